@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <functional>
+
+namespace warmex {
+
+using ArchivZeilen = std::array<QString, 63>;
+
+/// Finds every archive answer (A000 to A020) in the buffer, at most 62 per call, copies its
+/// lines into `AZeile` and calls `MakeArchiv` once per answer with the file name "A" + yymmdd.
+/// The result is that of searching each key from each answer's A000, but every character of the
+/// buffer is read a bounded number of times.
+void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv);
+
+/// True when the name of a daily archive file, built from the controller's date, cannot change
+/// what the path does: no separators, "..", drive colons, control characters or characters that
+/// a Windows file name may not hold.
+[[nodiscard]] bool istSichererArchivname(QStringView datei);
+
+/// The bytes of a daily archive file: the non-empty lines 1 to 20, each followed by CR LF.
+[[nodiscard]] QByteArray archivInhalt(const ArchivZeilen& AZeile);
+
+/// Writes daily archive files into one folder. The folder is never created; a missing or
+/// unwritable folder simply leaves no file.
+class Tagesarchiv {
+public:
+    explicit Tagesarchiv(QString ordner) : m_ordner(std::move(ordner)) {}
+
+    /// Replaces `datei`.csv atomically with the lines of `AZeile`. False when nothing was written
+    /// (also when the file already holds exactly these bytes, which is not a failure).
+    bool schreibe(const QString& datei, const ArchivZeilen& AZeile);
+
+    [[nodiscard]] const QString& ordner() const { return m_ordner; }
+
+private:
+    QString m_ordner;
+    QSet<QString> m_gemeldet;  // unsafe names already reported
+};
+
+}  // namespace warmex

@@ -1,0 +1,40 @@
+#include "app/empfangspuffer.h"
+
+#include <algorithm>
+
+namespace warmex {
+
+void EmpfangsPuffer::setText(const QString& text)
+{
+    m_text = text;
+    m_position = 0;
+    m_anker = 0;
+    Q_EMIT neuGesetzt();
+}
+
+void EmpfangsPuffer::einfuegen(QStringView text)
+{
+    const qsizetype von = std::min(m_anker, m_position);
+    const qsizetype bis = std::max(m_anker, m_position);
+    ersetzen(von, bis - von, text);
+}
+
+void EmpfangsPuffer::ersetzen(qsizetype von, qsizetype anzahl, QStringView neu)
+{
+    von = std::clamp<qsizetype>(von, 0, m_text.size());
+    anzahl = std::clamp<qsizetype>(anzahl, 0, m_text.size() - von);
+    if (anzahl == 0 && von == m_text.size())
+        m_text.append(neu);
+    else
+        m_text.replace(von, anzahl, neu.data(), neu.size());
+    m_position = m_anker = von + neu.size();
+    Q_EMIT geaendert(von, anzahl, neu.size());
+}
+
+void EmpfangsPuffer::setzeAuswahl(qsizetype anker, qsizetype position)
+{
+    m_anker = std::clamp<qsizetype>(anker, 0, m_text.size());
+    m_position = std::clamp<qsizetype>(position, 0, m_text.size());
+}
+
+}  // namespace warmex

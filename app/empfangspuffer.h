@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace warmex {
+
+/// The receive buffer. It owns the exact text, CR LF pairs included, together with its insertion
+/// point and selection; the text box of the receive buffer window is only a view of it. A plain
+/// text box would fold CR, LF and CR LF into the same paragraph break, and the scans depend on
+/// the real line ends, so the characters are never taken back from a view.
+class EmpfangsPuffer final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit EmpfangsPuffer(QObject* parent = nullptr) : QObject(parent) {}
+
+    [[nodiscard]] const QString& text() const { return m_text; }
+    /// Caret position and selection anchor, as character offsets into text().
+    [[nodiscard]] qsizetype position() const { return m_position; }
+    [[nodiscard]] qsizetype anker() const { return m_anker; }
+
+    /// Replaces the whole text; the caret goes to the start.
+    void setText(const QString& text);
+    void leeren() { setText(QString()); }
+
+    /// Inserts at the insertion point, replacing the selection; the caret ends behind the text.
+    void einfuegen(QStringView text);
+
+    /// Replaces `anzahl` characters at `von` (an edit made in a view); the caret ends behind it.
+    void ersetzen(qsizetype von, qsizetype anzahl, QStringView neu);
+
+    /// Moves the selection (anchor and caret); values are clamped to the text.
+    void setzeAuswahl(qsizetype anker, qsizetype position);
+
+Q_SIGNALS:
+    /// `entfernt` characters at `von` were replaced by `eingefuegt` new ones.
+    void geaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
+    /// The whole text was replaced.
+    void neuGesetzt();
+
+private:
+    QString m_text;
+    qsizetype m_position = 0;
+    qsizetype m_anker = 0;
+};
+
+}  // namespace warmex

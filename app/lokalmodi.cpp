@@ -1,0 +1,65 @@
+#include "app/lokalmodi.h"
+
+#include "app/zustand.h"
+
+namespace warmex {
+
+std::int16_t WechsleBetrieb(Zustand& z, int art)
+{
+    std::int32_t* flag = nullptr;
+    switch (art) {
+    case 1: flag = &z.WinterEin; break;
+    case 2: flag = &z.NotEin; break;
+    case 4: flag = &z.SommerEin; break;
+    default: return 0;
+    }
+    if (*flag == 0) {
+        z.WinterEin = z.NotEin = z.SommerEin = 0;
+        *flag = -1;
+        return -1;
+    }
+    *flag = 0;
+    return 0;
+}
+
+namespace {
+
+std::int16_t schalten(const Zustand& z, int ein, std::int32_t& flag, std::int32_t& schaltungen)
+{
+    if (z.WinterEin != -1)
+        return 0;
+    if (ein == -1) {
+        flag = -1;
+        ++schaltungen;
+        return -1;
+    }
+    if (ein == 0)
+        flag = 0;
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t BrennerSchalten(Zustand& z, int ein) { return schalten(z, ein, z.BrennerEin, z.BrennerSchaltungen); }
+
+std::int16_t HeizpumpeSchalten(Zustand& z, int ein)
+{
+    return schalten(z, ein, z.HeizpumpeEin, z.HeizpumpeSchaltungen);
+}
+
+std::int16_t WasserpumpeSchalten(Zustand& z, int ein)
+{
+    return schalten(z, ein, z.WasserpumpeEin, z.WasserpumpeSchaltungen);
+}
+
+void MinutenSchritt(Zustand& z)
+{
+    if (z.BrennerEin == -1)
+        ++z.BrennerMinuten;
+    if (z.HeizpumpeEin == -1)
+        ++z.HeizpumpeMinuten;
+    if (z.WasserpumpeEin == -1)
+        ++z.WasserpumpeMinuten;
+}
+
+}  // namespace warmex

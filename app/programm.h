@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include "app/empfangspuffer.h"
+#include "app/kontext.h"
+#include "app/umgebung.h"
+#include "app/zustand.h"
+#include "common/uhr.h"
+#include "link/fsscom.h"
+
+namespace warmex {
+
+/// Everything one run of the program owns besides its windows. Tests build one per case.
+class Programm {
+public:
+    /// Takes the environment as given; its clock defaults to the system clock.
+    explicit Programm(Umgebung umgebung)
+        : m_umgebung(std::move(umgebung)),
+          m_com(m_zustand, m_umgebung, m_puffer),
+          m_kontext{m_zustand, m_umgebung, m_puffer, m_com}
+    {
+        if (!m_umgebung.uhr)
+            m_umgebung.uhr = &m_systemUhr;
+        if (m_umgebung.simulation)
+            m_zustand.SimModus = 1;
+    }
+
+    Kontext& kontext() { return m_kontext; }
+    Zustand& zustand() { return m_zustand; }
+    Umgebung& umgebung() { return m_umgebung; }
+    EmpfangsPuffer& puffer() { return m_puffer; }
+    fSSCom& com() { return m_com; }
+
+private:
+    SystemUhr m_systemUhr;
+    Zustand m_zustand;
+    Umgebung m_umgebung;
+    EmpfangsPuffer m_puffer;
+    fSSCom m_com;
+    Kontext m_kontext;
+};
+
+}  // namespace warmex

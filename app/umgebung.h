@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "common/uhr.h"
+
+namespace warmex {
+
+/// What the program takes from outside: clock, data root, serial devices and start options.
+struct Umgebung {
+    Uhr* uhr = nullptr;
+    /// The folder that holds Archiv/ and Jahr/.
+    QString datenWurzel;
+    /// Device behind COM1 to COM4 (index 1 to 4; index 0 unused).
+    std::array<QString, 5> portGeraete;
+    /// Start with the simulated controller and leave the serial port closed.
+    bool simulation = false;
+    /// Show the year archive buttons of the main window.
+    bool jahresArchiv = false;
+    /// False in tests: the timers keep their enabled state but never fire; tests call the tick
+    /// slots themselves.
+    bool zeitgeberLaufen = true;
+    /// Shows a fatal error (OK only; an empty title means the program's default title). Tests
+    /// record the text instead of opening a box.
+    std::function<void(const QString& text, const QString& titel)> fehlerAnzeige;
+    /// Ends the program with an exit status; tests record it instead.
+    std::function<void(int status)> beenden;
+
+    [[nodiscard]] QString archivOrdner() const { return QDir(datenWurzel).filePath(QStringLiteral("Archiv")); }
+    [[nodiscard]] QString jahrOrdner() const { return QDir(datenWurzel).filePath(QStringLiteral("Jahr")); }
+
+    /// Default devices: COM1..COM4 on Windows, /dev/ttyS0..3 elsewhere; `com1` replaces the first.
+    void setzePortGeraete(const QString& com1 = {})
+    {
+        for (int n = 1; n <= 4; ++n) {
+#ifdef Q_OS_WIN
+            portGeraete[n] = QStringLiteral("COM%1").arg(n);
+#else
+            portGeraete[n] = QStringLiteral("/dev/ttyS%1").arg(n - 1);
+#endif
+        }
+        if (!com1.isEmpty())
+            portGeraete[1] = com1;
+    }
+};
+
+}  // namespace warmex

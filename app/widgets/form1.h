@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "app/archivscan.h"
+
+class QLineEdit;
+class QLabel;
+
+namespace warmex {
+
+struct Kontext;
+class VbKnopf;
+class VbForm;
+class VbLinie;
+class VbBild;
+class VbTimer;
+class Form2;
+class Form4;
+class Form5;
+class Form6;
+class Form7;
+class frmAbout;
+
+/// The main window: the schematic of the plant and the one-second cycle.
+class Form1 final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// Builds the window and runs its Load: receive buffer, caption, About texts, serial line,
+    /// caption of "Kopplung", initial texts; then starts the timer.
+    explicit Form1(Kontext& kontext, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    /// Writes the daily archive file `datei`.csv from AZeile (called by the archive scan).
+    void MakeArchiv(const QString& datei);
+
+    /// The receive buffer window; it exists, hidden, from start-up on.
+    [[nodiscard]] Form4& form4();
+    [[nodiscard]] std::int16_t sekunden() const { return m_Sekunden; }
+
+public Q_SLOTS:
+    /// The one-second cycle.
+    void Timer1_Timer();
+    /// The Activate event: centre this window and bring it to the front.
+    void Form_Activate();
+
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
+    void Command7_Click();
+    void Command8_Click();
+    void Command9_Click();
+    void Command10_Click();
+    void Command11_Click();
+    void Command12_Click();
+    void Command13_Click();
+    void Command14_Click();
+    void Command15_Click();
+    void Command16_Click();
+    void Command21_Click();
+    void Command22_Click();
+    void Picture1_Click();
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void baueFenster();
+    void zeichneAnlage();
+    void setzeKopplungText();
+    void zeigeWerte(qsizetype v001);
+    template <typename F>
+    void zeigeFenster(QPointer<F>& fenster);
+
+    Kontext& k;
+    Tagesarchiv m_archiv;
+    std::int16_t m_Sekunden = 0;
+
+    VbTimer* Timer1 = nullptr;
+    QPointer<Form4> m_form4;
+    QPointer<Form2> m_form2;
+    QPointer<Form5> m_form5;
+    QPointer<Form6> m_form6;
+    QPointer<Form7> m_form7;
+    QPointer<frmAbout> m_about;
+
+    VbKnopf *Command1{}, *Command2{}, *Command3{}, *Command4{}, *Command5{}, *Command6{}, *Command7{}, *Command8{},
+        *Command9{}, *Command10{}, *Command11{}, *Command12{}, *Command13{}, *Command14{}, *Command15{},
+        *Command16{}, *Command17{}, *Command18{}, *Command19{}, *Command20{}, *Command21{}, *Command22{};
+    QLineEdit *Text1{}, *Text2{}, *Text3{}, *Text4{}, *Text5{}, *Text6{}, *Text7{}, *Text8{}, *Text9{}, *Text12{},
+        *Text13{}, *Text14{}, *Text15{}, *Text16{};
+    QLabel *Label2{}, *Label12{}, *Label14{}, *Label18{};
+    VbForm *Shape2{}, *Shape3{}, *Shape4{}, *Shape5{}, *Shape9{};
+    std::array<VbLinie*, 6> m_flamme{};  // Line26 to Line31
+    VbBild* Picture1 = nullptr;
+};
+
+}  // namespace warmex

@@ -1,0 +1,34 @@
+#include "common/widgets/meldung.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/umgebung.h"
+
+namespace warmex {
+
+void zeigeFehlerUndEnde(Umgebung& umgebung, const QString& text, const QString& titel)
+{
+    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
+    setzeStandardMeldungen(umgebung);
+    umgebung.fehlerAnzeige(text, titel);
+    umgebung.beenden(1);
+}
+
+void setzeStandardMeldungen(Umgebung& umgebung)
+{
+    if (!umgebung.fehlerAnzeige) {
+        umgebung.fehlerAnzeige = [](const QString& text, const QString& titel) {
+            QMessageBox box(QMessageBox::NoIcon, titel.isEmpty() ? QApplication::applicationDisplayName() : titel,
+                            text, QMessageBox::Ok);
+            box.setTextFormat(Qt::PlainText);
+            box.exec();
+        };
+    }
+    if (!umgebung.beenden)
+        umgebung.beenden = [](int status) { std::exit(status); };
+}
+
+}  // namespace warmex

@@ -1,0 +1,28 @@
+#include "link/msscom.h"
+
+#include "app/zustand.h"
+#include "link/fsscom.h"
+
+namespace warmex {
+
+std::int16_t SchnittstelleInit(Zustand& zustand, fSSCom& com)
+{
+    for (int n = 1; n <= 4; ++n) {
+        PortEintrag& e = zustand.PortTab[n];
+        e.Baud = 9600;
+        e.Paritaet = QStringLiteral("N");
+        e.DatenBits = 8;
+        e.StopBits = 1.0f;
+        e.Name = QStringLiteral("COM %1").arg(n);
+        e.ProtokollTyp = 0;
+    }
+    zustand.AktPort = 1;
+    zustand.PortEinstellung = QStringLiteral("19200,N,8,1");
+    const std::int16_t r = com.ComPortAuf();
+    zustand.ZeilenNr = 1;
+    return r;
+}
+
+void SchnittstelleEnde(fSSCom& com) { com.ComPortZu(); }
+
+}  // namespace warmex

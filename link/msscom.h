@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+
+namespace warmex {
+
+struct Zustand;
+class fSSCom;
+
+/// Port table defaults, settings "19200,N,8,1", open COM1, line counter to 1.
+std::int16_t SchnittstelleInit(Zustand& zustand, fSSCom& com);
+/// Closes the line.
+void SchnittstelleEnde(fSSCom& com);
+
+}  // namespace warmex

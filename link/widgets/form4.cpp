@@ -1,0 +1,25 @@
+#include "link/widgets/form4.h"
+
+#include <QPlainTextEdit>
+
+#include "app/empfangspuffer.h"
+#include "app/kontext.h"
+#include "common/widgets/vbcontrols.h"
+
+namespace warmex {
+
+Form4::Form4(Kontext& kontext, QWidget* parent) : QWidget(parent, Qt::Window), k(kontext)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Receive Buffer"));
+    setWindowIcon(warmexIcon());
+    TextRecv = new QPlainTextEdit(this);
+    TextRecv->setObjectName(QStringLiteral("TextRecv"));
+    TextRecv->setReadOnly(true);
+    connect(&k.puffer, &EmpfangsPuffer::neuGesetzt, this, &Form4::zeigePuffer);
+    connect(&k.puffer, &EmpfangsPuffer::geaendert, this, &Form4::zeigePuffer);
+}
+
+void Form4::zeigePuffer() { TextRecv->setPlainText(k.puffer.text()); }
+
+}  // namespace warmex

@@ -1,0 +1,57 @@
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <cstdio>
+
+#include "app/programm.h"
+#include "app/widgets/form1.h"
+#include "common/widgets/meldung.h"
+
+using namespace warmex;
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("warmex"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Warmex"));
+    QApplication::setApplicationVersion(QString::fromLatin1(ProgrammVersion));
+    // One style everywhere, so that graphical buttons show their back colour on every desktop.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption simulation(QStringLiteral("simulation"),
+                                        QStringLiteral("Start with the simulated controller; the serial port stays closed."));
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial device that stands for COM1."),
+                                  QStringLiteral("DEVICE"));
+    const QCommandLineOption datenOrdner(QStringLiteral("data-dir"),
+                                         QStringLiteral("Folder holding Archiv/ and Jahr/."), QStringLiteral("DIR"));
+    const QCommandLineOption jahresArchiv(QStringLiteral("year-archive"),
+                                          QStringLiteral("Show the year archive buttons of the main window."));
+    parser.addOptions({simulation, port, datenOrdner, jahresArchiv});
+    parser.process(app);
+
+    Umgebung u;
+    u.simulation = parser.isSet(simulation);
+    u.jahresArchiv = parser.isSet(jahresArchiv);
+    u.setzePortGeraete(parser.value(port));
+#ifdef Q_OS_WIN
+    const QString standardOrdner = QStringLiteral("F:\\Warmex");
+#else
+    const QString standardOrdner = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#endif
+    u.datenWurzel = parser.isSet(datenOrdner) ? parser.value(datenOrdner) : standardOrdner;
+    setzeStandardMeldungen(u);
+    if (!QDir(u.archivOrdner()).exists())
+        std::fprintf(stderr, "warmex: archive folder %s does not exist; no daily files will be written\n",
+                     QDir::toNativeSeparators(u.archivOrdner()).toLocal8Bit().constData());
+
+    Programm programm(std::move(u));
+    Form1 form1(programm.kontext());
+    form1.show();
+    return app.exec();
+}

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "app/simulation.h"
+#include "app/werte.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+
+namespace {
+QString zeile(const QString& id, const QString& wert, const QString& rest = QStringLiteral("Text"))
+{
+    return QStringLiteral("01.07.11;08:04:41;") + id + u';' + wert + u';' + rest + QStringLiteral("\r\n");
+}
+}  // namespace
+
+TEST(ScanWerte, SimulierteAntwortFuelltTabelle)
+{
+    WerteTabelle P;
+    const qsizetype p = ScanWerte(SimText(u"P"), u'P', P);
+    EXPECT_EQ(p, 18);
+    EXPECT_EQ(P[1], "7:0:00");
+    EXPECT_EQ(P[9], "21:0:00");
+    EXPECT_EQ(P[10], "21");
+    EXPECT_TRUE(P[12].isEmpty());
+    EXPECT_TRUE(P[0].isEmpty());
+}
+
+struct ScanFall {
+    const char* name;
+    QString puffer;
+    int index;
+    QString erwartet;
+};
+
+TEST(ScanWerte, Randfaelle)
+{
+    const QString ohneV001 = zeile("V002", "-5") + zeile("V016", "1");
+    const QString ohneP005 = zeile("P001", "7:0:00") + zeile("P004", "10") + zeile("P006", "120");
+    const QString zweiAntworten = zeile("P001", "a") + zeile("P003", "erste") + zeile("P001", "b") + zeile("P003", "zweite");
+    const ScanFall faelle[] = {
+        {"leerer Puffer", QString(), 1, QStringLiteral("alt")},
+        {"ohne V001 nichts", ohneV001, 2, QStringLiteral("alt")},
+        {"ohne P005 bleibt P005", ohneP005, 5, QStringLiteral("alt")},
+        {"ohne P005 P006 gelesen", ohneP005, 6, QStringLiteral("120")},
+        {"leerer Wert", zeile("V001", "1") + zeile("V012", ""), 12, QString()},
+        {"offener Wert", zeile("V001", "1") + QStringLiteral("01.07.11;08:04:41;V013;12"), 13, QStringLiteral("alt")},
+        {"erste Antwort gewinnt", zweiAntworten, 3, QStringLiteral("erste")},
+        {"Schluessel im Feld", QStringLiteral("xxP001;5;") + zeile("P002", "x"), 1, QStringLiteral("5")},
+        {"Schluessel am Ende", QStringLiteral("P001"), 1, QStringLiteral("alt")},
+        {"P021 unbekannt", zeile("P001", "1") + zeile("P021", "9"), 20, QStringLiteral("alt")},
+    };
+    for (const ScanFall& f : faelle) {
+        WerteTabelle t;
+        t.fill(QStringLiteral("alt"));
+        const QChar familie = f.puffer.contains(u'V') ? u'V' : u'P';
+        ScanWerte(f.puffer, familie, t);
+        EXPECT_EQ(t[f.index], f.erwartet) << f.name;
+        EXPECT_EQ(t[0], "alt") << f.name;
+    }
+}
+
+TEST(ScanWerte, GleichwertigMitEinzelsuche)
+{
+    // The one-pass scan must match the plain first-occurrence search of every key, also on
+    // text where keys overlap, repeat or lose their ";".
+    const QString puffer = QStringLiteral("V0V001;;V0020;x;V003V004;4;;V005") + zeile("V006", "6") + QStringLiteral("V007;7") +
+                           zeile("V001", "spaet") + QStringLiteral("V020;z;V019");
+    WerteTabelle schnell;
+    ScanWerte(puffer, u'V', schnell);
+    WerteTabelle einzeln;
+    for (int i = 1; i <= 20; ++i) {
+        const qsizetype p = puffer.indexOf(QStringLiteral("V%1").arg(i, 3, 10, QChar(u'0')));
+        if (p < 0)
+            continue;
+        const qsizetype e = puffer.indexOf(u';', p + 5);
+        if (e >= 0)
+            einzeln[i] = puffer.mid(p + 5, e - p - 5);
+    }
+    EXPECT_EQ(schnell, einzeln);
+    EXPECT_EQ(schnell[1], "");
+    EXPECT_EQ(schnell[3], "004");
+}
+
+TEST(Zeitnormierung, Faelle)
+{
+    const std::pair<const char*, const char*> faelle[] = {
+        {"7:0:00", "07:00:00"}, {"19:0:00", "19:00:00"}, {"7:30:00", "07:30:00"}, {"21:00:00", "21:00:00"},
+        {"", ""},               {"7:5", "07:5"},         {"07:5:00", "07:05:00"}, {"7:5:00", "07:05:00"},
+        {"12:30:00", "12:30:00"}, {"52", "52"},
+    };
+    for (const auto& [ein, aus] : faelle)
+        EXPECT_EQ(Zeitnormierung(QString::fromLatin1(ein)), QString::fromLatin1(aus)) << ein;
+}

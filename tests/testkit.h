@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <ostream>
+
+#include "app/programm.h"
+#include "common/uhr.h"
+
+/// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace warmex::test {
+
+/// A program with a fixed clock, timers that never fire by themselves, a temporary data root
+/// (with Archiv/ and Jahr/ unless told otherwise) and fatal errors recorded instead of shown.
+struct TestProgramm {
+    explicit TestProgramm(bool ordnerAnlegen = true, const QString& com1 = QStringLiteral("/dev/null/kein-port"));
+
+    QTemporaryDir wurzel;
+    FesteUhr uhr;
+    QString letzterFehler;
+    int exitStatus = -1;
+    std::unique_ptr<Programm> programm;
+
+    Kontext& k() { return programm->kontext(); }
+    Zustand& z() { return programm->zustand(); }
+    EmpfangsPuffer& puffer() { return programm->puffer(); }
+    QString archiv() const { return wurzel.filePath(QStringLiteral("Archiv")); }
+    QString jahr() const { return wurzel.filePath(QStringLiteral("Jahr")); }
+};
+
+/// Reads a whole file as bytes ("" when missing).
+QByteArray leseBytes(const QString& pfad);
+/// Writes bytes to a file, creating folders as needed.
+void schreibeBytes(const QString& pfad, const QByteArray& bytes);
+
+/// Saves a screenshot of a widget into the build folder's screenshots/ (for people to look at).
+QString speichereBild(QWidget* w, const QString& name);
+
+}  // namespace warmex::test
