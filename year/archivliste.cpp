@@ -1,0 +1,48 @@
+#include "year/archivliste.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/ansi.h"
+
+namespace warmex {
+
+bool Load_Liste(const QString& pfad, QStringList& liste)
+{
+    liste.clear();
+    QFile f(pfad);
+    if (pfad.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    const bool ok = f.error() == QFileDevice::NoError;
+    const QString text = vonAnsi(bytes);
+    qsizetype anfang = 0;
+    while (anfang < text.size()) {
+        const qsizetype cr = text.indexOf(u'\r', anfang);
+        if (cr < 0) {
+            liste.append(text.mid(anfang));
+            break;
+        }
+        liste.append(text.mid(anfang, cr - anfang));
+        anfang = cr + 1;
+        if (anfang < text.size() && text[anfang] == u'\n')
+            ++anfang;
+    }
+    return ok;
+}
+
+bool Save_Liste(const QString& pfad, const QStringList& liste)
+{
+    // Only an existing file is replaced; the new content is committed atomically, so a failing
+    // write leaves the old file whole.
+    if (pfad.isEmpty() || !QFileInfo(pfad).isFile())
+        return false;
+    QString text;
+    for (int i = 0; i < 14; ++i) {
+        text += liste.value(i);
+        text += u"\r\n";
+    }
+    return ersetzeDatei(pfad, zuAnsi(text));
+}
+
+}  // namespace warmex
