@@ -2,12 +2,15 @@
 // must leave the old file whole. Needs root to mount a small tmpfs; skipped otherwise.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include "app/archivscan.h"
+#include "app/simulation.h"
+#include "app/widgets/form1.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
 
@@ -118,4 +121,20 @@ TEST(Plattenfehler, AbgeschnitteneJahresdatei)
     const QByteArray neu = leseBytes(jahr);
     EXPECT_TRUE(neu.startsWith("Kopf\r\n01,45,6,2\r\n"));
     EXPECT_EQ(neu.count("\r\n"), 14);
+}
+
+TEST(Plattenfehler, ArchivordnerVerschwindetWaehrendDesLaufs)
+{
+    TestProgramm t;
+    t.z().SimModus = 1;
+    Form1 form(t.k());
+    const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
+    ASSERT_TRUE(QDir(t.archiv()).removeRecursively());
+    SimAntwort(t.puffer(), u"A");
+    form.Timer1_Timer();
+    EXPECT_FALSE(QFileInfo::exists(t.archiv())) << "the folder is never created";
+    ASSERT_TRUE(QDir(t.wurzel.path()).mkdir(QStringLiteral("Archiv")));
+    SimAntwort(t.puffer(), u"A");
+    form.Timer1_Timer();
+    EXPECT_EQ(leseBytes(datei).count("\r\n"), 14) << "writing resumes once the folder is back";
 }
