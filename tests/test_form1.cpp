@@ -39,7 +39,7 @@ TEST(Form1, LadenUndErsterZyklusInDerSimulation)
     f.t.z().SimModus = 1;
     EXPECT_EQ(f.form.windowTitle(), "Warmex V250611");
     EXPECT_TRUE(f.t.z().PWert[0].isEmpty());
-    EXPECT_TRUE(f.t.puffer().text().isEmpty()) << "Load issues no request";
+    EXPECT_EQ(f.t.puffer().text(), " ") << "Load issues no request; TextRecv starts with one blank";
     f.form.Timer1_Timer();
     EXPECT_EQ(f.t.z().PWert[0], "Anlauf IO");
     EXPECT_EQ(f.t.puffer().text(), SimText(u"P"));

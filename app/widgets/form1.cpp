@@ -41,6 +41,7 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
 
     // Load.
     m_form4 = new Form4(k, this);
+    k.puffer.setText(QString::fromUtf16(Form4::Anfangstext));
     setWindowTitle(QStringLiteral("Warmex V250611"));
     Zustand& z = k.zustand;
     z.ProgName = QStringLiteral("Warmex.exe");

@@ -1,25 +1,220 @@
 #include "link/widgets/form4.h"
 
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+#include <climits>
+#include <functional>
 
 #include "app/empfangspuffer.h"
 #include "app/kontext.h"
+#include "app/simulation.h"
+#include "app/zustand.h"
 #include "common/widgets/vbcontrols.h"
+#include "link/fsscom.h"
 
 namespace warmex {
 
-Form4::Form4(Kontext& kontext, QWidget* parent) : QWidget(parent, Qt::Window), k(kontext)
+namespace {
+
+/// The text box of the buffer. Pasted or dropped text goes into the buffer as it is, so that its
+/// line ends stay exactly what they were; the box then shows it like any other change.
+class PufferAnsicht final : public QPlainTextEdit {
+public:
+    PufferAnsicht(QWidget* parent, std::function<void(const QString&)> einfuegen)
+        : QPlainTextEdit(parent), m_einfuegen(std::move(einfuegen))
+    {
+    }
+
+protected:
+    void insertFromMimeData(const QMimeData* quelle) override
+    {
+        if (quelle->hasText() && !isReadOnly())
+            m_einfuegen(quelle->text());
+    }
+
+private:
+    std::function<void(const QString&)> m_einfuegen;
+};
+
+/// Document positions are int; a buffer beyond that could not be shown anyway.
+int alsInt(qsizetype p) { return int(std::clamp<qsizetype>(p, 0, INT_MAX)); }
+
+}  // namespace
+
+Form4::Form4(Kontext& kontext, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), k(kontext)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Receive Buffer"));
     setWindowIcon(warmexIcon());
-    TextRecv = new QPlainTextEdit(this);
+    // "<<< Zurück" unloads the window; the main window loads a fresh one on its next access.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(sansFont(8.25));
+    resize(tw(8880), tw(6930));
+
+    TextRecv = new PufferAnsicht(this, [this](const QString& text) { k.puffer.einfuegen(text); });
     TextRecv->setObjectName(QStringLiteral("TextRecv"));
-    TextRecv->setReadOnly(true);
+    platziere(TextRecv, 240, 360, 8415, 5535);
+    TextRecv->setFont(systemFont(9.75, true));
+    QPalette pal = TextRecv->palette();
+    pal.setColor(QPalette::Base, vbFarbe(Knopfflaeche));
+    TextRecv->setPalette(pal);
+    TextRecv->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TextRecv->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextRecv->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextRecv->setTabChangesFocus(true);
+    // The buffer is the record of what arrived; an undo history would double a large one.
+    TextRecv->setUndoRedoEnabled(false);
+
+    auto knopf = [this](VbKnopf*& ziel, const char* name, const QString& text, int x, int y, int w, int h,
+                        void (Form4::*klick)()) {
+        ziel = new VbKnopf(QString::fromLatin1(name), text, false, this);
+        platziere(ziel, x, y, w, h);
+        connect(ziel, &QPushButton::clicked, this, klick);
+    };
+    knopf(Command3, "Command3", QStringLiteral("Laden von der Warmex"), 240, 5880, 4095, 375, &Form4::Command3_Click);
+    knopf(Command1, "Command1", QStringLiteral("Lösche Empfangsbuffer"), 4320, 5880, 4335, 375,
+          &Form4::Command1_Click);
+    knopf(Command4, "Command4", QStringLiteral("Variable"), 240, 6240, 1335, 375, &Form4::Command4_Click);
+    knopf(Command5, "Command5", QStringLiteral("Parameter"), 1560, 6240, 1455, 375, &Form4::Command5_Click);
+    knopf(Command6, "Command6", QStringLiteral("Archiv"), 3000, 6240, 1335, 375, &Form4::Command6_Click);
+    knopf(Command2, "Command2", QStringLiteral("<<< Zurück"), 7320, 6360, 1335, 375, &Form4::Command2_Click);
+
+    connect(TextRecv->document(), &QTextDocument::contentsChange, this, &Form4::ansichtGeaendert);
+    connect(TextRecv, &QPlainTextEdit::cursorPositionChanged, this, &Form4::auswahlGeaendert);
+    connect(TextRecv, &QPlainTextEdit::selectionChanged, this, &Form4::auswahlGeaendert);
     connect(&k.puffer, &EmpfangsPuffer::neuGesetzt, this, &Form4::zeigePuffer);
-    connect(&k.puffer, &EmpfangsPuffer::geaendert, this, &Form4::zeigePuffer);
+    connect(&k.puffer, &EmpfangsPuffer::geaendert, this, &Form4::pufferGeaendert);
+    zeigePuffer();
 }
 
-void Form4::zeigePuffer() { TextRecv->setPlainText(k.puffer.text()); }
+Form4::~Form4() = default;
+
+void Form4::Command1_Click() { k.puffer.leeren(); }
+
+void Form4::Command2_Click() { close(); }
+
+void Form4::Command3_Click()
+{
+    // Unlike "Variable", this one always puts the letter on the line, and in simulation also
+    // produces the simulated answer.
+    k.com.ComSende(u"V");
+    if (k.zustand.SimModus == 1)
+        SimAntwort(k.puffer, u"V");
+}
+
+void Form4::Command4_Click() { SendeAnfrage(k, u"V"); }
+void Form4::Command5_Click() { SendeAnfrage(k, u"P"); }
+void Form4::Command6_Click() { SendeAnfrage(k, u"A"); }
+
+void Form4::zeigePuffer()
+{
+    m_abbild.neu(k.puffer.text());
+    m_schreibt = true;
+    TextRecv->setPlainText(PufferAbbild::ansichtsText(k.puffer.text()));
+    m_schreibt = false;
+    zeigeAuswahl();
+}
+
+void Form4::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
+{
+    const QString& text = k.puffer.text();
+    const PufferAbbild::Aenderung ae = m_abbild.aendern(text, von, entfernt, eingefuegt);
+    const QString soll = PufferAbbild::ansichtsText(QStringView(text).mid(ae.pufferVon, ae.pufferBis - ae.pufferVon));
+    if (m_eingabe) {
+        // The user's edit is in the document already. It only needs mending where it joined a
+        // lone CR and a lone LF into one CR LF, which is one break, not two.
+        const qsizetype bis = ae.ansichtBis + m_eingabe->hinzu - m_eingabe->entfernt;
+        if (ansichtsStueck(ae.ansichtVon, bis) != soll)
+            ersetzeInAnsicht(ae.ansichtVon, bis, soll);
+        return;
+    }
+    ersetzeInAnsicht(ae.ansichtVon, ae.ansichtBis, soll);
+    zeigeAuswahl();
+}
+
+void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
+{
+    if (m_schreibt)
+        return;
+    // The document sometimes reports its final block end, or text whose format alone changed,
+    // as part of an edit: clamp to the text and keep only what really differs, so that the
+    // characters around an edit stay exactly as they were in the buffer.
+    const qsizetype laenge = TextRecv->document()->characterCount() - 1;
+    const qsizetype altLaenge = laenge - hinzu + entfernt;
+    const qsizetype neuAnzahl = std::clamp<qsizetype>(hinzu, 0, laenge - position);
+    const qsizetype altAnzahl = std::clamp<qsizetype>(entfernt, 0, altLaenge - position);
+    const QString neu = ansichtsStueck(position, position + neuAnzahl);
+    const qsizetype pufferVon = m_abbild.zumPuffer(position);
+    const qsizetype pufferBis = std::min(m_abbild.zumPuffer(position + altAnzahl), k.puffer.text().size());
+    const QString alt = PufferAbbild::ansichtsText(QStringView(k.puffer.text()).mid(pufferVon, pufferBis - pufferVon));
+
+    const qsizetype gemeinsam = std::min(neu.size(), alt.size());
+    qsizetype vorn = 0;
+    while (vorn < gemeinsam && neu[vorn] == alt[vorn])
+        ++vorn;
+    qsizetype hinten = 0;
+    while (hinten < gemeinsam - vorn && neu[neu.size() - 1 - hinten] == alt[alt.size() - 1 - hinten])
+        ++hinten;
+    if (vorn == neu.size() && vorn == alt.size())
+        return;
+
+    // A line break typed into the box is a CR LF, as the controller ends its lines.
+    QString eingabe = neu.mid(vorn, neu.size() - vorn - hinten);
+    eingabe.replace(QChar::LineSeparator, u'\n').replace(u'\n', QStringLiteral("\r\n"));
+    const qsizetype von = m_abbild.zumPuffer(position + vorn);
+    const qsizetype bis = std::max(von, m_abbild.zumPuffer(position + alt.size() - hinten));
+    m_eingabe = Eingabe{alt.size() - vorn - hinten, neu.size() - vorn - hinten};
+    k.puffer.ersetzen(von, bis - von, eingabe);
+    m_eingabe.reset();
+}
+
+void Form4::auswahlGeaendert()
+{
+    if (m_schreibt)
+        return;
+    const QTextCursor c = TextRecv->textCursor();
+    k.puffer.setzeAuswahl(m_abbild.zumPuffer(c.anchor()), m_abbild.zumPuffer(c.position()));
+}
+
+void Form4::zeigeAuswahl()
+{
+    QTextCursor c = TextRecv->textCursor();
+    c.setPosition(alsInt(m_abbild.zurAnsicht(k.puffer.anker())));
+    c.setPosition(alsInt(m_abbild.zurAnsicht(k.puffer.position())), QTextCursor::KeepAnchor);
+    m_schreibt = true;
+    TextRecv->setTextCursor(c);
+    m_schreibt = false;
+}
+
+QString Form4::ansichtsStueck(qsizetype von, qsizetype bis) const
+{
+    if (bis <= von)
+        return {};
+    QTextCursor c(TextRecv->document());
+    c.setPosition(alsInt(von));
+    c.setPosition(alsInt(bis), QTextCursor::KeepAnchor);
+    QString s = c.selectedText();
+    s.replace(QChar::ParagraphSeparator, u'\n');
+    return s;
+}
+
+void Form4::ersetzeInAnsicht(qsizetype von, qsizetype bis, const QString& text)
+{
+    m_schreibt = true;
+    QTextCursor c(TextRecv->document());
+    c.setPosition(alsInt(von));
+    if (bis > von) {
+        c.setPosition(alsInt(bis), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    if (!text.isEmpty())
+        c.insertText(text);
+    m_schreibt = false;
+}
 
 }  // namespace warmex

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+
+#include "link/pufferabbild.h"
 
 class QPlainTextEdit;
 
 namespace warmex {
 
 struct Kontext;
+class VbKnopf;
 
 /// The receive buffer window. Created hidden at start-up; its text box is a view of the receive
 /// buffer, which lives on when the window is closed.
@@ -15,12 +19,43 @@ class Form4 final : public QWidget {
 
 public:
     explicit Form4(Kontext& kontext, QWidget* parent = nullptr);
+    ~Form4() override;
+
+    /// The text TextRecv starts with when the program loads.
+    static constexpr char16_t Anfangstext[] = u" ";
+
+public Q_SLOTS:
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command6_Click();
 
 private:
     void zeigePuffer();
+    void pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
+    void ansichtGeaendert(int position, int entfernt, int hinzu);
+    void auswahlGeaendert();
+    void zeigeAuswahl();
+    [[nodiscard]] QString ansichtsStueck(qsizetype von, qsizetype bis) const;
+    void ersetzeInAnsicht(qsizetype von, qsizetype bis, const QString& text);
 
     Kontext& k;
+    PufferAbbild m_abbild;
+    /// Set while this window writes into its own text box, so that the box's signals are not
+    /// taken for the user's edits.
+    bool m_schreibt = false;
+    /// An edit the user made in the text box, while it is being handed to the buffer: the
+    /// document already holds it, `hinzu` characters in place of `entfernt` ones.
+    struct Eingabe {
+        qsizetype entfernt = 0;
+        qsizetype hinzu = 0;
+    };
+    std::optional<Eingabe> m_eingabe;
+
     QPlainTextEdit* TextRecv = nullptr;
+    VbKnopf *Command1{}, *Command2{}, *Command3{}, *Command4{}, *Command5{}, *Command6{};
 };
 
 }  // namespace warmex

@@ -1,0 +1,364 @@
+// The receive buffer window: its buttons, where arriving text goes, and the text box as an
+// exact view of the buffer (CR LF, lone CR and lone LF all kept as they are).
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "app/empfangspuffer.h"
+#include "app/simulation.h"
+#include "app/widgets/form1.h"
+#include "app/zustand.h"
+#include "common/widgets/vbcontrols.h"
+#include "link/fsscom.h"
+#include "link/widgets/form4.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+const QString Zeile = QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen\r\n");
+
+struct Fenster {
+    explicit Fenster(const QString& com1 = QStringLiteral("/dev/null/kein-port")) : t(true, com1), form(t.k()) {}
+
+    TestProgramm t;
+    Form1 form;
+
+    Form4& f4() { return form.form4(); }
+    QPlainTextEdit* box() { return f4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv")); }
+    void klick(const char* name) { QTest::mouseClick(f4().findChild<VbKnopf*>(QString::fromLatin1(name)), Qt::LeftButton); }
+    /// Shows the window as "Recv Buffer" does.
+    void zeige()
+    {
+        form.Command16_Click();
+        box()->setFocus();
+    }
+    /// What the box shows, line breaks as "\n".
+    QString ansicht() { return box()->toPlainText(); }
+    void taste(Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier, int mal = 1)
+    {
+        for (int i = 0; i < mal; ++i)
+            QTest::keyClick(box(), key, mod);
+    }
+};
+
+}  // namespace
+
+TEST(Form4, FensterUndAnfangstext)
+{
+    Fenster f;
+    Form4& w = f.f4();
+    EXPECT_FALSE(w.isVisible()) << "loaded hidden with the main window";
+    EXPECT_EQ(w.windowTitle(), "Receive Buffer");
+    EXPECT_FALSE(w.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+    EXPECT_EQ(w.size(), QSize(tw(8880), tw(6930)));
+    EXPECT_EQ(f.ansicht(), " ");
+    EXPECT_EQ(f.t.puffer().text(), " ");
+
+    struct G {
+        const char* name;
+        const char* text;
+        int x, y, b, h;
+    };
+    const G g[] = {{"TextRecv", nullptr, 240, 360, 8415, 5535},
+                   {"Command3", "Laden von der Warmex", 240, 5880, 4095, 375},
+                   {"Command1", "Lösche Empfangsbuffer", 4320, 5880, 4335, 375},
+                   {"Command4", "Variable", 240, 6240, 1335, 375},
+                   {"Command5", "Parameter", 1560, 6240, 1455, 375},
+                   {"Command6", "Archiv", 3000, 6240, 1335, 375},
+                   {"Command2", "<<< Zurück", 7320, 6360, 1335, 375}};
+    for (const G& e : g) {
+        auto* c = w.findChild<QWidget*>(QString::fromLatin1(e.name));
+        ASSERT_NE(c, nullptr) << e.name;
+        EXPECT_EQ(c->geometry(), QRect(tw(e.x), tw(e.y), tw(e.b), tw(e.h))) << e.name;
+        if (e.text) {
+            EXPECT_EQ(qobject_cast<QPushButton*>(c)->text(), QString::fromUtf8(e.text));
+        }
+    }
+    QPlainTextEdit* box = f.box();
+    EXPECT_FALSE(box->isReadOnly());
+    EXPECT_EQ(box->palette().color(QPalette::Base), vbFarbe(Knopfflaeche));
+    EXPECT_TRUE(box->font().bold());
+    EXPECT_TRUE(QFontInfo(box->font()).fixedPitch());
+    EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    f.t.z().SimModus = 1;
+    f.zeige();
+    f.klick("Command4");
+    speichereBild(&w, QStringLiteral("form4"));
+}
+
+TEST(Form4, KnoepfeInDerSimulation)
+{
+    Fenster f;
+    f.t.z().SimModus = 1;
+    f.zeige();
+    struct Fall {
+        const char* knopf;
+        QString puffer;
+    };
+    const Fall faelle[] = {{"Command5", SimText(u"P")}, {"Command4", SimText(u"V")}, {"Command6", SimText(u"A")},
+                           {"Command1", QString()},     {"Command3", SimText(u"V")}, {"Command1", QString()}};
+    for (const Fall& fall : faelle) {
+        f.klick(fall.knopf);
+        EXPECT_EQ(f.t.puffer().text(), fall.puffer) << fall.knopf;
+        EXPECT_EQ(f.ansicht(), QString(fall.puffer).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) << fall.knopf;
+        EXPECT_EQ(f.box()->textCursor().position(), 0) << fall.knopf;
+    }
+
+    // Without the simulation and with the line closed, the buttons change nothing.
+    f.t.z().SimModus = 0;
+    f.t.puffer().setText(Zeile);
+    for (const char* knopf : {"Command3", "Command4", "Command5", "Command6"})
+        f.klick(knopf);
+    EXPECT_EQ(f.t.puffer().text(), Zeile);
+}
+
+TEST(Form4, EinfuegestelleFolgtDemCursor)
+{
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.leeren();
+    p.einfuegen(u"L1\r\nL2\r\n");
+    EXPECT_EQ(f.box()->textCursor().position(), 6) << "the caret follows the text as it arrives";
+
+    // Caret placed by the user at the start of the second line.
+    f.taste(Qt::Key_Home, Qt::ControlModifier);
+    f.taste(Qt::Key_Down);
+    EXPECT_EQ(p.position(), 4);
+    p.einfuegen(u"X");
+    EXPECT_EQ(p.text(), "L1\r\nXL2\r\n");
+    EXPECT_EQ(f.box()->textCursor().position(), 4);
+
+    // A selection is replaced.
+    f.taste(Qt::Key_Right, Qt::ShiftModifier, 2);
+    EXPECT_EQ(f.box()->textCursor().selectedText(), "L2");
+    p.einfuegen(u"YY\r\n");
+    EXPECT_EQ(p.text(), "L1\r\nXYY\r\n\r\n");
+    EXPECT_FALSE(f.box()->textCursor().hasSelection());
+
+    // After "Lösche Empfangsbuffer" the next chunk stands at the start.
+    f.klick("Command1");
+    EXPECT_EQ(f.ansicht(), "");
+    p.einfuegen(u"Z");
+    EXPECT_EQ(p.text(), "Z");
+
+    // The simulated answer leaves the caret at the start, so the next chunk goes in front.
+    SimAntwort(p, u"V");
+    EXPECT_EQ(f.box()->textCursor().position(), 0);
+    p.einfuegen(u"Q");
+    EXPECT_EQ(p.text(), u'Q' + SimText(u"V"));
+}
+
+TEST(Form4, GetipptesWirdGelesen)
+{
+    Fenster f;
+    f.zeige();
+    f.t.puffer().leeren();
+    QTest::keyClicks(f.box(), QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen"));
+    f.taste(Qt::Key_Return);
+    QTest::keyClicks(f.box(), QStringLiteral("01.07.11;08:04:41;V002;-26;x"));
+    f.taste(Qt::Key_Enter);
+    EXPECT_EQ(f.t.puffer().text(), Zeile + QStringLiteral("01.07.11;08:04:41;V002;-26;x\r\n"));
+    EXPECT_EQ(f.t.puffer().position(), f.t.puffer().text().size());
+    f.form.Timer1_Timer();
+    EXPECT_EQ(f.t.z().VWert[1], "44");
+    EXPECT_EQ(f.t.z().VWert[2], "-26");
+}
+
+TEST(Form4, ZeilenendenBleibenExakt)
+{
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.setText(QStringLiteral("a\r\nb\rc\nd"));
+    EXPECT_EQ(f.box()->blockCount(), 4) << "CR LF, lone CR and lone LF each show as one break";
+    EXPECT_EQ(f.ansicht(), "a\nb\nc\nd");
+
+    // Typing at the end of "b" keeps the lone CR behind it.
+    f.taste(Qt::Key_Down);
+    f.taste(Qt::Key_End);
+    QTest::keyClicks(f.box(), QStringLiteral("2"));
+    EXPECT_EQ(p.text(), "a\r\nb2\rc\nd");
+    // Delete at the end of "a" takes the whole CR LF; Backspace before "c" the lone CR.
+    f.taste(Qt::Key_Home, Qt::ControlModifier);
+    f.taste(Qt::Key_End);
+    f.taste(Qt::Key_Delete);
+    EXPECT_EQ(p.text(), "ab2\rc\nd");
+    f.taste(Qt::Key_Down);
+    f.taste(Qt::Key_Home);
+    f.taste(Qt::Key_Backspace);
+    EXPECT_EQ(p.text(), "ab2c\nd");
+    EXPECT_EQ(f.ansicht(), "ab2c\nd");
+    EXPECT_EQ(p.position(), 3);
+
+    // A CR and an LF that arrive apart are one break once they meet.
+    p.setText(QStringLiteral("x"));
+    p.setzeAuswahl(1, 1);
+    p.einfuegen(u"\r");
+    EXPECT_EQ(f.box()->blockCount(), 2);
+    p.einfuegen(u"\n");
+    EXPECT_EQ(f.box()->blockCount(), 2);
+    p.einfuegen(u"\n");
+    EXPECT_EQ(p.text(), "x\r\n\n");
+    EXPECT_EQ(f.ansicht(), "x\n\n");
+
+    // Deleting what stood between a lone CR and a lone LF joins them.
+    p.setText(QStringLiteral("x\ry\nz"));
+    f.taste(Qt::Key_Down);
+    f.taste(Qt::Key_Delete);
+    EXPECT_EQ(p.text(), "x\r\nz");
+    EXPECT_EQ(f.ansicht(), "x\nz");
+    QTest::keyClicks(f.box(), QStringLiteral("!"));
+    EXPECT_EQ(p.text(), "x\r\n!z");
+
+    // Pasted text keeps its own line ends; characters the document would take as breaks keep
+    // their place.
+    p.setText(QString::fromUtf16(u"a\u2029b"));
+    EXPECT_EQ(f.box()->blockCount(), 1);
+    f.taste(Qt::Key_End);
+    QApplication::clipboard()->setText(QStringLiteral("m\rn\no"));
+    f.box()->paste();
+    EXPECT_EQ(p.text(), QString::fromUtf16(u"a\u2029bm\rn\no"));
+    QTest::keyClicks(f.box(), QStringLiteral("."));
+    EXPECT_EQ(p.text(), QString::fromUtf16(u"a\u2029bm\rn\no."));
+
+    // Select all and delete empties the buffer.
+    f.taste(Qt::Key_A, Qt::ControlModifier);
+    f.taste(Qt::Key_Delete);
+    EXPECT_EQ(p.text(), "");
+}
+
+TEST(Form4, SichtbaresFensterSammeltUndSchreibtArchivJedenZyklus)
+{
+    Fenster f;
+    f.t.z().SimModus = 1;
+    f.form.Timer1_Timer();  // the start-up request for P
+    f.zeige();
+    f.klick("Command6");
+    f.form.Timer1_Timer();
+    const QStringList dateien = QDir(f.t.archiv()).entryList(QDir::Files);
+    ASSERT_EQ(dateien.size(), 1);
+    const QString datei = QDir(f.t.archiv()).filePath(dateien.front());
+    ASSERT_TRUE(QFile::exists(datei));
+    QFile::remove(datei);
+    f.t.puffer().einfuegen(Zeile);  // lands at the start, where the simulated answer left the caret
+    f.form.Timer1_Timer();
+    EXPECT_TRUE(QFile::exists(datei)) << "the archive answer is still in the buffer and is written again";
+    EXPECT_EQ(f.t.puffer().text(), Zeile + SimText(u"A"));
+    EXPECT_EQ(f.t.z().VWert[1], "44");
+}
+
+TEST(Form4, SchliessenUndWiederOeffnenBehaeltDenPuffer)
+{
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.setText(QStringLiteral("a\rb\r\nc"));
+    f.taste(Qt::Key_Down);
+    const qsizetype stelle = p.position();
+    QPointer<Form4> alt = &f.f4();
+    f.klick("Command2");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alt.isNull()) << "\"<<< Zurück\" unloads the window";
+    EXPECT_EQ(p.text(), "a\rb\r\nc");
+
+    p.einfuegen(u"-");  // arrives while the window is closed, at the caret the user left
+    EXPECT_EQ(p.text(), "a\r-b\r\nc");
+    Form4& neu = f.f4();
+    EXPECT_FALSE(neu.isVisible());
+    EXPECT_EQ(f.ansicht(), "a\n-b\nc");
+    EXPECT_EQ(f.box()->textCursor().position(), stelle + 1);
+    f.zeige();
+    f.form.Timer1_Timer();
+    EXPECT_EQ(p.text(), "a\r-b\r\nc");
+}
+
+namespace {
+
+/// The controller's side of a pseudo terminal whose other side the program opens as COM1.
+struct Regler {
+    int master = -1;
+    QString geraet;
+    Regler()
+    {
+        int slave = -1;
+        char name[256] = {};
+        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) {
+            termios t{};
+            ::tcgetattr(slave, &t);
+            ::cfmakeraw(&t);
+            ::tcsetattr(slave, TCSANOW, &t);
+            ::close(slave);
+            geraet = QString::fromLocal8Bit(name);
+        }
+    }
+    ~Regler()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    /// Everything the program has written so far.
+    QByteArray lies()
+    {
+        QCoreApplication::processEvents();
+        QByteArray alles;
+        char buf[256];
+        for (;;) {
+            pollfd pfd{master, POLLIN, 0};
+            if (::poll(&pfd, 1, 50) <= 0)
+                break;
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            alles.append(buf, n);
+        }
+        return alles;
+    }
+    void schreibe(const QByteArray& b) { ASSERT_EQ(::write(master, b.constData(), size_t(b.size())), b.size()); }
+};
+
+}  // namespace
+
+TEST(Form4, AnfragenAufDerLeitung)
+{
+    Regler regler;
+    ASSERT_FALSE(regler.geraet.isEmpty());
+    Fenster f(regler.geraet);
+    if (!f.t.k().com.istOffen())
+        GTEST_SKIP() << "the serial line does not open here";
+    f.zeige();
+    f.t.puffer().leeren();
+
+    f.klick("Command4");
+    EXPECT_EQ(regler.lies(), "V");
+    regler.schreibe(Zeile.toLatin1());
+    QTRY_COMPARE_WITH_TIMEOUT(f.t.puffer().text(), Zeile, 2000);
+    f.form.Timer1_Timer();
+    f.form.Timer1_Timer();
+    EXPECT_EQ(f.t.puffer().text(), Zeile) << "a shown buffer stays over the cycles";
+    f.klick("Command3");
+    EXPECT_EQ(regler.lies(), "V");
+
+    f.t.z().SimModus = 1;
+    f.klick("Command5");
+    EXPECT_EQ(regler.lies(), "") << "in simulation \"Parameter\" sends nothing";
+    EXPECT_EQ(f.t.puffer().text(), SimText(u"P"));
+    f.klick("Command3");
+    EXPECT_EQ(regler.lies(), "V") << "\"Laden von der Warmex\" sends V in every mode";
+    EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
+}
