@@ -1,0 +1,318 @@
+// The port settings dialog: the Kommandostring, the working copy PortTab(0), the protocol
+// switching the simulation at once, and the checks that end the program.
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "app/widgets/form1.h"
+#include "app/zustand.h"
+#include "common/widgets/vbcontrols.h"
+#include "link/porteinstellung.h"
+#include "link/widgets/fsspara.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+PortEintrag eintrag(std::int16_t baud, const char* paritaet, std::int16_t daten, float stop, std::int16_t typ = 0)
+{
+    return PortEintrag{baud, QString::fromLatin1(paritaet), daten, stop, QStringLiteral("COM 1"), typ};
+}
+
+}  // namespace
+
+TEST(PortEinstellung, KommandoStringUndEinstellung)
+{
+    struct Fall {
+        PortEintrag e;
+        const char* kommando;
+        const char* einstellung;
+    };
+    const Fall faelle[] = {
+        {eintrag(19200, "N", 8, 1.0f), "AT Mega 2561  19200,N, 8, 1", " 19200,N, 8, 1"},
+        {eintrag(4800, "N", 8, 1.0f, 1), "Simulation 4800,N, 8, 1", " 4800,N, 8, 1"},
+        {eintrag(300, "E", 7, 1.5f, 2), "3964 mit BCC  300,E, 7, 1.5", " 300,E, 7, 1.5"},
+        {eintrag(1200, "O", 6, 2.0f, 3), "3964/AS512 ohne BCC  1200,O, 6, 2", " 1200,O, 6, 2"},
+        {eintrag(2400, "N", 8, 1.0f, 4), "3964R/AS512 mit BCC  2400,N, 8, 1", " 2400,N, 8, 1"},
+        {eintrag(9600, "N", 8, 1.0f, 5), "PG-AS511  9600,N, 8, 1", " 9600,N, 8, 1"},
+        {eintrag(9600, "N", 8, 1.0f, 6), "Buehler Waage 9600,N, 8, 1", " 9600,N, 8, 1"},
+        {eintrag(9600, "N", 8, 1.0f, 7), " 9600,N, 8, 1", " 9600,N, 8, 1"},
+        {eintrag(-1, "N", 8, 1.0f, -1), "-1,N, 8, 1", "-1,N, 8, 1"},
+        {PortEintrag{}, "AT Mega 2561  0,, 0, 0", " 0,, 0, 0"},
+    };
+    for (const Fall& f : faelle) {
+        EXPECT_EQ(BildeKommandoString(f.e), QString::fromLatin1(f.kommando));
+        EXPECT_EQ(BildeEinstellung(f.e), QString::fromLatin1(f.einstellung));
+    }
+}
+
+TEST(PortEinstellung, ZeigeEinstellungHaeltAmErstenUnbekanntenWert)
+{
+    struct Fall {
+        PortEintrag e;
+        int baud, daten, stop, paritaet, protokoll;
+        const char* fehler;
+    };
+    const Fall faelle[] = {
+        {eintrag(19200, "N", 8, 1.0f), 5, 2, 0, 0, 0, ""},
+        {eintrag(300, "O", 6, 1.5f, 6), 0, 0, 1, 2, 6, ""},
+        {eintrag(19201, "N", 8, 1.0f), -1, -1, -1, -1, -1, "Unbekannte Baudrate!"},
+        {eintrag(9600, "N", 5, 1.0f), 4, -1, -1, -1, -1, "Unbekannte Datenbit-Anzahl!"},
+        {eintrag(9600, "N", 8, 1.25f), 4, 2, -1, -1, -1, "Unbekannte Stopbit-Anzahl!"},
+        {eintrag(9600, "n", 8, 2.0f), 4, 2, 2, -1, -1, "Unbekannte Parität!"},
+        {eintrag(9600, "", 8, 2.0f), 4, 2, 2, -1, -1, "Unbekannte Parität!"},
+        {eintrag(9600, "NE", 8, 2.0f), 4, 2, 2, -1, -1, "Unbekannte Parität!"},
+        {eintrag(9600, "E", 8, 2.0f, 7), 4, 2, 2, 1, -1, "Unbekanntes Protokoll!"},
+        {eintrag(9600, "E", 8, 2.0f, -1), 4, 2, 2, 1, -1, "Unbekanntes Protokoll!"},
+    };
+    for (const Fall& f : faelle) {
+        const EinstellungsWahl w = ZeigeEinstellung(f.e);
+        const std::string fall = BildeKommandoString(f.e).toStdString();
+        EXPECT_EQ(w.baud, f.baud) << fall;
+        EXPECT_EQ(w.datenBits, f.daten) << fall;
+        EXPECT_EQ(w.stopBits, f.stop) << fall;
+        EXPECT_EQ(w.paritaet, f.paritaet) << fall;
+        EXPECT_EQ(w.protokoll, f.protokoll) << fall;
+        EXPECT_EQ(w.fehler, QString::fromUtf8(f.fehler)) << fall;
+    }
+}
+
+namespace {
+
+struct Programm1 {
+    explicit Programm1(bool zeitgeber = false)
+    {
+        t.programm->umgebung().zeitgeberLaufen = zeitgeber;
+        t.programm->umgebung().fehlerAnzeige = [this](const QString& text, const QString& titel) {
+            fehler = text;
+            fehlerTitel = titel;
+        };
+        form = std::make_unique<Form1>(t.k());
+    }
+    TestProgramm t;
+    std::unique_ptr<Form1> form;
+    QString fehler;
+    QString fehlerTitel;
+
+    QString kopplung() { return form->findChild<VbKnopf*>(QStringLiteral("Command15"))->text(); }
+
+    /// Opens the dialog with "Kopplung" and runs `imDialog` inside its modal loop.
+    void imDialog(const std::function<void(fSSpara&)>& schritte)
+    {
+        bool gelaufen = false;
+        QTimer::singleShot(0, form.get(), [&] {
+            auto* d = qobject_cast<fSSpara*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            schritte(*d);
+            gelaufen = true;
+            if (d->isVisible())
+                d->done(QDialog::Rejected);
+        });
+        form->Command15_Click();
+        EXPECT_TRUE(gelaufen);
+    }
+};
+
+QRadioButton* option(QWidget& d, const char* name)
+{
+    auto* o = d.findChild<QRadioButton*>(QString::fromUtf8(name));
+    EXPECT_NE(o, nullptr) << name;
+    return o;
+}
+
+QString kommando(QWidget& d) { return d.findChild<QLabel*>(QStringLiteral("KommandoStringBox"))->text(); }
+
+void klick(QWidget& d, const char* name)
+{
+    QWidget* w = d.findChild<QWidget*>(QString::fromUtf8(name));
+    ASSERT_NE(w, nullptr) << name;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
+}
+
+}  // namespace
+
+TEST(fSSpara, BedienungUeberMehrereOeffnungen)
+{
+    // One program, the dialog opened again and again; each row builds on the one before.
+    struct Fall {
+        const char* name;
+        std::vector<const char*> klicks;
+        Qt::Key schluss;  // Enter: "Übernahme", Escape: "Zurück"
+        const char* kommando;
+        std::int16_t simModus, aktPort, protokollTyp;  // protokollTyp of PortTab(AktPort)
+        const char* portEinstellung;
+        const char* kopplung;
+    };
+    const Fall faelle[] = {
+        {"start-up, Zurück", {}, Qt::Key_Escape, "AT Mega 2561  19200,N, 8, 1", 0, 1, 0, "19200,N,8,1",
+         "Kopplung 19200,N,8,1"},
+        {"Simulation, Zurück", {"Protokoll1"}, Qt::Key_Escape, "Simulation 19200,N, 8, 1", 1, 1, 0, "19200,N,8,1",
+         "Simulation"},
+        {"reopened: the entry's protocol shows again", {}, Qt::Key_Escape, "AT Mega 2561  19200,N, 8, 1", 0, 1, 0,
+         "19200,N,8,1", "Kopplung 19200,N,8,1"},
+        {"Simulation, Übernahme", {"Protokoll1"}, Qt::Key_Enter, "Simulation 19200,N, 8, 1", 1, 1, 1,
+         " 19200,N, 8, 1", "Simulation"},
+        {"AT MEGA, Zurück", {"Protokoll0"}, Qt::Key_Escape, "AT Mega 2561  19200,N, 8, 1", 0, 1, 1, " 19200,N, 8, 1",
+         "Kopplung  19200,N, 8, 1"},
+        {"COM3 at 4800, Übernahme", {"CommBox3", "Baud4800Box"}, Qt::Key_Enter, "AT Mega 2561  4800,N, 8, 1", 0, 3, 0,
+         " 4800,N, 8, 1", "Kopplung  4800,N, 8, 1"},
+        {"1.5 stop bits and odd parity, Zurück", {"Stop15Box", "ParitätUngeradeBox", "Daten7Box"}, Qt::Key_Escape,
+         "AT Mega 2561  4800,O, 7, 1.5", 0, 3, 0, " 4800,N, 8, 1", "Kopplung  4800,N, 8, 1"},
+        {"edits lost by choosing another port", {"Baud300Box", "CommBox2", "CommBox3"}, Qt::Key_Escape,
+         "AT Mega 2561  4800,N, 8, 1", 0, 3, 0, " 4800,N, 8, 1", "Kopplung  4800,N, 8, 1"},
+        {"COM1 again, its Simulation entry switching SimModus, with the buttons",
+         {"CommBox1", "Baud1920Box", "EinstellenButton"}, Qt::Key_unknown, "Simulation 19200,N, 8, 1", 1, 1, 1,
+         " 19200,N, 8, 1", "Simulation"},
+    };
+    Programm1 p;
+    Zustand& z = p.t.z();
+    const PortEintrag com1 = z.PortTab[1];
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        p.imDialog([&](fSSpara& d) {
+            EXPECT_TRUE(d.isModal());
+            EXPECT_EQ(d.wahlPort(), z.AktPort);
+            EXPECT_EQ(z.PortTab[0], z.PortTab[z.AktPort]) << "the working copy starts as the current entry";
+            for (const char* k : f.klicks)
+                klick(d, k);
+            EXPECT_EQ(kommando(d), QString::fromUtf8(f.kommando));
+            if (f.schluss != Qt::Key_unknown)
+                QTest::keyClick(&d, f.schluss);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(z.SimModus, f.simModus);
+        EXPECT_EQ(z.AktPort, f.aktPort);
+        EXPECT_EQ(z.PortTab[z.AktPort].ProtokollTyp, f.protokollTyp);
+        EXPECT_EQ(z.PortEinstellung, QString::fromUtf8(f.portEinstellung));
+        EXPECT_EQ(p.kopplung(), QString::fromUtf8(f.kopplung));
+        EXPECT_TRUE(p.fehler.isEmpty());
+    }
+    EXPECT_EQ(z.PortTab[3].Baud, 4800);
+    EXPECT_EQ(z.PortTab[3].Name, "COM 3");
+    EXPECT_EQ(z.PortTab[2], (PortEintrag{9600, QStringLiteral("N"), 8, 1.0f, QStringLiteral("COM 2"), 0}));
+    EXPECT_EQ(z.PortTab[1].Baud, com1.Baud);
+}
+
+TEST(fSSpara, StartauswahlUndHauptfensterLaeuftWeiter)
+{
+    Programm1 p(true);
+    p.imDialog([&](fSSpara& d) {
+        for (const char* name : {"CommBox1", "Baud1920Box", "Daten8Box", "Stop1Box", "ParitätKeineBox", "Protokoll0"})
+            EXPECT_TRUE(option(d, name)->isChecked()) << name;
+        int gewaehlt = 0;
+        for (QRadioButton* o : d.findChildren<QRadioButton*>())
+            gewaehlt += o->isChecked();
+        EXPECT_EQ(gewaehlt, 6) << "one option per group";
+        EXPECT_EQ(option(d, "CommBox1")->toolTip(), "/dev/null/kein-port");
+        EXPECT_EQ(option(d, "CommBox3")->toolTip(), p.t.k().umgebung.portGeraete[3]);
+        // The main window's one-second cycle goes on behind the modal dialog.
+        auto* timer1 = p.form->findChild<VbTimer*>(QStringLiteral("Timer1"));
+        ASSERT_NE(timer1, nullptr);
+        EXPECT_TRUE(timer1->isEnabled());
+        auto* uhr = timer1->findChild<QTimer*>();
+        ASSERT_NE(uhr, nullptr);
+        EXPECT_TRUE(uhr->isActive());
+        EXPECT_EQ(QApplication::activeModalWidget(), &d);
+        speichereBild(&d, QStringLiteral("fsspara"));
+    });
+}
+
+TEST(fSSpara, Geometrie)
+{
+    Programm1 p;
+    fSSpara d(p.t.k(), p.form.get());
+    EXPECT_EQ(d.windowTitle(), "Einstellen der Schnittstellenparameter");
+    EXPECT_EQ(d.size(), QSize(tw(5580), tw(5370)));
+    EXPECT_EQ(d.pos(), QPoint(tw(1800), tw(1500)));
+    EXPECT_FALSE(d.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+    EXPECT_TRUE(d.font().bold());
+    struct G {
+        const char* name;
+        const char* text;
+        int x, y, b, h;  // b, h 0: only the place is given
+    };
+    const G g[] = {{"Frame1", "&Übertragungsgeschwindigkeit (Baud)", 180, 120, 3930, 1065},
+                   {"Frame2", "&Stopbits", 180, 1470, 1050, 1215},
+                   {"Rahmen2", "&Datenbits", 1455, 1485, 1035, 1215},
+                   {"Frame3", "&Parität", 2640, 1500, 1455, 1215},
+                   {"Comm3Box", "&COM", 4230, 120, 1185, 2610},
+                   {"Frame4", "Protokoll", 240, 3240, 5175, 1335},
+                   {"Baud1920Box", "19200", 2400, 660, 0, 0},
+                   {"Stop15Box", "1.5", 120, 570, 0, 0},
+                   {"ParitätKeineBox", "Keine", 120, 840, 0, 0},
+                   {"ParitätGeradeBox", "Gerade", 120, 300, 0, 0},
+                   {"CommBox4", "COM4", 120, 2190, 0, 0},
+                   {"Protokoll0", "AT MEGA 2561        ", 360, 3480, 0, 0},
+                   {"Protokoll1", "Simulation", 360, 3720, 0, 0},
+                   {"Label2", "Kommandostring:", 240, 2880, 0, 0},
+                   {"EinstellenButton", "Ü&bernahme", 240, 4800, 1815, 495},
+                   {"ZurückButton", "&Zurück", 3600, 4800, 1815, 495}};
+    for (const G& e : g) {
+        QWidget* w = d.findChild<QWidget*>(QString::fromUtf8(e.name));
+        ASSERT_NE(w, nullptr) << e.name;
+        EXPECT_EQ(w->pos(), QPoint(tw(e.x), tw(e.y))) << e.name;
+        if (e.b) {
+            EXPECT_EQ(w->size(), QSize(tw(e.b), tw(e.h))) << e.name;
+        }
+        QString text;
+        if (auto* gb = qobject_cast<QGroupBox*>(w))
+            text = gb->title();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            text = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            text = l->text();
+        EXPECT_EQ(text, QString::fromUtf8(e.text)) << e.name;
+    }
+    auto* box = d.findChild<QLabel*>(QStringLiteral("KommandoStringBox"));
+    EXPECT_EQ(box->geometry(), QRect(tw(1920), tw(2880), tw(3420), tw(255)));
+    EXPECT_EQ(box->frameShape(), QFrame::Box);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(d.findChild<QPushButton*>(QStringLiteral("EinstellenButton"))->isDefault());
+    for (int i = 2; i <= 6; ++i) {
+        QRadioButton* o = option(d, QStringLiteral("Protokoll%1").arg(i).toUtf8().constData());
+        EXPECT_TRUE(o->isHidden());
+        EXPECT_TRUE(o->text().isEmpty());
+    }
+}
+
+TEST(fSSpara, UnmoeglicheEinstellungBeendetDasProgramm)
+{
+    struct Fall {
+        std::function<void(PortEintrag&)> setze;
+        const char* meldung;
+        std::int16_t simModus;
+    };
+    const Fall faelle[] = {
+        {[](PortEintrag& e) { e.Baud = 14400; }, "Unbekannte Baudrate!", 0},
+        {[](PortEintrag& e) { e.DatenBits = 5; }, "Unbekannte Datenbit-Anzahl!", 0},
+        {[](PortEintrag& e) { e.StopBits = 0.0f; }, "Unbekannte Stopbit-Anzahl!", 0},
+        {[](PortEintrag& e) { e.Paritaet = QStringLiteral("M"); }, "Unbekannte Parität!", 0},
+        {[](PortEintrag& e) { e.ProtokollTyp = 7; }, "Unbekanntes Protokoll!", 0},
+        // A hidden protocol is no error: it is chosen, and so is its SimModus.
+        {[](PortEintrag& e) { e.ProtokollTyp = 4; }, "", 4},
+    };
+    for (const Fall& f : faelle) {
+        Programm1 p;
+        Zustand& z = p.t.z();
+        f.setze(z.PortTab[1]);
+        fSSpara d(p.t.k(), p.form.get());
+        EXPECT_EQ(p.fehler, QString::fromUtf8(f.meldung));
+        if (*f.meldung) {
+            EXPECT_EQ(p.fehlerTitel, "Laufzeitfehler");
+            EXPECT_EQ(p.t.exitStatus, 1) << "closing the box ends the program";
+        } else {
+            EXPECT_EQ(p.t.exitStatus, -1);
+            EXPECT_TRUE(option(d, "Protokoll4")->isChecked());
+            EXPECT_EQ(kommando(d), "3964R/AS512 mit BCC  19200,N, 8, 1");
+        }
+        EXPECT_EQ(z.SimModus, f.simModus);
+    }
+}
