@@ -1,0 +1,128 @@
+// A receive buffer of 64 MB while the receive buffer window is shown: every character stays
+// exact, the window follows each chunk without redrawing the whole text, and the memory stays
+// within what the buffer and its text box need. Cycle times are printed, not asserted.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "app/empfangspuffer.h"
+#include "app/simulation.h"
+#include "app/widgets/form1.h"
+#include "app/zustand.h"
+#include "link/widgets/form4.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+/// Resident memory of this process in bytes.
+qint64 rss()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& zeile : f.readAll().split('\n')) {
+        if (zeile.startsWith("VmRSS:"))
+            return zeile.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitizer = true;
+#else
+constexpr bool Sanitizer = false;
+#endif
+#else
+constexpr bool Sanitizer = false;
+#endif
+
+}  // namespace
+
+TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
+{
+    TestProgramm t;
+    Form1 form(t.k());
+    form.Timer1_Timer();  // the start-up request goes to the closed line
+    form.Command16_Click();
+    Form4& fenster = form.form4();
+    auto* box = fenster.findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+    ASSERT_NE(box, nullptr);
+    EmpfangsPuffer& puffer = t.puffer();
+    puffer.leeren();
+
+    // Answers as the controller sends them, with some line noise: lone CR and LF.
+    const QString block = SimText(u"V") + SimText(u"P") + QStringLiteral("Stoerung\rmehr\n") + SimText(u"A");
+    const qsizetype ziel = qsizetype(64) * 1024 * 1024;
+    QString erwartet;
+    erwartet.reserve(ziel + block.size());
+    while (erwartet.size() < ziel)
+        erwartet += block;
+    const qint64 rssVorher = rss();
+
+    // An odd chunk size also cuts CR LF pairs apart.
+    const qsizetype stueck = 4093;
+    QElapsedTimer uhr;
+    uhr.start();
+    for (qsizetype i = 0; i < erwartet.size(); i += stueck)
+        puffer.einfuegen(QStringView(erwartet).mid(i, std::min(stueck, erwartet.size() - i)));
+    const qint64 msEmpfang = uhr.elapsed();
+    ASSERT_TRUE(puffer.text() == erwartet);
+    const qint64 paare = erwartet.count(QStringLiteral("\r\n"));
+    EXPECT_EQ(box->document()->characterCount() - 1, erwartet.size() - paare);
+
+    qint64 msZyklus[3] = {};
+    for (qint64& ms : msZyklus) {
+        uhr.restart();
+        form.Timer1_Timer();
+        ms = uhr.elapsed();
+    }
+    EXPECT_TRUE(puffer.text() == erwartet) << "a shown buffer is never emptied by the cycle";
+    EXPECT_EQ(t.z().VWert[2], "-264");
+
+    // The user types in the middle of it, then at the end.
+    QTextCursor c = box->textCursor();
+    c.setPosition(box->document()->characterCount() / 2);
+    box->setTextCursor(c);
+    const qsizetype mitte = puffer.position();
+    uhr.restart();
+    QTest::keyClicks(box, QStringLiteral("Hallo"));
+    QTest::keyClick(box, Qt::Key_Return);
+    const qint64 msTippen = uhr.elapsed();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, QStringLiteral("Ende"));
+    erwartet.insert(mitte, QStringLiteral("Hallo\r\n"));
+    erwartet += QStringLiteral("Ende");
+    EXPECT_TRUE(puffer.text() == erwartet);
+    EXPECT_EQ(puffer.position(), erwartet.size());
+    uhr.restart();
+    form.Timer1_Timer();
+    const qint64 msZyklusNachTippen = uhr.elapsed();
+
+    const qint64 rssNachher = rss();
+    const qint64 pufferBytes = erwartet.size() * qint64(sizeof(QChar));
+    std::printf("64 MB in %lld chunks: %lld ms to receive; cycles %lld, %lld, %lld ms, after typing %lld ms; "
+                "typing 6 keys in the middle %lld ms; memory +%lld MB for a %lld MB buffer\n",
+                static_cast<long long>(erwartet.size() / stueck), static_cast<long long>(msEmpfang),
+                static_cast<long long>(msZyklus[0]), static_cast<long long>(msZyklus[1]),
+                static_cast<long long>(msZyklus[2]), static_cast<long long>(msZyklusNachTippen),
+                static_cast<long long>(msTippen), static_cast<long long>((rssNachher - rssVorher) >> 20),
+                static_cast<long long>(pufferBytes >> 20));
+    // The buffer, the document's own text and its per-line records; no further copies of the text.
+    if (!Sanitizer) {
+        EXPECT_LT(rssNachher - rssVorher, 8 * pufferBytes);
+    }
+
+    fenster.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    EXPECT_TRUE(puffer.text().isEmpty());
+    EXPECT_EQ(box->document()->characterCount(), 1);
+}
