@@ -243,6 +243,49 @@ TEST(Form4, ZeilenendenBleibenExakt)
     EXPECT_EQ(p.text(), "");
 }
 
+TEST(Form4, LangeZeileOhneEnde)
+{
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.leeren();
+    const QString stueck(700, u'x');
+    for (int i = 0; i < 3; ++i)
+        p.einfuegen(stueck);
+    EXPECT_EQ(p.text(), QString(2100, u'x'));
+    EXPECT_EQ(f.box()->blockCount(), 3) << "shown in lines of at most 1024 characters";
+    EXPECT_EQ(f.ansicht().remove(u'\n'), p.text());
+
+    // Backspace right behind a display break takes the character before it, Delete right
+    // before one the character behind it; the breaks themselves are no characters.
+    QString soll = p.text();
+    f.taste(Qt::Key_Home, Qt::ControlModifier);
+    f.taste(Qt::Key_Down);
+    f.taste(Qt::Key_Home);
+    EXPECT_EQ(p.position(), 1024);
+    f.taste(Qt::Key_Backspace);
+    f.taste(Qt::Key_Backspace);
+    QTest::keyClicks(f.box(), QStringLiteral("ab"));
+    soll.replace(1022, 2, QStringLiteral("ab"));
+    EXPECT_TRUE(p.text() == soll);
+    EXPECT_EQ(f.ansicht().remove(u'\n'), p.text());
+
+    f.taste(Qt::Key_End, Qt::ControlModifier);
+    f.taste(Qt::Key_Up);
+    f.taste(Qt::Key_End);
+    const qsizetype vorUmbruch = p.position();
+    f.taste(Qt::Key_Delete);
+    soll.remove(vorUmbruch, 1);
+    EXPECT_TRUE(p.text() == soll);
+    EXPECT_EQ(p.position(), vorUmbruch);
+    EXPECT_EQ(f.ansicht().remove(u'\n'), p.text());
+
+    f.taste(Qt::Key_Return);
+    soll.insert(vorUmbruch, QStringLiteral("\r\n"));
+    EXPECT_TRUE(p.text() == soll);
+    EXPECT_EQ(f.ansicht().remove(u'\n'), QString(soll).remove(QStringLiteral("\r\n")));
+}
+
 TEST(Form4, SichtbaresFensterSammeltUndSchreibtArchivJedenZyklus)
 {
     Fenster f;

@@ -126,3 +126,32 @@ TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
     EXPECT_TRUE(puffer.text().isEmpty());
     EXPECT_EQ(box->document()->characterCount(), 1);
 }
+
+TEST(GrosserPuffer, RauschenOhneZeilenende)
+{
+    // Noise without a single line end: the window shows it in display lines, so each chunk
+    // costs the same however long the buffer's line has grown.
+    TestProgramm t;
+    Form1 form(t.k());
+    form.Command16_Click();
+    EmpfangsPuffer& puffer = t.puffer();
+    puffer.leeren();
+    QString erwartet;
+    for (int i = 0; erwartet.size() < 16 * 1024 * 1024; ++i)
+        erwartet += QChar(u'!' + i % 90);
+    const qsizetype stueck = 4093;
+    QElapsedTimer uhr;
+    uhr.start();
+    for (qsizetype i = 0; i < erwartet.size(); i += stueck)
+        puffer.einfuegen(QStringView(erwartet).mid(i, std::min(stueck, erwartet.size() - i)));
+    const qint64 msEmpfang = uhr.elapsed();
+    ASSERT_TRUE(puffer.text() == erwartet);
+    uhr.restart();
+    form.Timer1_Timer();
+    const qint64 msZyklus = uhr.elapsed();
+    auto* box = form.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+    EXPECT_EQ(box->blockCount(), (erwartet.size() + 1023) / 1024);
+    std::printf("16 MB without line end in %lld chunks: %lld ms to receive, one cycle %lld ms\n",
+                static_cast<long long>(erwartet.size() / stueck), static_cast<long long>(msEmpfang),
+                static_cast<long long>(msZyklus));
+}

@@ -1,5 +1,6 @@
 #include "link/widgets/form4.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -24,12 +25,31 @@ namespace {
 /// line ends stay exactly what they were; the box then shows it like any other change.
 class PufferAnsicht final : public QPlainTextEdit {
 public:
-    PufferAnsicht(QWidget* parent, std::function<void(const QString&)> einfuegen)
-        : QPlainTextEdit(parent), m_einfuegen(std::move(einfuegen))
+    PufferAnsicht(QWidget* parent, std::function<void(const QString&)> einfuegen,
+                  std::function<bool(int)> istUmbruch)
+        : QPlainTextEdit(parent), m_einfuegen(std::move(einfuegen)), m_istUmbruch(std::move(istUmbruch))
     {
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // A display break is no character: Backspace and Delete step over it and take the
+        // character on its other side, and text typed at the end of a broken line goes on in
+        // the next, where the buffer puts it.
+        const QTextCursor c = textCursor();
+        if (!c.hasSelection() && !isReadOnly() && !(e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+            if (e->key() == Qt::Key_Backspace) {
+                if (c.position() > 0 && m_istUmbruch(c.position() - 1))
+                    moveCursor(QTextCursor::Left);
+            } else if (e->key() == Qt::Key_Delete || !e->text().isEmpty()) {
+                if (m_istUmbruch(c.position()))
+                    moveCursor(QTextCursor::Right);
+            }
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+
     void insertFromMimeData(const QMimeData* quelle) override
     {
         if (quelle->hasText() && !isReadOnly())
@@ -38,6 +58,7 @@ protected:
 
 private:
     std::function<void(const QString&)> m_einfuegen;
+    std::function<bool(int)> m_istUmbruch;
 };
 
 /// Document positions are int; a buffer beyond that could not be shown anyway.
@@ -56,7 +77,9 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
     setFont(sansFont(8.25));
     resize(tw(8880), tw(6930));
 
-    TextRecv = new PufferAnsicht(this, [this](const QString& text) { k.puffer.einfuegen(text); });
+    TextRecv = new PufferAnsicht(
+        this, [this](const QString& text) { k.puffer.einfuegen(text); },
+        [this](int q) { return m_abbild.istUmbruch(q); });
     TextRecv->setObjectName(QStringLiteral("TextRecv"));
     platziere(TextRecv, 240, 360, 8415, 5535);
     TextRecv->setFont(systemFont(9.75, true));
@@ -113,9 +136,10 @@ void Form4::Command6_Click() { SendeAnfrage(k, u"A"); }
 
 void Form4::zeigePuffer()
 {
-    m_abbild.neu(k.puffer.text());
+    const QString& text = k.puffer.text();
+    m_abbild.neu(text);
     m_schreibt = true;
-    TextRecv->setPlainText(PufferAbbild::ansichtsText(k.puffer.text()));
+    TextRecv->setPlainText(m_abbild.ansichtsText(text, 0, text.size()));
     m_schreibt = false;
     zeigeAuswahl();
 }
@@ -124,16 +148,16 @@ void Form4::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefu
 {
     const QString& text = k.puffer.text();
     const PufferAbbild::Aenderung ae = m_abbild.aendern(text, von, entfernt, eingefuegt);
-    const QString soll = PufferAbbild::ansichtsText(QStringView(text).mid(ae.pufferVon, ae.pufferBis - ae.pufferVon));
     if (m_eingabe) {
-        // The user's edit is in the document already. It only needs mending where it joined a
-        // lone CR and a lone LF into one CR LF, which is one break, not two.
-        const qsizetype bis = ae.ansichtBis + m_eingabe->hinzu - m_eingabe->entfernt;
-        if (ansichtsStueck(ae.ansichtVon, bis) != soll)
-            ersetzeInAnsicht(ae.ansichtVon, bis, soll);
+        // The user's edit is in the document already; mend what it did around itself.
+        const Eingabe& e = *m_eingabe;
+        const QString soll = m_abbild.ansichtsText(text, e.pufferVon, e.pufferBis + eingefuegt - entfernt);
+        const qsizetype bis = e.ansichtBis + e.ansichtDazu;
+        if (ansichtsStueck(e.ansichtVon, bis) != soll)
+            ersetzeInAnsicht(e.ansichtVon, bis, soll);
         return;
     }
-    ersetzeInAnsicht(ae.ansichtVon, ae.ansichtBis, soll);
+    ersetzeInAnsicht(ae.ansichtVon, ae.ansichtBis, m_abbild.ansichtsText(text, ae.pufferVon, ae.pufferBis));
     zeigeAuswahl();
 }
 
@@ -141,6 +165,7 @@ void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
 {
     if (m_schreibt)
         return;
+    const QString& text = k.puffer.text();
     // The document sometimes reports its final block end, or text whose format alone changed,
     // as part of an edit: clamp to the text and keep only what really differs, so that the
     // characters around an edit stay exactly as they were in the buffer.
@@ -149,9 +174,18 @@ void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
     const qsizetype neuAnzahl = std::clamp<qsizetype>(hinzu, 0, laenge - position);
     const qsizetype altAnzahl = std::clamp<qsizetype>(entfernt, 0, altLaenge - position);
     const QString neu = ansichtsStueck(position, position + neuAnzahl);
-    const qsizetype pufferVon = m_abbild.zumPuffer(position);
-    const qsizetype pufferBis = std::min(m_abbild.zumPuffer(position + altAnzahl), k.puffer.text().size());
-    const QString alt = PufferAbbild::ansichtsText(QStringView(k.puffer.text()).mid(pufferVon, pufferBis - pufferVon));
+
+    // The old document text of the edited range, from the buffer: a range one character wider
+    // on each side that starts and ends on whole buffer characters.
+    Eingabe e;
+    e.pufferVon = m_abbild.zumPufferVor(position);
+    e.pufferVon = e.pufferVon > 0 ? m_abbild.zumPufferVor(m_abbild.zurAnsicht(e.pufferVon) - 1) : 0;
+    e.pufferBis = m_abbild.zumPuffer(position + altAnzahl);
+    e.pufferBis = e.pufferBis < text.size() ? m_abbild.zumPuffer(m_abbild.zurAnsicht(e.pufferBis) + 1) : text.size();
+    e.ansichtVon = m_abbild.zurAnsicht(e.pufferVon);
+    e.ansichtBis = m_abbild.ansichtsEnde(e.pufferBis);
+    e.ansichtDazu = neuAnzahl - altAnzahl;
+    const QString alt = m_abbild.ansichtsText(text, e.pufferVon, e.pufferBis).mid(position - e.ansichtVon, altAnzahl);
 
     const qsizetype gemeinsam = std::min(neu.size(), alt.size());
     qsizetype vorn = 0;
@@ -167,8 +201,8 @@ void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
     QString eingabe = neu.mid(vorn, neu.size() - vorn - hinten);
     eingabe.replace(QChar::LineSeparator, u'\n').replace(u'\n', QStringLiteral("\r\n"));
     const qsizetype von = m_abbild.zumPuffer(position + vorn);
-    const qsizetype bis = std::max(von, m_abbild.zumPuffer(position + alt.size() - hinten));
-    m_eingabe = Eingabe{alt.size() - vorn - hinten, neu.size() - vorn - hinten};
+    const qsizetype bis = std::max(von, m_abbild.zumPuffer(position + altAnzahl - hinten));
+    m_eingabe = e;
     k.puffer.ersetzen(von, bis - von, eingabe);
     m_eingabe.reset();
 }

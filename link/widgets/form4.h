@@ -46,11 +46,16 @@ private:
     /// Set while this window writes into its own text box, so that the box's signals are not
     /// taken for the user's edits.
     bool m_schreibt = false;
-    /// An edit the user made in the text box, while it is being handed to the buffer: the
-    /// document already holds it, `hinzu` characters in place of `entfernt` ones.
+    /// An edit the user made in the text box, while it is being handed to the buffer. The
+    /// document already holds it; the buffer range [pufferVon, pufferBis) and the document range
+    /// [ansichtVon, ansichtBis) around it (both before the edit) are checked afterwards, as the
+    /// edit may have joined a lone CR and a lone LF, or taken away a display break.
     struct Eingabe {
-        qsizetype entfernt = 0;
-        qsizetype hinzu = 0;
+        qsizetype pufferVon = 0;
+        qsizetype pufferBis = 0;
+        qsizetype ansichtVon = 0;
+        qsizetype ansichtBis = 0;
+        qsizetype ansichtDazu = 0;  ///< characters the document gained by the edit
     };
     std::optional<Eingabe> m_eingabe;
 
