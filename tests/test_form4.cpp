@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -30,7 +31,8 @@ namespace {
 const QString Zeile = QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen\r\n");
 
 struct Fenster {
-    explicit Fenster(const QString& com1 = QStringLiteral("/dev/null/kein-port")) : t(true, com1), form(t.k()) {}
+    Fenster() : form(t.k()) {}
+    explicit Fenster(const QString& com1) : t(true, com1), form(t.k()) {}
 
     TestProgramm t;
     Form1 form;
@@ -119,7 +121,7 @@ TEST(Form4, KnoepfeInDerSimulation)
         EXPECT_EQ(f.box()->textCursor().position(), 0) << fall.knopf;
     }
 
-    // Without the simulation and with the line closed, the buttons change nothing.
+    // Without the simulation the buttons only send; nobody answers here.
     f.t.z().SimModus = 0;
     f.t.puffer().setText(Zeile);
     for (const char* knopf : {"Command3", "Command4", "Command5", "Command6"})
@@ -403,5 +405,31 @@ TEST(Form4, AnfragenAufDerLeitung)
     EXPECT_EQ(f.t.puffer().text(), SimText(u"P"));
     f.klick("Command3");
     EXPECT_EQ(regler.lies(), "V") << "\"Laden von der Warmex\" sends V in every mode";
+    EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
+}
+
+TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
+{
+    Regler regler;
+    ASSERT_FALSE(regler.geraet.isEmpty());
+    Fenster f(regler.geraet);
+    if (!f.t.k().com.istOffen())
+        GTEST_SKIP() << "the serial line does not open here";
+    f.zeige();
+    f.t.puffer().leeren();
+    QTimer::singleShot(0, &f.form, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        QTest::mouseClick(d->findChild<QWidget*>(QStringLiteral("Protokoll1")), Qt::LeftButton, {}, QPoint(6, 6));
+        QTest::mouseClick(d->findChild<QWidget*>(QStringLiteral("EinstellenButton")), Qt::LeftButton);
+    });
+    f.form.Command15_Click();
+    ASSERT_EQ(f.t.z().PortTab[f.t.z().AktPort].ProtokollTyp, 1);
+
+    regler.schreibe(Zeile.toLatin1());
+    QTest::qWait(300);
+    EXPECT_EQ(f.t.puffer().text(), "") << "with the entry set to Simulation, what arrives is dropped";
+    f.klick("Command4");
+    EXPECT_EQ(regler.lies(), "");
     EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
 }

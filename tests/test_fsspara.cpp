@@ -211,7 +211,8 @@ TEST(fSSpara, StartauswahlUndHauptfensterLaeuftWeiter)
         for (QRadioButton* o : d.findChildren<QRadioButton*>())
             gewaehlt += o->isChecked();
         EXPECT_EQ(gewaehlt, 6) << "one option per group";
-        EXPECT_EQ(option(d, "CommBox1")->toolTip(), "/dev/null/kein-port");
+        EXPECT_EQ(option(d, "CommBox1")->toolTip(), p.t.k().umgebung.portGeraete[1]);
+        EXPECT_FALSE(option(d, "CommBox1")->toolTip().isEmpty());
         EXPECT_EQ(option(d, "CommBox3")->toolTip(), p.t.k().umgebung.portGeraete[3]);
         // The main window's one-second cycle goes on behind the modal dialog.
         auto* timer1 = p.form->findChild<VbTimer*>(QStringLiteral("Timer1"));
