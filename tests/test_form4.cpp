@@ -387,6 +387,8 @@ TEST(Form4, AnfragenAufDerLeitung)
     if (!f.t.k().com.istOffen())
         GTEST_SKIP() << "the serial line does not open here";
     f.zeige();
+    f.form.Timer1_Timer();
+    EXPECT_EQ(regler.lies(), "P") << "the start-up request";
     f.t.puffer().leeren();
 
     f.klick("Command4");
