@@ -2,6 +2,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "common/ansi.h"
 #include "tests/testkit.h"
@@ -16,6 +19,32 @@ QString testdaten(const char* name)
 {
     return QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(QStringLiteral("jahresarchiv/") + QLatin1String(name));
 }
+
+/// File permissions hold for root too while this lives: the thread's file-access override
+/// capabilities are lowered and raised again at the end.
+class OhneDateiRechte {
+public:
+    OhneDateiRechte()
+    {
+        if (syscall(SYS_capget, &m_kopf, m_alt) != 0)
+            return;
+        __user_cap_data_struct neu[2] = {m_alt[0], m_alt[1]};
+        neu[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_ok = syscall(SYS_capset, &m_kopf, neu) == 0;
+    }
+    ~OhneDateiRechte()
+    {
+        if (m_ok)
+            syscall(SYS_capset, &m_kopf, m_alt);
+    }
+    OhneDateiRechte(const OhneDateiRechte&) = delete;
+    OhneDateiRechte& operator=(const OhneDateiRechte&) = delete;
+
+private:
+    __user_cap_header_struct m_kopf{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_alt[2]{};
+    bool m_ok = false;
+};
 
 }  // namespace
 
@@ -175,6 +204,24 @@ TEST(Jahresarchiv, MonatszeileErsetztNurIhreZeile)
     EXPECT_FALSE(QFile::exists(fehlt)) << "a vanished year file is not created again";
 }
 
+TEST(Jahresarchiv, UnlesbareJahresdateiBehaeltIhreMonate)
+{
+    // Without this the month line would be written among 13 empty lines.
+    QTemporaryDir ordner;
+    const QString gesperrt = ordner.filePath(QStringLiteral("Ja2009.csv"));
+    const QByteArray inhalt = "kopf\r\n01,1,2,3,S,\r\n";
+    schreibeBytes(gesperrt, inhalt);
+    QFile::setPermissions(gesperrt, QFileDevice::WriteOwner);
+    {
+        const OhneDateiRechte rechte;
+        if (QFile(gesperrt).open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "file permissions do not hold here";
+        EXPECT_FALSE(SchreibeMonatszeile(gesperrt, 2, "neu"));
+    }
+    QFile::setPermissions(gesperrt, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(leseBytes(gesperrt), inhalt);
+}
+
 TEST(Jahresarchiv, NeueJahresdateiWirdAngelegtUndNieUeberschrieben)
 {
     QTemporaryDir wurzel;
@@ -211,9 +258,12 @@ TEST(Jahresarchiv, NeueJahresdateiWirdAngelegtUndNieUeberschrieben)
     const QString gesperrt = wurzel.filePath(QStringLiteral("gesperrt"));
     QDir().mkpath(gesperrt);
     QFile::setPermissions(gesperrt, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    if (!QFile(QDir(gesperrt).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly)) {
-        EXPECT_EQ(LegeJahresdateiAn(gesperrt, 2027), NeuesJahrErgebnis::Fehler);
-        EXPECT_TRUE(QDir(gesperrt).isEmpty());
+    {
+        const OhneDateiRechte rechte;
+        if (!QFile(QDir(gesperrt).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly)) {
+            EXPECT_EQ(LegeJahresdateiAn(gesperrt, 2027), NeuesJahrErgebnis::Fehler);
+            EXPECT_TRUE(QDir(gesperrt).isEmpty());
+        }
     }
     QFile::setPermissions(gesperrt, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }

@@ -180,8 +180,11 @@ bool SchreibeMonatszeile(const QString& pfad, int monat, const QString& zeile)
 {
     if (monat < 1 || monat > 12)
         return false;
+    // A file that is there but cannot be read whole would otherwise be replaced by its month
+    // line and empty lines: the other months and the prices would be lost.
     QStringList alt;
-    (void)Load_Liste(pfad, alt);
+    if (!Load_Liste(pfad, alt))
+        return false;
     return Save_Liste(pfad, ErsetzeMonatszeile(alt, monat, zeile));
 }
 
