@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/widgets/form1.h"
 #include "common/ansi.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "tests/testkit.h"
 #include "year/jahresarchiv.h"
+#include "year/widgets/form6.h"
 #include "year/widgets/form7.h"
 #include "year/widgets/vbgrid.h"
 
@@ -455,6 +457,32 @@ TEST(Form7, EndSchliesstDasFenster)
     EXPECT_FALSE(w->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull()) << "closing discards the window";
+}
+
+TEST(Form7, JahresknoepfeDesHauptfensters)
+{
+    TestProgramm t;
+    t.k().umgebung.jahresArchiv = true;  // --year-archive
+    Form1 haupt(t.k());
+    haupt.show();
+    auto* monat = haupt.findChild<VbKnopf*>(QStringLiteral("Command22"));
+    auto* jahr = haupt.findChild<VbKnopf*>(QStringLiteral("Command21"));
+    ASSERT_NE(monat, nullptr);
+    ASSERT_NE(jahr, nullptr);
+    EXPECT_TRUE(monat->isVisible());
+    EXPECT_TRUE(jahr->isVisible());
+
+    monat->click();
+    const QList<Form7*> offen = haupt.findChildren<Form7*>();
+    ASSERT_EQ(offen.size(), 1);
+    EXPECT_TRUE(offen.first()->isVisible());
+    EXPECT_TRUE(offen.first()->isWindow());
+    monat->click();
+    EXPECT_EQ(haupt.findChildren<Form7*>().size(), 1) << "a second click shows the same window";
+
+    jahr->click();
+    ASSERT_EQ(haupt.findChildren<Form6*>().size(), 1);
+    EXPECT_TRUE(haupt.findChildren<Form6*>().first()->isVisible());
 }
 
 TEST(Form7, BildMitGeladenemMonat)
