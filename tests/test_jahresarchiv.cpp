@@ -153,7 +153,7 @@ TEST(Jahresarchiv, StatistikStartwerteRundungUndBreiteZahlen)
         // The start values show when no day passes them.
         {{"150"}, {" 100", " 150", " 0", " 0", " 0", " 0", " 0", " 0", " 1"}},
         {{"-150"}, {"-150", "-100", " 1", " 0", " 0", " 0", " 0", " 0", " 0"}},
-        // Beyond 16 bits the original overflowed; the true value is shown.
+        // Beyond 16 bits: the true value is shown, nothing wraps.
         {{"40000", "-70000.4"}, {"-70000", " 40000", " 1", " 0", " 0", " 0", " 0", " 0", " 1"}},
         {{}, {" 100", "-100", " 0", " 0", " 0", " 0", " 0", " 0", " 0"}},
     };

@@ -210,7 +210,7 @@ NeuesJahrErgebnis LegeJahresdateiAn(const QString& jahrOrdner, int jahr)
     QDir ordner(jahrOrdner);
     if (!ordner.mkpath(QStringLiteral(".")))
         return NeuesJahrErgebnis::Fehler;
-    // The year list matches names without regard to case, as the original file system did; a
+    // The year list matches names without regard to case, as Windows does; a
     // "JA2027.CSV" already stands for that year.
     if (!ordner.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty())
         return NeuesJahrErgebnis::Vorhanden;
