@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
 
 #include "app/kontext.h"
 #include "app/umgebung.h"
@@ -14,13 +15,48 @@ namespace warmex {
 
 namespace {
 
+/// A frame as the controls of old drew it: the caption sits on the top line, so the places
+/// given inside the frame count from the caption's top.
+class VbRahmen final : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int mitte = fm.height() / 2;
+        const QRect linie = rect().adjusted(0, mitte, -1, -1);
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(linie);
+        p.setPen(palette().color(QPalette::Light));
+        p.drawRect(linie.adjusted(1, 1, 1, 1));
+        const QRect titel(6, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+        p.fillRect(titel, palette().color(QPalette::Window));
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(titel, Qt::AlignCenter, title());
+    }
+};
+
 QGroupBox* rahmen(QWidget* parent, const QString& name, const QString& titel, int links, int oben)
 {
-    auto* r = new QGroupBox(titel, parent);
+    auto* r = new VbRahmen(titel, parent);
     r->setObjectName(name);
     r->setFont(sansFont(9.75, true));
     platziere(r, links, oben, 3615, 3975);
     return r;
+}
+
+/// Shrinks a button's font in small steps until its caption fits, as "MS Sans Serif" is
+/// narrower than the sans that stands in for it.
+void passeSchrift(QPushButton* knopf)
+{
+    const QString text = QString(knopf->text()).remove(u'&');
+    QFont f = knopf->font();
+    while (QFontMetrics(f).horizontalAdvance(text) + 8 > knopf->width() && f.pointSizeF() > 7.0)
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    knopf->setFont(f);
 }
 
 QComboBox* kombi(QWidget* parent, const QString& name, int links, int oben)
@@ -82,6 +118,8 @@ Form5::Form5(Kontext& kontext, QWidget* parent)
     platziere(Command2, 120, 4320, 1815, 375);
     auto* Command1 = new VbKnopf(QStringLiteral("Command1"), QStringLiteral("<<< Zurück"), false, this);
     platziere(Command1, 6480, 4800, 1095, 375);
+    passeSchrift(Command2);
+    passeSchrift(Command1);
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form5::Command2_Click);
 
