@@ -128,10 +128,11 @@ Form5::Form5(Kontext& kontext, QWidget* parent)
 
     // Load.
     Timer1->setEnabled(true);
-    for (const ParameterBox& p : parameterBoxen())
-        box(p.name)->addItems(p.eintraege);
-    for (const ParameterBox& p : parameterBoxen())
-        box(p.name)->setCurrentIndex(-1);  // empty until the first refresh
+    for (const ParameterBox& p : parameterBoxen()) {
+        QComboBox* c = box(p.name);
+        c->addItems(p.eintraege);
+        c->setCurrentIndex(-1);  // empty until the first refresh
+    }
 }
 
 QComboBox* Form5::box(const QString& name) const { return findChild<QComboBox*>(name); }
