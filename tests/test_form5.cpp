@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "app/simulation.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/vbcontrols.h"
+#include "views/platzierung.h"
+#include "views/widgets/fensterplatzieren.h"
 #include "views/widgets/form5.h"
 #include "views/widgets/frmabout.h"
 #include "tests/testkit.h"
@@ -294,4 +297,21 @@ TEST(Form5, HauptfensterOeffnetParameterUndAbout)
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->windowTitle(), "About Warmex.exe");
+}
+
+TEST(Form5, HauptfensterZentriertSichBeimAktivieren)
+{
+    TestProgramm t;
+    Form1 haupt(t.k());
+    haupt.move(5, 7);
+    haupt.show();
+    haupt.activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), &haupt);
+    haupt.Form_Activate();
+    const QRect schirm = haupt.screen()->geometry();
+    const QSize aussen = haupt.frameGeometry().size();
+    const Platz p = platzFuer(1, aussen.width(), aussen.height(), bildschirmVon(*haupt.screen()));
+    EXPECT_EQ(haupt.frameGeometry().topLeft(), schirm.topLeft() + QPoint(p.x, p.y));
+    EXPECT_NE(haupt.frameGeometry().topLeft(), QPoint(5, 7));
 }
