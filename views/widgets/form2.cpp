@@ -29,6 +29,10 @@ Form2::Form2(Kontext& kontext, QWidget* parent)
     // (ending at 6735) would be cut off.
     setFixedSize(tw(9765), tw(6855));
     baueFenster();
+    // Frames as the controller program drew them: the caption sits on the top border line and
+    // the contents are placed from the frame's own top edge.
+    setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
+                                 "QGroupBox::title { subcontrol-origin: margin; left: 6px; top: -1px; padding: 0 2px; }"));
 
     // Load.
     Label11->setText(QDir::toNativeSeparators(m_ordner));
