@@ -260,8 +260,8 @@ struct Fenster {
     }
     QString gewaehlt()
     {
-        const QListWidgetItem* i = datei()->currentItem();
-        return i && i->isSelected() ? i->text() : QString();
+        const auto gewaehlte = datei()->selectedItems();
+        return gewaehlte.size() == 1 ? gewaehlte.first()->text() : QString();
     }
     QString text(int nr) { return form->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(nr))->text(); }
     void schreibe(const char* name, const QByteArray& text)
@@ -487,4 +487,36 @@ TEST(Form2, LadenVonDerWarmex)
     EXPECT_EQ(f.text(9), "000.042");
     EXPECT_EQ(f.text(10), "44,");
     EXPECT_EQ(f.text(14), "248");
+}
+
+TEST(Form2, MausUndTastaturWaehlenDieDatei)
+{
+    Fenster f;
+    f.schreibe("A110523.csv", "23.05.11;23:10:05;A004;23;x\r\n");
+    f.schreibe("A110524.csv", "24.05.11;23:10:05;A004;24;x\r\n");
+    f.form->Timer1_Timer();
+    f.form->show();
+    auto mitte = [&](int zeile) { return f.datei()->visualItemRect(f.datei()->item(zeile)).center(); };
+
+    f.klicke(QStringLiteral("A110524.csv"));
+    EXPECT_EQ(f.t.z().BrennerMinuten, 24);
+    // A second click on the chosen file reads it again.
+    f.t.z().BrennerMinuten = 99;
+    f.klicke(QStringLiteral("A110524.csv"));
+    EXPECT_EQ(f.t.z().BrennerMinuten, 24);
+
+    // Dragging to another file chooses and reads that one.
+    QWidget* vp = f.datei()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, mitte(1));
+    QTest::mouseMove(vp, mitte(0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, mitte(0));
+    EXPECT_EQ(f.gewaehlt(), "A110523.csv");
+    EXPECT_EQ(f.t.z().BrennerMinuten, 23);
+    EXPECT_EQ(f.liste("List1"), QStringList{"23.05.11;23:59:59;A004;23;x"});
+
+    // The keyboard moves the choice as well.
+    f.datei()->setFocus();
+    QTest::keyClick(f.datei(), Qt::Key_Down);
+    EXPECT_EQ(f.gewaehlt(), "A110524.csv");
+    EXPECT_EQ(f.t.z().BrennerMinuten, 24);
 }

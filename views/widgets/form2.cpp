@@ -1,6 +1,6 @@
 #include "views/widgets/form2.h"
 
-#include <QApplication>
+#include <QEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -128,12 +128,25 @@ void Form2::baueFenster()
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
-    // A mouse click reads on release; the keyboard moves the selection without one.
-    connect(File1, &QListWidget::itemClicked, this, &Form2::File1_Click);
-    connect(File1, &QListWidget::currentRowChanged, this, [this](int) {
-        if (!m_fuellen && QApplication::mouseButtons() == Qt::NoButton)
+    // Every change of the chosen file reads it, whether by mouse, drag or keyboard; a click on the
+    // file that was already chosen reads it again.
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!m_fuellen)
             File1_Click();
     });
+    connect(File1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (File1->row(item) == m_zeileVorDruck)
+            File1_Click();
+    });
+    File1->viewport()->installEventFilter(this);
+}
+
+bool Form2::eventFilter(QObject* objekt, QEvent* e)
+{
+    // Seen before the list handles the press, so the row is still the one chosen before it.
+    if (objekt == File1->viewport() && e->type() == QEvent::MouseButtonPress)
+        m_zeileVorDruck = gewaehlteZeile();
+    return QWidget::eventFilter(objekt, e);
 }
 
 void Form2::aktualisiereDateien()
@@ -144,8 +157,8 @@ void Form2::aktualisiereDateien()
         QDir(m_ordner).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     if (dateien == m_dateien)
         return;
-    const QListWidgetItem* alt = File1->currentItem();
-    const QString gewaehlt = alt && alt->isSelected() ? alt->text() : QString();
+    const int alt = gewaehlteZeile();
+    const QString gewaehlt = alt >= 0 ? File1->item(alt)->text() : QString();
     m_fuellen = true;
     File1->clear();
     File1->addItems(dateien);
@@ -158,11 +171,19 @@ void Form2::aktualisiereDateien()
     m_dateien = dateien;
 }
 
+int Form2::gewaehlteZeile() const
+{
+    // The selection, not the current row: while the mouse drags, the selection moves first.
+    const QList<QListWidgetItem*> gewaehlt = File1->selectedItems();
+    return gewaehlt.isEmpty() ? -1 : File1->row(gewaehlt.first());
+}
+
 void Form2::File1_Click()
 {
-    const QListWidgetItem* item = File1->currentItem();
-    if (!item || !item->isSelected())
+    const int zeile = gewaehlteZeile();
+    if (zeile < 0)
         return;
+    const QListWidgetItem* item = File1->item(zeile);
     // A file that vanished or cannot be read leaves the list empty and the counters as they are.
     QStringList eintraege;
     (void)LeseArchivDatei(QDir(m_ordner).filePath(item->text()), eintraege);

@@ -31,15 +31,20 @@ public Q_SLOTS:
     void Command2_Click();
     void Command3_Click();
 
+protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override;
+
 private:
     void baueFenster();
     void aktualisiereDateien();
     void zeigeWerte();
+    [[nodiscard]] int gewaehlteZeile() const;
 
     Kontext& k;
     QString m_ordner;
     QStringList m_dateien;
-    bool m_fuellen = false;  // the list is being rebuilt: selection changes are not clicks
+    bool m_fuellen = false;     // the list is being rebuilt: selection changes are not clicks
+    int m_zeileVorDruck = -1;   // the chosen row when the mouse went down on the file list
 
     QListWidget* File1 = nullptr;
     QListWidget* List1 = nullptr;
