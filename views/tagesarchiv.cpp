@@ -78,7 +78,8 @@ void speichereKennung(Zustand& z, int nr, double wert)
     }
 }
 
-// The value field with its blanks removed; reading stops at its ";" in any case.
+// The value field without the blanks, tabs and line feeds that the numeric reading skips; it
+// ends at its ";" in any case.
 QString wertFeld(QStringView eintrag, qsizetype von)
 {
     QString feld;
@@ -94,10 +95,15 @@ QString wertFeld(QStringView eintrag, qsizetype von)
 
 void DekodiereArchiv(const QStringList& eintraege, Zustand& z)
 {
+    static const std::array<QString, 18> kennungen = [] {
+        std::array<QString, 18> k;
+        for (int nr = 1; nr <= 17; ++nr)
+            k[nr] = QStringLiteral("A%1").arg(nr, 3, 10, QLatin1Char('0'));
+        return k;
+    }();
     for (const QString& eintrag : eintraege) {
         for (int nr = 1; nr <= 17; ++nr) {
-            const QString kennung = QStringLiteral("A%1").arg(nr, 3, 10, QLatin1Char('0'));
-            const qsizetype p = eintrag.indexOf(kennung);
+            const qsizetype p = eintrag.indexOf(kennungen[nr]);
             if (p < 0)
                 continue;
             // The value starts behind the identifier and its separator; a ";" must close it.

@@ -1,7 +1,7 @@
 #include "views/widgets/form2.h"
 
-#include <QEvent>
 #include <QDir>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
