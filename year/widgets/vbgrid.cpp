@@ -18,6 +18,8 @@ VbGrid::VbGrid(const QString& name, int zeilen, int spalten, int festeZeilen, in
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Like the old grid, a text wider than its cell is cut at the border, without an ellipsis.
+    setTextElideMode(Qt::ElideNone);
 }
 
 QTableWidgetItem* VbGrid::eintrag(int zeile, int spalte)
