@@ -1,9 +1,10 @@
+#include "year/archivliste.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <vector>
 
 #include "common/ansi.h"
-#include "year/archivliste.h"
 
 namespace warmex {
 
@@ -61,17 +62,23 @@ bool istSchluessel(const QByteArray& zeile, QString& name)
 
 bool gleich(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool hatZeilenumbruch(const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); }
+/// A text the file can hold as it is: one line, and every character in Windows-1252 (otherwise
+/// the encoder would write "?" and the value would land under another name).
+bool schreibbar(const QString& s)
+{
+    return !s.contains(u'\r') && !s.contains(u'\n') && vonAnsi(zuAnsi(s)) == s;
+}
 
 }  // namespace
 
 bool Put_IniWert(const QString& pfad, const QString& sektion, const QString& schluessel, const QString& wert)
 {
-    // Texts that would break the line layout are refused rather than written as extra lines.
+    // Texts that would break the line layout, or read back as a section header, are refused
+    // rather than written as something else.
     const QString sek = sektion.trimmed();
     const QString key = schluessel.trimmed();
-    if (pfad.isEmpty() || sek.isEmpty() || key.isEmpty() || hatZeilenumbruch(sektion) ||
-        hatZeilenumbruch(schluessel) || hatZeilenumbruch(wert) || sek.contains(u']') || key.contains(u'='))
+    if (pfad.isEmpty() || sek.isEmpty() || key.isEmpty() || !schreibbar(sektion) || !schreibbar(schluessel) ||
+        !schreibbar(wert) || sek.contains(u']') || key.contains(u'=') || key.startsWith(u'['))
         return false;
 
     QByteArray alt;
@@ -110,10 +117,10 @@ bool Put_IniWert(const QString& pfad, const QString& sektion, const QString& sch
     }
 
     if (treffer >= 0) {
-        // The key keeps the spelling the file has; only its value changes.
-        QString name;
-        istSchluessel(zeilen[treffer].text, name);
-        zeilen[treffer].text = zuAnsi(QString(name + u'=' + wert));
+        // The key keeps the bytes the file has (its spelling, any byte the code page lacks);
+        // only its value changes.
+        QByteArray& zeile = zeilen[treffer].text;
+        zeile = zeile.left(zeile.indexOf('=')).trimmed() + '=' + zuAnsi(wert);
         if (zeilen[treffer].ende.isEmpty())
             zeilen[treffer].ende = crlf;
     } else if (kopf >= 0) {

@@ -58,6 +58,12 @@ QChartView* zeichne(const KurvenDiagramm& d, QWidget* parent)
     auto* x = new QBarCategoryAxis;
     x->append(d.kategorien.isEmpty() ? QStringList{QString()} : d.kategorien);
     x->setTitleText(d.xAchse);
+    if (d.kategorien.size() > 8) {
+        // Twelve month names side by side: a smaller font keeps "September" whole.
+        QFont f = x->labelsFont();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        x->setLabelsFont(f);
+    }
     auto* y = new QValueAxis;
     y->setTitleText(d.yAchse);
     y->setLabelFormat(QStringLiteral("%g"));
@@ -167,7 +173,8 @@ KurvenFenster::KurvenFenster(const QString& name, const QString& titel, const QL
     for (const KurvenDiagramm& d : m_diagramme)
         layout->addWidget(zeichne(d, this));
 #endif
-    resize(720, m_diagramme.size() > 1 ? 760 : 420);
+    // Wide enough for the twelve month names under a year curve.
+    resize(1000, m_diagramme.size() > 1 ? 760 : 420);
 }
 
 }  // namespace warmex

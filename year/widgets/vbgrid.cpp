@@ -38,8 +38,11 @@ void VbGrid::Clear()
 {
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
-            if (QTableWidgetItem* it = item(r, c))
+            if (QTableWidgetItem* it = item(r, c)) {
+                // Like the original grid, Clear also drops the cell formatting.
                 it->setText(QString());
+                it->setData(Qt::TextAlignmentRole, QVariant());
+            }
 }
 
 void VbGrid::setColWidth(int spalte, int twips) { setColumnWidth(spalte, tw(twips)); }
@@ -47,7 +50,7 @@ void VbGrid::setColWidth(int spalte, int twips) { setColumnWidth(spalte, tw(twip
 void VbGrid::setCellAlignment(int wert)
 {
     eintrag(m_zeile, m_spalte)
-        ->setTextAlignment(wert == 8 ? int(Qt::AlignRight | Qt::AlignBottom) : int(Qt::AlignLeft | Qt::AlignVCenter));
+        ->setTextAlignment(wert == 8 ? Qt::AlignRight | Qt::AlignBottom : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 QString VbGrid::zelle(int zeile, int spalte) const
