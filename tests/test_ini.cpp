@@ -90,6 +90,10 @@ TEST(Put_IniWert, ZeilenbrechendeTexteWerdenAbgelehnt)
     const IniSchritt schlecht[] = {
         {"Ja2008.csv", "Gas", " 1\r\n[Boese]"}, {"Ja\n2008", "Gas", "1"}, {"Ja]2008", "Gas", "1"},
         {"Ja2008.csv", "G=as", "1"},            {"", "Gas", "1"},          {"Ja2008.csv", " ", "1"},
+        // A key that reads back as a header, and texts the code page cannot hold, which would
+        // land as "?" under another name.
+        {"Ja2008.csv", "[Gas]", "1"},           {QStringLiteral("Ja2008\u0142.csv"), "Gas", "1"},
+        {"Ja2008.csv", "Gas", QStringLiteral("\u03a9")},
     };
     for (const IniSchritt& s : schlecht)
         EXPECT_FALSE(Put_IniWert(pfad, s.sektion, s.schluessel, s.wert)) << s.sektion.toStdString();
