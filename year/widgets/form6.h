@@ -22,8 +22,6 @@ public:
 
     enum class Ansicht { Leer, Jahr, Monat };
     [[nodiscard]] Ansicht ansicht() const { return m_ansicht; }
-    /// The year file loaded last, entry k = line k.
-    [[nodiscard]] const QStringList& List100() const { return m_List100; }
 
     void MakeGrid1();
     void MakeGrid1_Value();
@@ -51,6 +49,7 @@ private:
     QListWidget* m_File1;
     QListWidget* m_List1;
     VbGrid* m_Grid1;
+    /// The year file loaded last, entry k = line k.
     QStringList m_List100;
     Ansicht m_ansicht = Ansicht::Leer;
     QPointer<QWidget> m_kurveJahr;
