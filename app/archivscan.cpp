@@ -16,11 +16,11 @@ namespace {
 bool istZiffer(QChar c) { return c >= u'0' && c <= u'9'; }
 
 /// Positions of "A000" to "A020" in buffer order, one list per key, from one pass over "A".
-std::array<std::vector<qsizetype>, 21> archivSchluessel(QStringView puffer, qsizetype ab)
+std::array<std::vector<qsizetype>, 21> archivSchluessel(QStringView puffer)
 {
     std::array<std::vector<qsizetype>, 21> pos;
     const qsizetype n = puffer.size();
-    for (qsizetype i = puffer.indexOf(u'A', ab); i >= 0 && i + 4 <= n; i = puffer.indexOf(u'A', i + 1)) {
+    for (qsizetype i = puffer.indexOf(u'A'); i >= 0 && i + 4 <= n; i = puffer.indexOf(u'A', i + 1)) {
         if (puffer[i + 1] == u'0' && istZiffer(puffer[i + 2]) && istZiffer(puffer[i + 3])) {
             const int nr = (puffer[i + 2].unicode() - u'0') * 10 + (puffer[i + 3].unicode() - u'0');
             if (nr <= 20)
@@ -38,21 +38,23 @@ public:
 
     qsizetype ab(qsizetype ab)
     {
-        for (;;) {
-            auto it = std::lower_bound(m_enden.begin(), m_enden.end(), ab);
-            if (it != m_enden.end())
-                return *it;
-            if (m_gelesen >= m_puffer.size())
-                return -1;
+        if (!m_enden.empty() && m_enden.back() >= ab)
+            return *std::lower_bound(m_enden.begin(), m_enden.end(), ab);
+        // Every pair before m_gelesen is known, so the answer lies ahead: read on to it.
+        const qsizetype n = m_puffer.size();
+        while (m_gelesen < n) {
             const qsizetype cr = m_puffer.indexOf(u'\r', m_gelesen);
-            if (cr < 0 || cr + 1 >= m_puffer.size()) {
-                m_gelesen = m_puffer.size();
-                return -1;
-            }
-            if (m_puffer[cr + 1] == u'\n')
-                m_enden.push_back(cr);
+            if (cr < 0 || cr + 1 >= n)
+                break;
             m_gelesen = cr + 1;
+            if (m_puffer[cr + 1] == u'\n') {
+                m_enden.push_back(cr);
+                if (cr >= ab)
+                    return cr;
+            }
         }
+        m_gelesen = n;
+        return -1;
     }
 
 private:
@@ -65,10 +67,10 @@ private:
 
 void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv)
 {
-    const qsizetype erstes = puffer.indexOf(u"A000");
-    if (erstes < 0)
+    const auto pos = archivSchluessel(puffer);
+    if (pos[0].empty())
         return;
-    const auto pos = archivSchluessel(puffer, erstes);
+    const qsizetype erstes = pos[0].front();
     std::array<std::size_t, 21> naechster{};  // per key: first list entry not before the pass
     NaechstesZeichen semikolon(puffer, u';');
     ZeilenEnden zeilenEnden(puffer, erstes);
