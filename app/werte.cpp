@@ -1,7 +1,13 @@
 #include "app/werte.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define WARMEX_SSE2 1
+#endif
 
 namespace warmex {
 
@@ -9,25 +15,56 @@ namespace {
 bool istZiffer(QChar c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
+qsizetype naechsterSchluessel(QStringView puffer, QChar familie, qsizetype ab, int& nr)
+{
+    const char16_t* d = puffer.utf16();
+    const qsizetype n = puffer.size();
+    const char16_t f = familie.unicode();
+    auto istSchluessel = [&](qsizetype p) {
+        return p + 4 <= n && istZiffer(QChar(d[p + 2])) && istZiffer(QChar(d[p + 3]));
+    };
+    auto treffer = [&](qsizetype p) {
+        nr = (d[p + 2] - u'0') * 10 + (d[p + 3] - u'0');
+        return p;
+    };
+    qsizetype i = std::max<qsizetype>(ab, 0);
+#ifdef WARMEX_SSE2
+    // The pair "letter, 0" is rare outside keys: compare each character with the letter and its
+    // successor with "0", then check the digits only where both match. Each step reads d[i] to
+    // d[i + 8].
+    const __m128i buchstabe = _mm_set1_epi16(static_cast<short>(f));
+    const __m128i null = _mm_set1_epi16(u'0');
+    for (; i + 9 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
+        const __m128i beide = _mm_and_si128(_mm_cmpeq_epi16(a, buchstabe), _mm_cmpeq_epi16(b, null));
+        // Two mask bits per character; keep the low one.
+        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(beide)) & 0x5555u; m != 0; m &= m - 1) {
+            const qsizetype p = i + std::countr_zero(m) / 2;
+            if (istSchluessel(p))
+                return treffer(p);
+        }
+    }
+#endif
+    for (; i + 4 <= n; ++i) {
+        if (d[i] == f && d[i + 1] == u'0' && istSchluessel(i))
+            return treffer(i);
+    }
+    return -1;
+}
+
 std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie)
 {
     std::array<qsizetype, 21> pos;
     pos.fill(-1);
     int offen = 20;
-    const qsizetype n = puffer.size();
-    qsizetype i = 0;
-    while (offen > 0) {
-        i = puffer.indexOf(familie, i);
-        if (i < 0 || i + 4 > n)
-            break;
-        if (puffer[i + 1] == u'0' && istZiffer(puffer[i + 2]) && istZiffer(puffer[i + 3])) {
-            const int nr = (puffer[i + 2].unicode() - u'0') * 10 + (puffer[i + 3].unicode() - u'0');
-            if (nr >= 1 && nr <= 20 && pos[nr] < 0) {
-                pos[nr] = i;
-                --offen;
-            }
+    int nr = 0;
+    for (qsizetype i = naechsterSchluessel(puffer, familie, 0, nr); i >= 0 && offen > 0;
+         i = naechsterSchluessel(puffer, familie, i + 1, nr)) {
+        if (nr >= 1 && nr <= 20 && pos[nr] < 0) {
+            pos[nr] = i;
+            --offen;
         }
-        ++i;
     }
     return pos;
 }

@@ -8,6 +8,11 @@ namespace warmex {
 
 using WerteTabelle = std::array<QString, 21>;
 
+/// Offset of the next record key of a family at or after `ab`: the family letter, "0" and two
+/// digits. Sets `nr` to the two-digit number (0 to 99). -1 when there is none. Looks at eight
+/// characters at a time where the processor has the instructions for it.
+[[nodiscard]] qsizetype naechsterSchluessel(QStringView puffer, QChar familie, qsizetype ab, int& nr);
+
 /// Position of the first occurrence of family + 001 ... family + 020 in `puffer` (index 1 to 20,
 /// 0-based character offsets, -1 when absent), found in one pass over the buffer.
 [[nodiscard]] std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie);
