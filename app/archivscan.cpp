@@ -71,24 +71,25 @@ struct Durchgaenge {
     {
         std::array<int, 21> wartend{};  // per key: first pass that has not found it yet
         int fertig = 0;                 // keys found by every one of the 62 passes
-        int nr = 0;
-        for (qsizetype q = naechsterSchluessel(puffer, u'A', 0, nr); q >= 0;
-             q = naechsterSchluessel(puffer, u'A', q + 1, nr)) {
-            if (nr == 0) {
+        fuerJedenSchluessel(puffer, u'A', [&](Schluesselfund s) {
+            const qsizetype q = s.pos;
+            if (s.nr == 0) {
                 // The next pass searches from 5 behind the previous pass's A000.
                 if (anzahl < MaxDurchgaenge && (anzahl == 0 || q >= anfang[anzahl - 1] + 5)) {
                     anfang[anzahl] = q;
                     schluessel[anzahl].fill(-1);
                     ++anzahl;
                 }
-            } else if (nr <= 20 && wartend[nr] < anzahl) {
-                for (int p = wartend[nr]; p < anzahl; ++p)
-                    schluessel[p][nr] = q;
-                wartend[nr] = anzahl;
+            } else if (s.nr <= 20 && wartend[s.nr] < anzahl) {
+                for (int p = wartend[s.nr]; p < anzahl; ++p)
+                    schluessel[p][s.nr] = q;
+                wartend[s.nr] = anzahl;
+                // Once every key has answered all 62 passes, nothing later can change a pass.
                 if (anzahl == MaxDurchgaenge && ++fertig == 20)
-                    break;  // nothing later in the buffer can change a pass
+                    return false;
             }
-        }
+            return true;
+        });
     }
 };
 

@@ -15,42 +15,51 @@ namespace {
 bool istZiffer(QChar c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
-qsizetype naechsterSchluessel(QStringView puffer, QChar familie, qsizetype ab, int& nr)
+qsizetype sammleSchluessel(QStringView puffer, QChar familie, qsizetype ab, std::span<Schluesselfund> funde)
 {
     const char16_t* d = puffer.utf16();
     const qsizetype n = puffer.size();
     const char16_t f = familie.unicode();
-    auto istSchluessel = [&](qsizetype p) {
-        return p + 4 <= n && istZiffer(QChar(d[p + 2])) && istZiffer(QChar(d[p + 3]));
-    };
-    auto treffer = [&](qsizetype p) {
-        nr = (d[p + 2] - u'0') * 10 + (d[p + 3] - u'0');
-        return p;
+    const qsizetype platz = qsizetype(funde.size());
+    qsizetype anzahl = 0;
+    // A candidate has the letter and "0"; keep it when two digits follow.
+    auto pruefe = [&](qsizetype p) {
+        if (p + 4 <= n && istZiffer(QChar(d[p + 2])) && istZiffer(QChar(d[p + 3])))
+            funde[anzahl++] = {p, (d[p + 2] - u'0') * 10 + (d[p + 3] - u'0')};
     };
     qsizetype i = std::max<qsizetype>(ab, 0);
 #ifdef WARMEX_SSE2
-    // The pair "letter, 0" is rare outside keys: compare each character with the letter and its
-    // successor with "0", then check the digits only where both match. Each step reads d[i] to
-    // d[i + 8].
+    // The pair "letter, 0" is rare outside keys: compare every character with the letter and its
+    // successor with "0", sixteen at a time, and look closer only where both match. A step reads
+    // d[i] to d[i + 16].
     const __m128i buchstabe = _mm_set1_epi16(static_cast<short>(f));
     const __m128i null = _mm_set1_epi16(u'0');
-    for (; i + 9 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i + 1));
-        const __m128i beide = _mm_and_si128(_mm_cmpeq_epi16(a, buchstabe), _mm_cmpeq_epi16(b, null));
-        // Two mask bits per character; keep the low one.
-        for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(beide)) & 0x5555u; m != 0; m &= m - 1) {
-            const qsizetype p = i + std::countr_zero(m) / 2;
-            if (istSchluessel(p))
-                return treffer(p);
+    auto paare = [&](qsizetype k) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k + 1));
+        return _mm_and_si128(_mm_cmpeq_epi16(a, buchstabe), _mm_cmpeq_epi16(b, null));
+    };
+    while (anzahl < platz && i + 17 <= n) {
+        const __m128i vorn = paare(i);
+        const __m128i hinten = paare(i + 8);
+        if (_mm_movemask_epi8(_mm_or_si128(vorn, hinten)) != 0) {
+            // Two mask bits per character; keep the low one. Stop at a full list, so that the
+            // next call starts behind the last key handed out.
+            const unsigned m = (static_cast<unsigned>(_mm_movemask_epi8(vorn)) & 0x5555u) |
+                               (static_cast<unsigned>(_mm_movemask_epi8(hinten)) & 0x5555u) << 16;
+            for (unsigned rest = m; rest != 0 && anzahl < platz; rest &= rest - 1)
+                pruefe(i + std::countr_zero(rest) / 2);
+            if (anzahl == platz)
+                return anzahl;
         }
+        i += 16;
     }
 #endif
-    for (; i + 4 <= n; ++i) {
-        if (d[i] == f && d[i + 1] == u'0' && istSchluessel(i))
-            return treffer(i);
+    for (; i + 4 <= n && anzahl < platz; ++i) {
+        if (d[i] == f && d[i + 1] == u'0')
+            pruefe(i);
     }
-    return -1;
+    return anzahl;
 }
 
 std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie)
@@ -58,14 +67,13 @@ std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie)
     std::array<qsizetype, 21> pos;
     pos.fill(-1);
     int offen = 20;
-    int nr = 0;
-    for (qsizetype i = naechsterSchluessel(puffer, familie, 0, nr); i >= 0 && offen > 0;
-         i = naechsterSchluessel(puffer, familie, i + 1, nr)) {
-        if (nr >= 1 && nr <= 20 && pos[nr] < 0) {
-            pos[nr] = i;
+    fuerJedenSchluessel(puffer, familie, [&](Schluesselfund s) {
+        if (s.nr >= 1 && s.nr <= 20 && pos[s.nr] < 0) {
+            pos[s.nr] = s.pos;
             --offen;
         }
-    }
+        return offen > 0;
+    });
     return pos;
 }
 

@@ -3,15 +3,39 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <span>
 
 namespace warmex {
 
 using WerteTabelle = std::array<QString, 21>;
 
-/// Offset of the next record key of a family at or after `ab`: the family letter, "0" and two
-/// digits. Sets `nr` to the two-digit number (0 to 99). -1 when there is none. Looks at eight
+/// A record key in the buffer: the family letter at `pos`, then "0" and two digits (`nr`, 0 to 99).
+struct Schluesselfund {
+    qsizetype pos;
+    int nr;
+};
+
+/// Fills `funde` with the record keys of a family at or after `ab`, in buffer order, as many as
+/// fit. Returns how many; fewer than fit means the buffer ends there. Looks at sixteen
 /// characters at a time where the processor has the instructions for it.
-[[nodiscard]] qsizetype naechsterSchluessel(QStringView puffer, QChar familie, qsizetype ab, int& nr);
+qsizetype sammleSchluessel(QStringView puffer, QChar familie, qsizetype ab, std::span<Schluesselfund> funde);
+
+/// Calls `f(fund)` for every record key of a family in buffer order until it returns false.
+template <class F>
+void fuerJedenSchluessel(QStringView puffer, QChar familie, F&& f)
+{
+    std::array<Schluesselfund, 256> funde;
+    for (qsizetype ab = 0;;) {
+        const qsizetype n = sammleSchluessel(puffer, familie, ab, funde);
+        for (qsizetype k = 0; k < n; ++k) {
+            if (!f(funde[k]))
+                return;
+        }
+        if (n < qsizetype(funde.size()))
+            return;
+        ab = funde[n - 1].pos + 1;
+    }
+}
 
 /// Position of the first occurrence of family + 001 ... family + 020 in `puffer` (index 1 to 20,
 /// 0-based character offsets, -1 when absent), found in one pass over the buffer.
