@@ -13,8 +13,6 @@ namespace warmex {
 
 namespace {
 
-constexpr int MaxDurchgaenge = 62;
-
 /// First CR LF pair at or after a position, for positions asked in any order. Every answer found
 /// holds for a whole stretch of start positions, and the stretches are kept, so no character is
 /// searched twice however the questions jump.
@@ -59,45 +57,39 @@ private:
     std::map<qsizetype, Strecke> m_bekannt;  // by first start position, stretches disjoint
 };
 
-/// Where each pass of the archive scan starts and where it finds each key, from one pass over
-/// the buffer. The scan searches keys at or after its pass's A000; since the passes start in
-/// buffer order, every key found answers all passes opened before it that still wait for it.
-struct Durchgaenge {
-    int anzahl = 0;
-    std::array<qsizetype, MaxDurchgaenge> anfang{};                // the pass's "A000"
-    std::array<std::array<qsizetype, 21>, MaxDurchgaenge> schluessel;  // first key at or after it
-
-    explicit Durchgaenge(QStringView puffer)
-    {
-        std::array<int, 21> wartend{};  // per key: first pass that has not found it yet
-        int fertig = 0;                 // keys found by every one of the 62 passes
-        fuerJedenSchluessel(puffer, u'A', [&](Schluesselfund s) {
-            const qsizetype q = s.pos;
-            if (s.nr == 0) {
-                // The next pass searches from 5 behind the previous pass's A000.
-                if (anzahl < MaxDurchgaenge && (anzahl == 0 || q >= anfang[anzahl - 1] + 5)) {
-                    anfang[anzahl] = q;
-                    schluessel[anzahl].fill(-1);
-                    ++anzahl;
-                }
-            } else if (s.nr <= 20 && wartend[s.nr] < anzahl) {
-                for (int p = wartend[s.nr]; p < anzahl; ++p)
-                    schluessel[p][s.nr] = q;
-                wartend[s.nr] = anzahl;
-                // Once every key has answered all 62 passes, nothing later can change a pass.
-                if (anzahl == MaxDurchgaenge && ++fertig == 20)
-                    return false;
-            }
-            return true;
-        });
-    }
-};
-
 }  // namespace
+
+bool ArchivDurchgaenge::nimm(const Schluesselfund& s)
+{
+    const qsizetype q = s.pos;
+    if (s.nr == 0) {
+        // The next pass searches from 5 behind the previous pass's A000.
+        if (anzahl < MaxDurchgaenge && (anzahl == 0 || q >= anfang[anzahl - 1] + 5)) {
+            anfang[anzahl] = q;
+            schluessel[anzahl].fill(-1);
+            ++anzahl;
+        }
+    } else if (s.nr <= 20 && m_wartend[s.nr] < anzahl) {
+        for (int p = m_wartend[s.nr]; p < anzahl; ++p)
+            schluessel[p][s.nr] = q;
+        m_wartend[s.nr] = anzahl;
+        // Once every key has answered all 62 passes, nothing later can change a pass.
+        if (anzahl == MaxDurchgaenge && ++m_fertig == 20)
+            return false;
+    }
+    return true;
+}
 
 void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv)
 {
-    const Durchgaenge d(puffer);
+    ArchivDurchgaenge d;
+    fuerJedenSchluessel(puffer, u"A", [&](const Schluesselfund& s) { return d.nimm(s); });
+    ScanArchiv(puffer, d, AZeile, MakeArchiv);
+}
+
+void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZeile,
+                const std::function<void(const QString&)>& MakeArchiv)
+{
     NaechstesZeichen semikolon(puffer, u';');
     ZeilenEnden zeilenEnden(puffer);
     for (int p = 0; p < d.anzahl; ++p) {

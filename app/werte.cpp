@@ -15,29 +15,36 @@ namespace {
 bool istZiffer(QChar c) { return c >= u'0' && c <= u'9'; }
 }  // namespace
 
-qsizetype sammleSchluessel(QStringView puffer, QChar familie, qsizetype ab, std::span<Schluesselfund> funde)
+qsizetype sammleSchluessel(QStringView puffer, QStringView familien, qsizetype ab, std::span<Schluesselfund> funde)
 {
+    Q_ASSERT(familien.size() >= 1 && familien.size() <= 3);
     const char16_t* d = puffer.utf16();
     const qsizetype n = puffer.size();
-    const char16_t f = familie.unicode();
+    // Unused places repeat the first letter.
+    const char16_t f[3] = {familien[0].unicode(), familien[familien.size() > 1 ? 1 : 0].unicode(),
+                           familien[familien.size() - 1].unicode()};
     const qsizetype platz = qsizetype(funde.size());
     qsizetype anzahl = 0;
     // A candidate has the letter and "0"; keep it when two digits follow.
     auto pruefe = [&](qsizetype p) {
         if (p + 4 <= n && istZiffer(QChar(d[p + 2])) && istZiffer(QChar(d[p + 3])))
-            funde[anzahl++] = {p, (d[p + 2] - u'0') * 10 + (d[p + 3] - u'0')};
+            funde[anzahl++] = {p, d[p], (d[p + 2] - u'0') * 10 + (d[p + 3] - u'0')};
     };
     qsizetype i = std::max<qsizetype>(ab, 0);
 #ifdef WARMEX_SSE2
     // The pair "letter, 0" is rare outside keys: compare every character with the letter and its
     // successor with "0", sixteen at a time, and look closer only where both match. A step reads
     // d[i] to d[i + 16].
-    const __m128i buchstabe = _mm_set1_epi16(static_cast<short>(f));
+    const __m128i f0 = _mm_set1_epi16(static_cast<short>(f[0]));
+    const __m128i f1 = _mm_set1_epi16(static_cast<short>(f[1]));
+    const __m128i f2 = _mm_set1_epi16(static_cast<short>(f[2]));
     const __m128i null = _mm_set1_epi16(u'0');
     auto paare = [&](qsizetype k) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k + 1));
-        return _mm_and_si128(_mm_cmpeq_epi16(a, buchstabe), _mm_cmpeq_epi16(b, null));
+        const __m128i buchstabe =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, f0), _mm_cmpeq_epi16(a, f1)), _mm_cmpeq_epi16(a, f2));
+        return _mm_and_si128(buchstabe, _mm_cmpeq_epi16(b, null));
     };
     while (anzahl < platz && i + 17 <= n) {
         const __m128i vorn = paare(i);
@@ -56,7 +63,7 @@ qsizetype sammleSchluessel(QStringView puffer, QChar familie, qsizetype ab, std:
     }
 #endif
     for (; i + 4 <= n && anzahl < platz; ++i) {
-        if (d[i] == f && d[i + 1] == u'0')
+        if ((d[i] == f[0] || d[i] == f[1] || d[i] == f[2]) && d[i + 1] == u'0')
             pruefe(i);
     }
     return anzahl;
@@ -64,17 +71,9 @@ qsizetype sammleSchluessel(QStringView puffer, QChar familie, qsizetype ab, std:
 
 std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie)
 {
-    std::array<qsizetype, 21> pos;
-    pos.fill(-1);
-    int offen = 20;
-    fuerJedenSchluessel(puffer, familie, [&](Schluesselfund s) {
-        if (s.nr >= 1 && s.nr <= 20 && pos[s.nr] < 0) {
-            pos[s.nr] = s.pos;
-            --offen;
-        }
-        return offen > 0;
-    });
-    return pos;
+    ErsteSchluessel erste;
+    fuerJedenSchluessel(puffer, QStringView(&familie, 1), [&](const Schluesselfund& s) { return erste.nimm(s); });
+    return erste.pos;
 }
 
 qsizetype NaechstesZeichen::ab(qsizetype ab)
@@ -90,7 +89,11 @@ qsizetype NaechstesZeichen::ab(qsizetype ab)
 
 qsizetype ScanWerte(QStringView puffer, QChar familie, WerteTabelle& tabelle)
 {
-    const auto pos = ersteSchluessel(puffer, familie);
+    return ScanWerte(puffer, ersteSchluessel(puffer, familie), tabelle);
+}
+
+qsizetype ScanWerte(QStringView puffer, const std::array<qsizetype, 21>& pos, WerteTabelle& tabelle)
+{
     if (pos[1] < 0)
         return -1;
 

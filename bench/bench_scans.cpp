@@ -4,6 +4,7 @@
 // Counters: ns_je_MB is the cycle's time per MiB of characters (it must not grow with the
 // buffer), x_memchr the cycle's time over one memchr pass across the same buffer's bytes,
 // measured in the same run right before.
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "app/archivscan.h"
 #include "app/simulation.h"
+#include "app/zyklusscan.h"
 #include "app/werte.h"
 
 using namespace warmex;
@@ -83,9 +85,7 @@ struct Ergebnis {
 
 void zyklus(const QString& puffer, Ergebnis& r)
 {
-    ScanWerte(puffer, u'P', r.P);
-    ScanWerte(puffer, u'V', r.V);
-    ScanArchiv(puffer, r.A, [&](const QString&) { ++r.dateien; });
+    ScanZyklus(puffer, r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
 }
 
 double memchrNs(const QString& puffer)
@@ -120,6 +120,7 @@ void BM_Zyklus(benchmark::State& state, Inhalt inhalt)
     const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / double(state.iterations());
     state.counters["ns_je_MB"] = ns / (double(puffer.size()) / (1 << 20));
     state.counters["x_memchr"] = ns / memchr;
+    state.counters["memchr_us"] = memchr / 1000;
     state.counters["dateien"] = r.dateien;
     state.SetBytesProcessed(state.iterations() * puffer.size());
 }
@@ -146,6 +147,22 @@ void BM_ScanArchiv(benchmark::State& state, Inhalt inhalt)
     }
 }
 
+// The archive writer as the cycle drives it: an answer that stays in the buffer (same bytes, the
+// file is only read and compared) and a new answer every time (the file is replaced).
+void BM_Tagesarchiv(benchmark::State& state, bool gleich)
+{
+    QTemporaryDir ordner;
+    Tagesarchiv archiv(ordner.path());
+    ArchivZeilen a;
+    ScanArchiv(volleArchivAntwort(), a, [](const QString&) {});
+    int n = 0;
+    for (auto _ : state) {
+        if (!gleich)
+            a[20] = QString::number(++n);
+        benchmark::DoNotOptimize(archiv.schreibe(QStringLiteral("A110701"), a));
+    }
+}
+
 void groessen(benchmark::internal::Benchmark* b)
 {
     for (long n : {1L << 10, 64L << 10, 1L << 20, 8L << 20})
@@ -167,4 +184,6 @@ BENCHMARK_CAPTURE(BM_ScanWerte, v_antworten, Inhalt::Antworten, 'V')->Arg(8 << 2
 BENCHMARK_CAPTURE(BM_ScanArchiv, antworten, Inhalt::Antworten)->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScanArchiv, archive_ohne_a015, Inhalt::ArchiveOhneA015)->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScanArchiv, archive_a015_spaet, Inhalt::ArchiveA015Spaet)->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tagesarchiv, gleicher_inhalt, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Tagesarchiv, neuer_inhalt, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -11,6 +11,8 @@
 
 #include "app/archivscan.h"
 #include "app/simulation.h"
+#include "app/werte.h"
+#include "app/zyklusscan.h"
 #include "app/widgets/form1.h"
 #include "tests/testkit.h"
 
@@ -238,6 +240,23 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
         schnell[0] = einfach[0] = QStringLiteral("vorher");
         ASSERT_EQ(scanne(puffer, schnell), scanneEinfach(puffer, einfach)) << runde;
         ASSERT_EQ(schnell, einfach) << runde;
+
+        // The key finder behind all scans, across its blocks and batches.
+        const auto erste = ersteSchluessel(puffer, u'A');
+        for (int i = 1; i <= 20; ++i)
+            ASSERT_EQ(erste[i], puffer.indexOf(schluessel(i))) << runde << ' ' << i;
+
+        // The cycle's scans in one pass give what the three scans give one after the other.
+        const QString zyklus = puffer + SimText(u"V") + SimText(u"P");
+        WerteTabelle p1, v1, p2, v2;
+        ArchivZeilen a1, a2;
+        const qsizetype v001 = ScanWerte(zyklus, u'V', v1);
+        ScanWerte(zyklus, u'P', p1);
+        const auto aufrufe = scanne(zyklus, a1);
+        std::vector<Aufruf> zusammen;
+        EXPECT_EQ(ScanZyklus(zyklus, p2, v2, a2, [&](const QString& n) { zusammen.push_back({n, archivInhalt(a2)}); }), v001);
+        ASSERT_EQ(zusammen, aufrufe) << runde;
+        ASSERT_EQ(std::tie(p1, v1, a1), std::tie(p2, v2, a2)) << runde;
     }
 }
 
