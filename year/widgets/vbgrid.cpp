@@ -46,8 +46,8 @@ void VbGrid::setColWidth(int spalte, int twips) { setColumnWidth(spalte, tw(twip
 
 void VbGrid::setCellAlignment(int wert)
 {
-    eintrag(m_zeile, m_spalte)
-        ->setTextAlignment(wert == 8 ? int(Qt::AlignRight | Qt::AlignBottom) : int(Qt::AlignLeft | Qt::AlignVCenter));
+    const Qt::Alignment ausrichtung = wert == 8 ? (Qt::AlignRight | Qt::AlignBottom) : (Qt::AlignLeft | Qt::AlignVCenter);
+    eintrag(m_zeile, m_spalte)->setTextAlignment(ausrichtung);
 }
 
 QString VbGrid::zelle(int zeile, int spalte) const
