@@ -14,8 +14,8 @@
 
 #include "app/archivscan.h"
 #include "app/simulation.h"
-#include "app/zyklusscan.h"
 #include "app/werte.h"
+#include "app/zyklusscan.h"
 
 using namespace warmex;
 

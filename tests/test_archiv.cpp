@@ -312,6 +312,22 @@ TEST(Tagesarchiv, ErsetztGanzUndNurBeiAenderung)
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")}) << "no temporary file left";
 }
 
+TEST(Tagesarchiv, SchreibgeschuetzterOrdnerLaesstAlteDatei)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the disk fault test mounts a read-only file system";
+    TestProgramm t;
+    const QString pfad = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
+    schreibeBytes(pfad, "alt\r\n");
+    ASSERT_TRUE(QFile::setPermissions(t.archiv(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ArchivZeilen a;
+    a[1] = QStringLiteral("neu");
+    EXPECT_FALSE(Tagesarchiv(t.archiv()).schreibe(QStringLiteral("A110631"), a));
+    QFile::setPermissions(t.archiv(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(leseBytes(pfad), "alt\r\n");
+    EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")});
+}
+
 TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
 {
     TestProgramm t;
