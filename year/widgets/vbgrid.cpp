@@ -18,6 +18,8 @@ VbGrid::VbGrid(const QString& name, int zeilen, int spalten, int festeZeilen, in
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Like the old grid, a text wider than its cell is cut at the border, without an ellipsis.
+    setTextElideMode(Qt::ElideNone);
 }
 
 QTableWidgetItem* VbGrid::eintrag(int zeile, int spalte)
@@ -38,8 +40,11 @@ void VbGrid::Clear()
 {
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
-            if (QTableWidgetItem* it = item(r, c))
+            if (QTableWidgetItem* it = item(r, c)) {
+                // Like the original grid, Clear also drops the cell formatting.
                 it->setText(QString());
+                it->setData(Qt::TextAlignmentRole, QVariant());
+            }
 }
 
 void VbGrid::setColWidth(int spalte, int twips) { setColumnWidth(spalte, tw(twips)); }
