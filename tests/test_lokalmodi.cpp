@@ -230,7 +230,7 @@ TEST(LokaleModi, KnoepfeUndMinutenUeberDasHauptfenster)
         f.fuehreAus(fall.schritte);
         fall.pruefe(f);
         EXPECT_TRUE(f.regler.empfangen().isEmpty()) << "nothing goes to the controller";
-        EXPECT_TRUE(f.t.puffer().text().isEmpty());
+        EXPECT_TRUE(f.t.puffer().text().trimmed().isEmpty()) << "at most the blank the buffer starts with";
     }
 }
 
@@ -238,13 +238,14 @@ TEST(LokaleModi, KeinKnopfStelltEineAnfrage)
 {
     Fenster f;
     ASSERT_FALSE(f.regler.geraet.isEmpty());
-    // In simulation every request would replace the buffer with a sample answer, so an empty buffer
-    // shows that no request was made at all, whichever way it would have gone.
+    // In simulation every request would replace the buffer with a sample answer, so a buffer that
+    // keeps the blank it starts with shows that no request was made at all, whichever way it
+    // would have gone.
     for (const std::int16_t sim : {std::int16_t{0}, std::int16_t{1}}) {
         f.t.z().SimModus = sim;
         f.fuehreAus({"Command2", "Command7", "Command9", "Command6", "Command8", "Command10", "Command5", "Command13",
                      "Command14", "Command17", "Command18", "Command3", "Command4", "Command2"});
-        EXPECT_TRUE(f.t.puffer().text().isEmpty());
+        EXPECT_EQ(f.t.puffer().text(), " ");
         EXPECT_TRUE(f.regler.empfangen().isEmpty());
     }
     // The same line carries a real request once it is open, so the empty reads above mean something.
