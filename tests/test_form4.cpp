@@ -65,8 +65,10 @@ TEST(Form4, FensterUndAnfangstext)
     EXPECT_EQ(w.windowTitle(), "Receive Buffer");
     EXPECT_FALSE(w.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
     EXPECT_EQ(w.size(), QSize(tw(8880), tw(6930)));
-    EXPECT_EQ(f.ansicht(), " ");
     EXPECT_EQ(f.t.puffer().text(), " ");
+    w.show();
+    EXPECT_EQ(f.ansicht(), " ");
+    w.hide();
 
     struct G {
         const char* name;
@@ -326,9 +328,9 @@ TEST(Form4, SchliessenUndWiederOeffnenBehaeltDenPuffer)
     EXPECT_EQ(p.text(), "a\r-b\r\nc");
     Form4& neu = f.f4();
     EXPECT_FALSE(neu.isVisible());
+    f.zeige();
     EXPECT_EQ(f.ansicht(), "a\n-b\nc");
     EXPECT_EQ(f.box()->textCursor().position(), stelle + 1);
-    f.zeige();
     f.form.Timer1_Timer();
     EXPECT_EQ(p.text(), "a\r-b\r\nc");
 }

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -134,18 +133,31 @@ void Form4::Command4_Click() { SendeAnfrage(k, u"V"); }
 void Form4::Command5_Click() { SendeAnfrage(k, u"P"); }
 void Form4::Command6_Click() { SendeAnfrage(k, u"A"); }
 
+void Form4::showEvent(QShowEvent* e)
+{
+    if (!m_aktuell)
+        zeigePuffer();
+    QWidget::showEvent(e);
+}
+
 void Form4::zeigePuffer()
 {
+    // A hidden window is brought up to date when it is shown: a fresh one, loaded by the cycle
+    // after "<<< Zurück", would otherwise lay out a large buffer only to see it emptied.
+    m_aktuell = isVisible();
     const QString& text = k.puffer.text();
-    m_abbild.neu(text);
+    m_abbild.neu(m_aktuell ? QStringView(text) : QStringView());
     m_schreibt = true;
-    TextRecv->setPlainText(m_abbild.ansichtsText(text, 0, text.size()));
+    TextRecv->setPlainText(m_aktuell ? m_abbild.ansichtsText(text, 0, text.size()) : QString());
     m_schreibt = false;
-    zeigeAuswahl();
+    if (m_aktuell)
+        zeigeAuswahl();
 }
 
 void Form4::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
 {
+    if (!m_aktuell)
+        return;
     const QString& text = k.puffer.text();
     const PufferAbbild::Aenderung ae = m_abbild.aendern(text, von, entfernt, eingefuegt);
     if (m_eingabe) {
@@ -163,7 +175,7 @@ void Form4::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefu
 
 void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
 {
-    if (m_schreibt)
+    if (m_schreibt || !m_aktuell)
         return;
     const QString& text = k.puffer.text();
     // The document sometimes reports its final block end, or text whose format alone changed,
@@ -209,7 +221,7 @@ void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
 
 void Form4::auswahlGeaendert()
 {
-    if (m_schreibt)
+    if (m_schreibt || !m_aktuell)
         return;
     const QTextCursor c = TextRecv->textCursor();
     k.puffer.setzeAuswahl(m_abbild.zumPuffer(c.anchor()), m_abbild.zumPuffer(c.position()));

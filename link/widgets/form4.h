@@ -32,6 +32,9 @@ public Q_SLOTS:
     void Command5_Click();
     void Command6_Click();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void zeigePuffer();
     void pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
@@ -43,6 +46,8 @@ private:
 
     Kontext& k;
     PufferAbbild m_abbild;
+    /// The text box shows the buffer; false while the window is hidden and the box is empty.
+    bool m_aktuell = false;
     /// Set while this window writes into its own text box, so that the box's signals are not
     /// taken for the user's edits.
     bool m_schreibt = false;
