@@ -42,10 +42,11 @@ QRadioButton* fSSpara::option(QWidget* container, const QString& name, const QSt
     b->setObjectName(name);
     b->move(tw(x), tw(y));
     b->resize(b->sizeHint());
-    // Checking an option, by the user or from code, is its click.
-    connect(b, &QRadioButton::toggled, this, [klick = std::move(klick)](bool an) {
+    // Checking an option, by mouse, keyboard or from code, is its click.
+    m_klicks[b] = std::move(klick);
+    connect(b, &QRadioButton::toggled, this, [this, b](bool an) {
         if (an)
-            klick();
+            m_klicks[b]();
     });
     return b;
 }
@@ -150,7 +151,7 @@ void fSSpara::baueFenster()
 void fSSpara::waehle(QRadioButton* o)
 {
     if (o->isChecked())
-        Q_EMIT o->toggled(true);
+        m_klicks[o]();
     else
         o->setChecked(true);
 }

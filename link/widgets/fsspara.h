@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 
 class QLabel;
 class QRadioButton;
@@ -50,6 +51,8 @@ private:
     std::array<QRadioButton*, 5> CommBox{};     ///< index 1 to 4
     std::array<QRadioButton*, 7> Protokoll{};
     QLabel* KommandoStringBox = nullptr;
+    /// What a click on each option does.
+    std::unordered_map<QRadioButton*, std::function<void()>> m_klicks;
 };
 
 }  // namespace warmex
