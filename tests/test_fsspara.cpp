@@ -12,6 +12,7 @@
 
 #include "app/widgets/form1.h"
 #include "app/zustand.h"
+#include "link/fsscom.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/porteinstellung.h"
 #include "link/widgets/fsspara.h"
@@ -175,6 +176,7 @@ TEST(fSSpara, BedienungUeberMehrereOeffnungen)
     Programm1 p;
     Zustand& z = p.t.z();
     const PortEintrag com1 = z.PortTab[1];
+    const bool offen = p.t.k().com.istOffen();
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         p.imDialog([&](fSSpara& d) {
@@ -194,6 +196,7 @@ TEST(fSSpara, BedienungUeberMehrereOeffnungen)
         EXPECT_EQ(z.PortEinstellung, QString::fromUtf8(f.portEinstellung));
         EXPECT_EQ(p.kopplung(), QString::fromUtf8(f.kopplung));
         EXPECT_TRUE(p.fehler.isEmpty());
+        EXPECT_EQ(p.t.k().com.istOffen(), offen) << "the dialog never touches the open line";
     }
     EXPECT_EQ(z.PortTab[3].Baud, 4800);
     EXPECT_EQ(z.PortTab[3].Name, "COM 3");
