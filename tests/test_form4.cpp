@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -436,4 +437,51 @@ TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
     f.klick("Command4");
     EXPECT_EQ(regler.lies(), "");
     EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
+}
+
+TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
+{
+    // Typing, deleting, moving and selecting in the box while chunks arrive at the caret: the box
+    // always shows exactly the buffer, each line end as one break, and both carets agree.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.leeren();
+    QRandomGenerator z(qEnvironmentVariableIntValue("WARMEX_SAAT") + 4711);
+    auto zufall = [&](int laenge) {
+        static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'7'};
+        QString s;
+        for (int i = 0; i < laenge; ++i)
+            s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
+        return s;
+    };
+    const Qt::Key tasten[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,        Qt::Key_Down,  Qt::Key_Home,
+                              Qt::Key_End,  Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return};
+    const int schritte = qEnvironmentVariableIntValue("WARMEX_SCHRITTE") > 0 ? qEnvironmentVariableIntValue("WARMEX_SCHRITTE") : 2000;
+    for (int schritt = 0; schritt < schritte; ++schritt) {
+        switch (z.bounded(4)) {
+        case 0:
+            p.einfuegen(zufall(z.bounded(1, 6)));
+            break;
+        case 1:
+            QTest::keyClicks(f.box(), QStringLiteral("xy").left(z.bounded(1, 3)));
+            break;
+        case 2: {
+            const Qt::KeyboardModifiers mod = z.bounded(3) == 0 ? Qt::ShiftModifier : Qt::NoModifier;
+            f.taste(tasten[z.bounded(int(std::size(tasten)))], mod);
+            break;
+        }
+        default:
+            QApplication::clipboard()->setText(zufall(z.bounded(1, 4)));
+            f.box()->paste();
+            break;
+        }
+        QString soll = p.text();
+        soll.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        ASSERT_EQ(f.ansicht(), soll) << "step " << schritt;
+        const QTextCursor c = f.box()->textCursor();
+        const qsizetype anfang = std::min(p.anker(), p.position());
+        ASSERT_EQ(anfang, std::min(c.anchor(), c.position()) + p.text().left(anfang).count(QStringLiteral("\r\n")))
+            << "step " << schritt;
+    }
 }

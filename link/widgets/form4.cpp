@@ -60,6 +60,19 @@ private:
     std::function<bool(int)> m_istUmbruch;
 };
 
+/// How many characters two texts share at their start and, after that, at their end.
+std::pair<qsizetype, qsizetype> gleicheRaender(QStringView a, QStringView b)
+{
+    const qsizetype gemeinsam = std::min(a.size(), b.size());
+    qsizetype vorn = 0;
+    while (vorn < gemeinsam && a[vorn] == b[vorn])
+        ++vorn;
+    qsizetype hinten = 0;
+    while (hinten < gemeinsam - vorn && a[a.size() - 1 - hinten] == b[b.size() - 1 - hinten])
+        ++hinten;
+    return {vorn, hinten};
+}
+
 /// Document positions are int; a buffer beyond that could not be shown anyway.
 int alsInt(qsizetype p) { return int(std::clamp<qsizetype>(p, 0, INT_MAX)); }
 
@@ -161,12 +174,16 @@ void Form4::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefu
     const QString& text = k.puffer.text();
     const PufferAbbild::Aenderung ae = m_abbild.aendern(text, von, entfernt, eingefuegt);
     if (m_eingabe) {
-        // The user's edit is in the document already; mend what it did around itself.
+        // The user's edit is in the document already; mend what it did around itself, and no
+        // more, so that the user's caret stays where it is.
         const Eingabe& e = *m_eingabe;
         const QString soll = m_abbild.ansichtsText(text, e.pufferVon, e.pufferBis + eingefuegt - entfernt);
         const qsizetype bis = e.ansichtBis + e.ansichtDazu;
-        if (ansichtsStueck(e.ansichtVon, bis) != soll)
-            ersetzeInAnsicht(e.ansichtVon, bis, soll);
+        const QString ist = ansichtsStueck(e.ansichtVon, bis);
+        if (ist != soll) {
+            const auto [vorn, hinten] = gleicheRaender(ist, soll);
+            ersetzeInAnsicht(e.ansichtVon + vorn, bis - hinten, soll.mid(vorn, soll.size() - vorn - hinten));
+        }
         return;
     }
     ersetzeInAnsicht(ae.ansichtVon, ae.ansichtBis, m_abbild.ansichtsText(text, ae.pufferVon, ae.pufferBis));
@@ -199,13 +216,7 @@ void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
     e.ansichtDazu = neuAnzahl - altAnzahl;
     const QString alt = m_abbild.ansichtsText(text, e.pufferVon, e.pufferBis).mid(position - e.ansichtVon, altAnzahl);
 
-    const qsizetype gemeinsam = std::min(neu.size(), alt.size());
-    qsizetype vorn = 0;
-    while (vorn < gemeinsam && neu[vorn] == alt[vorn])
-        ++vorn;
-    qsizetype hinten = 0;
-    while (hinten < gemeinsam - vorn && neu[neu.size() - 1 - hinten] == alt[alt.size() - 1 - hinten])
-        ++hinten;
+    const auto [vorn, hinten] = gleicheRaender(neu, alt);
     if (vorn == neu.size() && vorn == alt.size())
         return;
 
