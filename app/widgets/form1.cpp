@@ -211,16 +211,16 @@ void Form1::zeichneAnlage()
         {1455, 5047, 1800, 5047}, {1800, 5047, 1800, 6967}, {1800, 6967, 4320, 6967},
         {5055, 6967, 9360, 6967}, {9360, 6967, 9360, 5047}, {9360, 5047, 8655, 5047},
         {4687, 6600, 4687, 6495}, {3900, 6300, 5475, 6000}, {5475, 6000, 3900, 5700},
-        {3900, 5700, 5475, 5400}, {5475, 5400, 5775, 5400}, {5775, 5400, 7560, 5400},
-        {7560, 5400, 7920, 5047},
+        {3900, 5700, 5475, 5400}, {5475, 5400, 6000, 5400}, {6000, 5400, 6000, 6240},
+        {6000, 6240, 7560, 6240}, {7560, 6240, 7560, 5700}, {7560, 5700, 7950, 5250},
     };
     int nr = 0;
     for (const L& l : rohre)
         new VbLinie(QStringLiteral("Rohr%1").arg(++nr), l.x1, l.y1, l.x2, l.y2, 0x00000000, this, 2);
-    // Radiator fins: seven per radiator.
+    // Radiator fins: six per radiator.
     for (int y : heizkoerperY)
-        for (int i = 1; i <= 7; ++i)
-            new VbLinie(QStringLiteral("Rippe%1").arg(++nr), 1920 + i * 122, y + 40, 1920 + i * 122, y + 335,
+        for (int i = 1; i <= 6; ++i)
+            new VbLinie(QStringLiteral("Rippe%1").arg(++nr), 1920 + i * 139, y + 40, 1920 + i * 139, y + 335,
                         0x00000000, this);
     // Triangle on the burner.
     const L dreieck[] = {{8047, 5340, 8527, 5340}, {8527, 5340, 8287, 5180}, {8287, 5180, 8047, 5340}};
@@ -255,6 +255,9 @@ void Form1::zeichneAnlage()
         l->raise();
     for (QLabel* l : findChildren<QLabel*>(QStringLiteral("LabelTank")))
         l->raise();
+    for (VbLinie* l : findChildren<VbLinie*>())
+        if (l->objectName().startsWith(QStringLiteral("Dreieck")))
+            l->raise();
 }
 
 void Form1::setzeKopplungText()

@@ -164,6 +164,7 @@ QLineEdit* vbText(QWidget* parent, const QString& name, const QString& text, int
 VbBild::VbBild(const QString& name, QWidget* parent) : QLabel(parent)
 {
     setObjectName(name);
+    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
 }
 
