@@ -90,7 +90,10 @@ void fSSCom::ComSende(QStringView zeichen)
 {
     if (!m_port.isOpen())
         return;
-    (void)m_port.write(zuAnsi(zeichen));
+    // Hand the bytes to the driver now, as the line's own output buffer would, instead of
+    // waiting for the next pass of the event loop.
+    if (m_port.write(zuAnsi(zeichen)) > 0)
+        (void)m_port.flush();
 }
 
 bool fSSCom::istOffen() const { return m_port.isOpen(); }
