@@ -35,37 +35,48 @@ QString vermerk(std::int32_t nr, const QString& stempel, QLatin1StringView name)
     return zeile(nr) + u' ' + stempel + u' ' + name + CRLF;
 }
 
+QString zeitstempel(QTime zeit, int ms)
+{
+    return zeit.toString(QStringLiteral("HH:mm:ss")) + u' ' + MitNullen(ms, 3);
+}
+
 }  // namespace
 
 int MilliSekunden(const Uhr& uhr) { return static_cast<int>(uhr.millisekunden() % 1000u); }
 
-QString Zeitstempel(const Uhr& uhr)
-{
-    return uhr.jetzt().time().toString(QStringLiteral("HH:mm:ss")) + u' ' + MitNullen(MilliSekunden(uhr), 3);
-}
+QString Zeitstempel(const Uhr& uhr) { return zeitstempel(uhr.jetzt().time(), MilliSekunden(uhr)); }
 
 void EmpfangsLog(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, QStringView text)
 {
-    const QString stempel = Zeitstempel(uhr);
+    // The moment is taken once at the start; the text of the stamp is only made when a
+    // notation needs it, since most chunks are plain data.
+    const QTime zeit = uhr.jetzt().time();
+    const int ms = MilliSekunden(uhr);
+    QString stempelText;
+    auto stempel = [&]() -> const QString& {
+        if (stempelText.isEmpty())
+            stempelText = zeitstempel(zeit, ms);
+        return stempelText;
+    };
     std::int32_t& nr = zustand.ZeilenNr;
     QString aus;
 
     if (text.size() == 1) {
         switch (text.front().unicode()) {
         case STX:
-            aus = vermerk(nr, stempel, QLatin1StringView(">02(STX)<"));
+            aus = vermerk(nr, stempel(), QLatin1StringView(">02(STX)<"));
             weiter(nr);
             break;
         case ETX:
-            aus = vermerk(nr, stempel, QLatin1StringView(">03(ETX)<"));
+            aus = vermerk(nr, stempel(), QLatin1StringView(">03(ETX)<"));
             weiter(nr);
             break;
         case NAK:
-            aus = vermerk(nr, stempel, QLatin1StringView(">05(NAK)<"));
+            aus = vermerk(nr, stempel(), QLatin1StringView(">05(NAK)<"));
             weiter(nr);
             break;
         case DLE:
-            aus = vermerk(nr, stempel, QLatin1StringView(">10(DLE)<"));
+            aus = vermerk(nr, stempel(), QLatin1StringView(">10(DLE)<"));
             weiter(nr);
             break;
         case CR:
@@ -87,7 +98,7 @@ void EmpfangsLog(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, QStri
             switch (text[i].unicode()) {
             case STX:
                 // What came before the STX in this chunk is dropped.
-                aus = stempel + u' ' + zeile(nr) + QLatin1StringView("  >02(STX)< ");
+                aus = stempel() + u' ' + zeile(nr) + QLatin1StringView("  >02(STX)< ");
                 lauf = i + 1;
                 break;
             case ETX:
@@ -100,7 +111,7 @@ void EmpfangsLog(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, QStri
                 uebernimm(i);
                 aus += CRLF;
                 weiter(nr);
-                aus += vermerk(nr, stempel, QLatin1StringView(">10(DLE)<"));
+                aus += vermerk(nr, stempel(), QLatin1StringView(">10(DLE)<"));
                 weiter(nr);
                 break;
             default:
