@@ -1,6 +1,7 @@
 // The serial line on a real pseudo terminal: the test is the controller on the master side, the
 // program's own port code opens the slave.
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "app/widgets/form1.h"
 #include "link/fsscom.h"
 #include "link/msscom.h"
+#include "link/widgets/form4.h"
 #include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
@@ -107,6 +109,15 @@ TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
         EXPECT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
         EXPECT_EQ(t.z().PortTab[1].Baud, 19200);
         EXPECT_EQ(t.z().PortTab[2].Baud, 9600);
+        // What arrives while the receive buffer window is hidden is there when it is shown.
+        ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
+        ASSERT_TRUE(wartePuffer(t, Zeile));
+        form.form4().show();
+        auto* recv = form.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+        ASSERT_NE(recv, nullptr);
+        EXPECT_EQ(recv->toPlainText(), Zeile.chopped(2) + u'\n');
+        speichereBild(&form.form4(), QStringLiteral("form4_empfangen"));
+        form.form4().hide();
         form.show();
         form.close();
         EXPECT_FALSE(t.k().com.istOffen());
