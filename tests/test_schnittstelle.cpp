@@ -1,12 +1,17 @@
 // The serial line on a real pseudo terminal: the test is the controller on the master side, the
 // program's own port code opens the slave.
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/empfangspuffer.h"
+#include "app/simulation.h"
 #include "app/widgets/form1.h"
+#include "common/ansi.h"
+#include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
@@ -34,8 +39,9 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     ASSERT_TRUE(pty.ok());
     TestProgramm t(true, pty.slave());
     fSSCom& com = t.k().com;
+    QSignalSpy fehler(&com, &fSSCom::fehler);
 
-    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1) << t.letzterFehler.toStdString();
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
     EXPECT_TRUE(com.istOffen());
     EXPECT_EQ(t.z().AktPort, 1);
     EXPECT_EQ(t.z().PortEinstellung, "19200,N,8,1");
@@ -68,8 +74,7 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     SchnittstelleEnde(com);
     EXPECT_FALSE(com.istOffen());
     com.ComSende(u"P");  // dropped without a word
-    EXPECT_TRUE(t.letzterFehler.isEmpty());
-    EXPECT_EQ(t.exitStatus, -1);
+    EXPECT_EQ(fehler.count(), 0);
 }
 
 TEST(Schnittstelle, SimulationsEintragLiestUndVerwirft)
@@ -143,8 +148,9 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     ASSERT_TRUE(QFile::link(erstes->slave(), link));
     t.programm->umgebung().portGeraete[1] = link;
     fSSCom& com = t.k().com;
+    QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(50);
-    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1) << t.letzterFehler.toStdString();
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
 
     ASSERT_TRUE(erstes->schreibe("vorher\r\n"));
     ASSERT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\n")));
@@ -168,6 +174,28 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     EXPECT_EQ(zweites.lies(300), "V");
     ASSERT_TRUE(zweites.schreibe("nachher\r\n"));
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
-    EXPECT_TRUE(t.letzterFehler.isEmpty()) << "a lost line does not end the program";
-    EXPECT_EQ(t.exitStatus, -1);
+    EXPECT_EQ(fehler.count(), 0) << "a lost line does not end the program";
+}
+
+TEST(Schnittstelle, ReglerAntwortImHauptfenster)
+{
+    // The program against a controller on the line: the first cycle asks for the parameters,
+    // the answers show at the next cycle.
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    TestProgramm t(true, pty.slave());
+    Form1 form(t.k());
+    ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
+    form.Timer1_Timer();
+    ASSERT_EQ(pty.lies(300), "P");
+    const QString antwort = SimText(u"P") + SimText(u"V");
+    ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
+    ASSERT_TRUE(wartePuffer(t, antwort));
+    form.Timer1_Timer();
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text9"))->text(), "07:00:00");
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text7"))->text(), "-264");
+    EXPECT_EQ(form.findChild<VbKnopf*>(QStringLiteral("Command16"))->backColor(), Gruen) << "receive indicator";
+    EXPECT_TRUE(t.puffer().text().isEmpty());
+    form.show();
+    speichereBild(&form, QStringLiteral("form1_leitung"));
 }
