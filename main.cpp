@@ -8,6 +8,7 @@
 #include "app/programm.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/meldung.h"
+#include "common/widgets/vbcontrols.h"
 
 using namespace warmex;
 
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(ProgrammVersion));
     // One style everywhere, so that graphical buttons show their back colour on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Also the icon of message boxes and of any window that does not set its own.
+    QApplication::setWindowIcon(warmexIcon());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
