@@ -35,9 +35,9 @@ bool wartePuffer(TestProgramm& t, const QString& text)
 
 TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
 {
-    PseudoTerminal pty;
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    TestProgramm t(true, pty.slave());
     fSSCom& com = t.k().com;
     QSignalSpy fehler(&com, &fSSCom::fehler);
 
@@ -79,9 +79,9 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
 
 TEST(Schnittstelle, SimulationsEintragLiestUndVerwirft)
 {
-    PseudoTerminal pty;
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    TestProgramm t(true, pty.slave());
     ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
     t.z().PortTab[1].ProtokollTyp = 1;
     ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
@@ -106,10 +106,9 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
 
 TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
 {
-    PseudoTerminal pty;
-    ASSERT_TRUE(pty.ok());
     {
-        TestProgramm t(true, pty.slave());
+        TestProgramm t;
+        PseudoTerminal& pty = *t.leitung;
         Form1 form(t.k());
         EXPECT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
         EXPECT_EQ(t.z().PortTab[1].Baud, 19200);
@@ -130,7 +129,7 @@ TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
     }
     {
         // With the simulation the line stays closed, and nothing is reported.
-        TestProgramm t(true, pty.slave());
+        TestProgramm t;
         t.programm->umgebung().simulation = true;
         Form1 form(t.k());
         EXPECT_FALSE(t.k().com.istOffen());
@@ -181,9 +180,9 @@ TEST(Schnittstelle, ReglerAntwortImHauptfenster)
 {
     // The program against a controller on the line: the first cycle asks for the parameters,
     // the answers show at the next cycle.
-    PseudoTerminal pty;
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    TestProgramm t(true, pty.slave());
     Form1 form(t.k());
     ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
     form.Timer1_Timer();
