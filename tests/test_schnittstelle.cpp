@@ -70,6 +70,11 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     // A lone CR is widened.
     ASSERT_TRUE(pty.schreibe("\r"));
     ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C\r\n")));
+    // A lone STX is noted with the program's clock.
+    t.uhr.stellen(QDateTime(QDate(2011, 7, 1), QTime(14, 3, 7)), 5123);
+    ASSERT_TRUE(pty.schreibe("\x02"));
+    ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C\r\n001 14:03:07 123 >02(STX)<\r\n")));
+    EXPECT_EQ(t.z().ZeilenNr, 2);
 
     SchnittstelleEnde(com);
     EXPECT_FALSE(com.istOffen());
