@@ -115,9 +115,9 @@ void Form1::baueFenster()
     Text8 = vbText(this, QStringLiteral("Text8"), QStringLiteral("Text2"), 4200, 2760, 1095, 390, f12);
     Label12 = vbLabel(this, QStringLiteral("Label12"), QStringLiteral("Wasser Nachtabsenkung"), 3600, 1800, 2655,
                       495, f975fett);
-    knopf(Command19, "Command19", QStringLiteral("Command19"), false, 3480, 3240, 2775, 375, sansFont(9.75));
+    knopf(Command19, "Command19", QStringLiteral("Command19"), false, 3480, 3240, 2775, 375, f975);
     Label14 = vbLabel(this, QStringLiteral("Label14"), QStringLiteral("Label14"), 3480, 3600, 2775, 255,
-                      sansFont(9.75));
+                      f975);
 
     knopf(Command18, "Command18", QStringLiteral("Tag"), true, 6840, 2280, 615, 375, f825);
     Text15 = vbText(this, QStringLiteral("Text15"), QStringLiteral("Text3"), 7560, 2280, 1095, 405, f12);
@@ -128,20 +128,20 @@ void Form1::baueFenster()
     Text14 = vbText(this, QStringLiteral("Text14"), QStringLiteral("Text2"), 7560, 2760, 1095, 390, f12);
     Label2 = vbLabel(this, QStringLiteral("Label2"), QStringLiteral("Warmex Nachtabsenkung"), 6960, 1800, 2895, 495,
                      f975fett);
-    knopf(Command20, "Command20", QStringLiteral("Command19"), false, 6840, 3240, 2775, 375, sansFont(9.75));
+    knopf(Command20, "Command20", QStringLiteral("Command19"), false, 6840, 3240, 2775, 375, f975);
     Label18 = vbLabel(this, QStringLiteral("Label18"), QStringLiteral("Label14"), 6840, 3600, 2775, 255,
-                      sansFont(9.75));
+                      f975);
 
-    Text12 = vbText(this, QStringLiteral("Text12"), QStringLiteral("Text12"), 1920, 4440, 495, 345, sansFont(9.75));
-    Text4 = vbText(this, QStringLiteral("Text4"), QStringLiteral("Text4"), 1920, 5160, 495, 360, sansFont(9.75));
-    Text5 = vbText(this, QStringLiteral("Text5"), QStringLiteral("Text4"), 1920, 5520, 495, 360, sansFont(9.75));
+    Text12 = vbText(this, QStringLiteral("Text12"), QStringLiteral("Text12"), 1920, 4440, 495, 345, f975);
+    Text4 = vbText(this, QStringLiteral("Text4"), QStringLiteral("Text4"), 1920, 5160, 495, 360, f975);
+    Text5 = vbText(this, QStringLiteral("Text5"), QStringLiteral("Text4"), 1920, 5520, 495, 360, f975);
     Shape3 = new VbForm(QStringLiteral("Shape3"), VbForm::Art::Kreis, Weiss, this);
     platziere(Shape3, 480, 4680, 1215, 735);
     knopf(Command9, "Command9", QStringLiteral("Ein"), true, 840, 5880, 495, 375, f825);
     Command9->setBackColor(Gruen);
     knopf(Command10, "Command10", QStringLiteral("Aus"), false, 840, 6240, 495, 375, f825);
 
-    Text13 = vbText(this, QStringLiteral("Text13"), QStringLiteral("Text13"), 4320, 4440, 615, 360, sansFont(9.75));
+    Text13 = vbText(this, QStringLiteral("Text13"), QStringLiteral("Text13"), 4320, 4440, 615, 360, f975);
     Shape2 = new VbForm(QStringLiteral("Shape2"), VbForm::Art::Kreis, Menueleiste, this);
     platziere(Shape2, 4080, 6600, 1215, 735);
     knopf(Command6, "Command6", QStringLiteral("Ein"), true, 4440, 7680, 495, 375, f825);
