@@ -192,6 +192,44 @@ TEST(Form1, VorDerErstenAntwortUndUnbekannteSchritte)
     EXPECT_EQ(f.text("Text2"), "01.07.11");
 }
 
+TEST(Form1, SchrittTexte)
+{
+    // One window through every step, in order: an unknown or inexact step text keeps what the
+    // previous cycle showed.
+    struct S {
+        const char* schritt;
+        const char* knopf;
+        const char* zeit;
+        const char* zeitwert = "7";
+    };
+    const S wasser[] = {
+        {"1", "Step: Vorlauf Pumpe", "Zeit: [sec] 7"}, {"2", "Step: Brenner ein", "Zeit: [min] 7"},
+        {"3", "Step: Nachlauf", "Zeit: [sec] 7"},      {"4", "Step: Pause - Brenner", "Zeit: [min] 7"},
+        {"5", "Step: Warten - Temperatur", "Zeit: [min] 7"}, {"6", "Step: Warten - Temperatur", "Zeit: [min] 7", "99"},
+        {"0", "Step: Wasser aus", ""},                 {" 1", "Step: Wasser aus", "", "99"},
+    };
+    const S heizen[] = {
+        {"1", "Step: Betriebszeit", "Zeit: [min] 7"}, {"2", "Step: Pausenzeit", "Zeit: [min] 7"},
+        {"3", "Step: Wartezeit", "Zeit: [min] 7"},    {"4", "Step: Wartezeit", "Zeit: [min] 7", "99"},
+        {"0", "Step: Warmex aus", ""},                {"", "Step: Warmex aus", "", "99"},
+    };
+    Fenster f;
+    for (const S& s : wasser) {
+        SCOPED_TRACE(s.schritt);
+        f.t.puffer().setText(vAntwort({{12, s.schritt}, {13, s.zeitwert}}));
+        f.form.Timer1_Timer();
+        EXPECT_EQ(f.c<VbKnopf>("Command19")->text(), QString::fromUtf8(s.knopf));
+        EXPECT_EQ(f.c<QLabel>("Label14")->text(), QString::fromUtf8(s.zeit));
+    }
+    for (const S& s : heizen) {
+        SCOPED_TRACE(s.schritt);
+        f.t.puffer().setText(vAntwort({{16, s.schritt}, {17, s.zeitwert}}));
+        f.form.Timer1_Timer();
+        EXPECT_EQ(f.c<VbKnopf>("Command20")->text(), QString::fromUtf8(s.knopf));
+        EXPECT_EQ(f.c<QLabel>("Label18")->text(), QString::fromUtf8(s.zeit));
+    }
+}
+
 TEST(Form1, EmpfangsanzeigeUeber25Zyklen)
 {
     Fenster f;
