@@ -18,16 +18,11 @@
 #include "common/ansi.h"
 #include "common/uhr.h"
 #include "link/empfangslog.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
-
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 struct Leser {
     const std::uint8_t* p;

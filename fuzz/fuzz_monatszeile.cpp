@@ -21,16 +21,11 @@
 #include "common/vbtext.h"
 #include "year/archivliste.h"
 #include "year/jahresarchiv.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
-
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 QDir& wurzel()
 {
