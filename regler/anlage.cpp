@@ -21,7 +21,7 @@ int runde(double x) { return static_cast<int>(std::lround(x)); }
 
 }  // namespace
 
-void Tageswerte::nimm(int wert, QTime zeit)
+void Tageswerte::nimm(int wert, int sekundeDesTages)
 {
     if (!gesehen) {
         min = max = wert;
@@ -29,7 +29,7 @@ void Tageswerte::nimm(int wert, QTime zeit)
     }
     min = std::min(min, wert);
     max = std::max(max, wert);
-    if (!achtGesehen && zeit >= QTime(8, 0)) {
+    if (!achtGesehen && sekundeDesTages >= 8 * 3600) {
         achtUhr = wert;
         achtGesehen = true;
     }
@@ -43,19 +43,23 @@ QString ReglerZeit(QTime zeit)
 Anlage::Anlage(const QDateTime& beginn, std::uint32_t saat, Jahreszeit jahreszeit, Parameter parameter)
     : m_par(parameter), m_jahreszeit(jahreszeit), m_zufall(saat)
 {
-    m_zeit = QDateTime(beginn.date().addDays(-1), QTime(0, 0));
+    m_datum = beginn.date().addDays(-1);
     m_aussen = aussenGrundwert();
     m_sommer = istSommer();
     m_innen = m_sommer ? 22.0 : 19.5;
-    m_heute.datum = m_zeit.date();
+    m_heute.datum = m_datum;
     zaehle();
     laufeBis(beginn);
 }
 
+QDateTime Anlage::zeit() const { return QDateTime(m_datum, QTime(0, 0).addSecs(m_sekunde)); }
+
 void Anlage::laufeBis(const QDateTime& bis)
 {
     // Whole seconds only: the controller's records carry no fractions.
-    while (m_zeit.secsTo(bis) >= 1)
+    const QDate zielTag = bis.date();
+    const int zielSekunde = bis.time().msecsSinceStartOfDay() / 1000;
+    while (m_datum < zielTag || (m_datum == zielTag && m_sekunde < zielSekunde))
         sekunde();
 }
 
@@ -72,10 +76,9 @@ int Anlage::zeitWasser() const
 double Anlage::aussenGrundwert() const
 {
     constexpr double pi = std::numbers::pi;
-    const double tag = m_zeit.date().dayOfYear();
+    const double tag = m_datum.dayOfYear();
     const double mittel = 8.5 - 9.5 * std::cos(2.0 * pi * (tag - 20.0) / 365.25);
-    const QTime t = m_zeit.time();
-    const double stunde = t.hour() + t.minute() / 60.0 + t.second() / 3600.0;
+    const double stunde = m_sekunde / 3600.0;
     // Coldest before dawn, warmest in the afternoon; summer days swing more.
     const double schwankung = 4.0 + 2.0 * (mittel / 18.0);
     return mittel + schwankung * std::sin(2.0 * pi * (stunde - 9.0) / 24.0) + m_aussenDrift;
@@ -88,24 +91,25 @@ bool Anlage::istSommer() const
     case Jahreszeit::Winter: return false;
     case Jahreszeit::NachDatum: break;
     }
-    const int monat = m_zeit.date().month();
+    const int monat = m_datum.month();
     return monat >= 5 && monat <= 9;
 }
 
 void Anlage::sekunde()
 {
-    m_zeit = m_zeit.addSecs(1);
-    if (m_zeit.date() != m_heute.datum) {
+    if (++m_sekunde == 86400) {
+        m_sekunde = 0;
+        m_datum = m_datum.addDays(1);
         m_gestern = m_heute;
         m_heute = Tagesbilanz{};
-        m_heute.datum = m_zeit.date();
+        m_heute.datum = m_datum;
         m_sommer = istSommer();
     }
-    const QTime t = m_zeit.time();
+    const QTime t = QTime(0, 0).addSecs(m_sekunde);
     m_wasserTag = imFenster(t, m_par.wasserTag, m_par.wasserNacht);
     m_heizTag = imFenster(t, m_par.heizTag, m_par.heizNacht);
 
-    if (t.second() == 0) {
+    if (m_sekunde % 60 == 0) {
         // The weather wanders a little around its mean, once a minute.
         std::normal_distribution<double> schritt(0.0, 0.06);
         m_aussenDrift = std::clamp(m_aussenDrift * 0.995 + schritt(m_zufall), -2.5, 2.5);
@@ -223,7 +227,7 @@ void Anlage::waerme(double minuten)
     if (m_wasserpumpe && m_vorlauf > m_wasser)
         m_wasser += 0.06 * (m_vorlauf - m_wasser) * minuten;
     m_wasser -= 0.0006 * (m_wasser - m_innen) * minuten;
-    const int stunde = m_zeit.time().hour();
+    const int stunde = m_sekunde / 3600;
     if ((stunde >= 6 && stunde < 9) || (stunde >= 18 && stunde < 22)) {
         // Showers and dishes: about five draw-offs in those hours.
         std::bernoulli_distribution zapfen(5.0 / (7.0 * 3600.0));
@@ -248,11 +252,10 @@ void Anlage::zaehle()
         ++m_heute.wasserpumpeSekunden;
     if (m_heizpumpe)
         ++m_heute.heizpumpeSekunden;
-    const QTime t = m_zeit.time();
-    m_heute.innen.nimm(innenZehntel(), t);
-    m_heute.aussen.nimm(aussenZehntel(), t);
-    m_heute.wasser.nimm(wasserGrad(), t);
-    m_heute.vorlauf.nimm(vorlaufGrad(), t);
+    m_heute.innen.nimm(innenZehntel(), m_sekunde);
+    m_heute.aussen.nimm(aussenZehntel(), m_sekunde);
+    m_heute.wasser.nimm(wasserGrad(), m_sekunde);
+    m_heute.vorlauf.nimm(vorlaufGrad(), m_sekunde);
 }
 
 }  // namespace warmex::regler

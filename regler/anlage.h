@@ -33,7 +33,7 @@ struct Tageswerte {
     int achtUhr = 0;
     bool gesehen = false;
     bool achtGesehen = false;
-    void nimm(int wert, QTime zeit);
+    void nimm(int wert, int sekundeDesTages);
 };
 
 /// What the controller reports in its archive answer for one day. Room and outside temperature
@@ -63,7 +63,7 @@ public:
     /// Runs the plant up to `bis` (nothing when `bis` is not later than its clock).
     void laufeBis(const QDateTime& bis);
 
-    [[nodiscard]] const QDateTime& zeit() const { return m_zeit; }
+    [[nodiscard]] QDateTime zeit() const;
     [[nodiscard]] const Parameter& parameter() const { return m_par; }
 
     // Readings as the controller reports them.
@@ -101,7 +101,10 @@ private:
     Parameter m_par;
     Jahreszeit m_jahreszeit;
     std::mt19937 m_zufall;
-    QDateTime m_zeit;
+    // Wall-clock date and second of the day; kept apart because local date-time arithmetic
+    // costs far more than the plant itself.
+    QDate m_datum;
+    int m_sekunde = 0;
 
     double m_innen = 20.0;
     double m_aussen = 5.0;

@@ -73,7 +73,7 @@ void Sender::weiter()
     if (m_art.baudTakt)
         pause = static_cast<int>((geschrieben * 10 * 1000 + 19199) / 19200);
     if (m_art.stueckMax > 0)
-        pause = std::max(pause, std::uniform_int_distribution<int>(2, 20)(m_zufall));
+        pause = std::max(pause, std::uniform_int_distribution<int>(1, 5)(m_zufall));
     const bool allein = s.allein;
     if (s.gesendet >= s.bytes.size())
         m_warte.pop_front();
