@@ -4,8 +4,10 @@
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <cstdio>
+#include <memory>
 
 #include "app/programm.h"
+#include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/meldung.h"
 
@@ -32,7 +34,11 @@ int main(int argc, char* argv[])
                                          QStringLiteral("Folder holding Archiv/ and Jahr/."), QStringLiteral("DIR"));
     const QCommandLineOption jahresArchiv(QStringLiteral("year-archive"),
                                           QStringLiteral("Show the year archive buttons of the main window."));
-    parser.addOptions({simulation, port, datenOrdner, jahresArchiv});
+    const QCommandLineOption steuerung(
+        QStringLiteral("control"),
+        QStringLiteral("Read commands from standard input, one per line: P, V or A sends that request; status prints "
+                       "the main window's texts as JSON."));
+    parser.addOptions({simulation, port, datenOrdner, jahresArchiv, steuerung});
     parser.process(app);
 
     Umgebung u;
@@ -53,5 +59,8 @@ int main(int argc, char* argv[])
     Programm programm(std::move(u));
     Form1 form1(programm.kontext());
     form1.show();
+    std::unique_ptr<Fernsteuerung> fern;
+    if (parser.isSet(steuerung))
+        fern = std::make_unique<Fernsteuerung>(programm.kontext(), form1);
     return app.exec();
 }

@@ -15,52 +15,17 @@
 #include "common/satz.h"
 #include "regler/anlage.h"
 #include "regler/antworten.h"
+#include "tests/prozesse.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
 using namespace warmex::regler;
 using namespace Qt::StringLiterals;
+using warmex::test::ReglerProzess;
 
 namespace {
 
 const QDateTime Winter(QDate(2026, 1, 10), QTime(8, 0));
-
-/// The emulator as a separate process; its first output line is the line's path.
-struct ReglerProzess {
-    QProcess p;
-    QString pfad;
-    QByteArray ausgabe;
-
-    bool start(QStringList args)
-    {
-        p.start(qEnvironmentVariable("WARMEX_REGLER"), args);
-        if (!p.waitForStarted(5000))
-            return false;
-        while (!ausgabe.contains('\n') && p.waitForReadyRead(5000))
-            ausgabe += p.readAllStandardOutput();
-        const qsizetype nl = ausgabe.indexOf('\n');
-        if (nl < 0)
-            return false;
-        pfad = QString::fromUtf8(ausgabe.left(nl));
-        ausgabe.remove(0, nl + 1);
-        return true;
-    }
-    /// The trace lines printed so far.
-    QStringList protokoll()
-    {
-        while (p.waitForReadyRead(300))
-            ausgabe += p.readAllStandardOutput();
-        ausgabe += p.readAllStandardOutput();
-        return QString::fromUtf8(ausgabe).split(u'\n', Qt::SkipEmptyParts);
-    }
-    ~ReglerProzess()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-};
 
 bool oeffne(QSerialPort& port, const QString& pfad)
 {
