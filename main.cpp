@@ -44,7 +44,12 @@ int main(int argc, char* argv[])
     Umgebung u;
     u.simulation = parser.isSet(simulation);
     u.jahresArchiv = parser.isSet(jahresArchiv);
-    u.setzePortGeraete(parser.value(port));
+    // QSerialPort takes a name without a slash as a device under /dev; a relative path given
+    // on the command line means a file from here, such as the emulator's link.
+    QString geraet = parser.value(port);
+    if (geraet.contains(u'/') && QDir::isRelativePath(geraet))
+        geraet = QDir::current().absoluteFilePath(geraet);
+    u.setzePortGeraete(geraet);
 #ifdef Q_OS_WIN
     const QString standardOrdner = QStringLiteral("F:\\Warmex");
 #else
