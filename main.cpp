@@ -10,6 +10,7 @@
 #include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/meldung.h"
+#include "common/widgets/vbcontrols.h"
 
 using namespace warmex;
 
@@ -21,6 +22,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(ProgrammVersion));
     // One style everywhere, so that graphical buttons show their back colour on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Also the icon of message boxes and of any window that does not set its own.
+    QApplication::setWindowIcon(warmexIcon());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));

@@ -2,6 +2,8 @@
 
 #include "app/zustand.h"
 
+#include <limits>
+
 namespace warmex {
 
 std::int16_t WechsleBetrieb(Zustand& z, int art)
@@ -24,13 +26,21 @@ std::int16_t WechsleBetrieb(Zustand& z, int art)
 
 namespace {
 
+// A daily file may load a counter near the top of its range; it stops there instead of
+// wrapping into a negative figure.
+void zaehle(std::int32_t& zaehler)
+{
+    if (zaehler < std::numeric_limits<std::int32_t>::max())
+        ++zaehler;
+}
+
 std::int16_t schalten(const Zustand& z, int ein, std::int32_t& flag, std::int32_t& schaltungen)
 {
     if (z.WinterEin != -1)
         return 0;
     if (ein == -1) {
         flag = -1;
-        ++schaltungen;
+        zaehle(schaltungen);
         return -1;
     }
     if (ein == 0)
@@ -55,11 +65,11 @@ std::int16_t WasserpumpeSchalten(Zustand& z, int ein)
 void MinutenSchritt(Zustand& z)
 {
     if (z.BrennerEin == -1)
-        ++z.BrennerMinuten;
+        zaehle(z.BrennerMinuten);
     if (z.HeizpumpeEin == -1)
-        ++z.HeizpumpeMinuten;
+        zaehle(z.HeizpumpeMinuten);
     if (z.WasserpumpeEin == -1)
-        ++z.WasserpumpeMinuten;
+        zaehle(z.WasserpumpeMinuten);
 }
 
 }  // namespace warmex

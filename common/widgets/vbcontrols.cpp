@@ -195,7 +195,11 @@ QIcon warmexIcon()
 {
     static const QIcon icon = [] {
         ladeRessourcen();
-        return QIcon(QStringLiteral(":/warmex/warmex.svg"));
+        // Rendered sizes rather than the SVG itself, so the icon needs no image plugin.
+        QIcon i;
+        for (int groesse : {16, 32, 48, 64, 128, 256})
+            i.addFile(QStringLiteral(":/warmex/warmex-%1.png").arg(groesse), QSize(groesse, groesse));
+        return i;
     }();
     return icon;
 }

@@ -1,0 +1,522 @@
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "app/empfangspuffer.h"
+#include "app/widgets/form1.h"
+#include "app/zustand.h"
+#include "common/ansi.h"
+#include "common/widgets/vbcontrols.h"
+#include "tests/testkit.h"
+#include "views/tagesarchiv.h"
+#include "views/widgets/form2.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+QStringList eintraegeAus(std::initializer_list<const char*> zeilen)
+{
+    QString text;
+    for (const char* z : zeilen)
+        text += QString::fromUtf8(z) + QStringLiteral("\r\n");
+    return ArchivEintraege(u"A110523.csv", text);
+}
+
+/// A state whose decoded fields all hold 7, so that "unchanged" is visible.
+Zustand siebener()
+{
+    Zustand z;
+    z.WasserpumpeSchaltungen = z.BrennerSchaltungen = z.HeizpumpeSchaltungen = 7;
+    z.WasserpumpeMinuten = z.BrennerMinuten = z.HeizpumpeMinuten = 7;
+    z.InnenMin = z.InnenMax = z.Innen8Uhr = z.AussenMin = z.AussenMax = z.Aussen8Uhr = 7;
+    z.WasserMin = z.WasserMax = z.Wasser8Uhr = z.VorlaufMin = z.VorlaufMax = z.Vorlauf8Uhr = 7;
+    return z;
+}
+
+}  // namespace
+
+TEST(Tagesarchiv, EintraegeAusDateiname)
+{
+    struct Fall {
+        const char* name;
+        const char* datei;
+        QByteArray text;
+        QStringList erwartet;
+    };
+    const Fall faelle[] = {
+        {"Tagesdatei", "A110523.csv", "23.05.11;23:10:05;A004;34;[min] Time Brenner\r\n",
+         {"23.05.11;23:59:59;A004;34;[min] Time Brenner"}},
+        {"letzte Zeile ohne Zeilenende", "A110523.csv", "23.05.11;23:10:05;A001;1;x\r\n23.05.11;23:10:05;A002;2;y",
+         {"23.05.11;23:59:59;A001;1;x", "23.05.11;23:59:59;A002;2;y"}},
+        {"leere Datei", "A110523.csv", "", {}},
+        {"Leerzeile", "A110523.csv", "\r\n", {"23.05.11;23:59:59;"}},
+        {"kurze Zeile", "A110523.csv", "23.05.11;23:10\r\n", {"23.05.11;23:59:59;"}},
+        {"19 Zeichen", "A110523.csv", "23.05.11;23:10:05;A", {"23.05.11;23:59:59;A"}},
+        {"fremder Name", "Notizen.txt", "012345678901234567rest\r\n", {"en.iz.ot;23:59:59;rest"}},
+        {"kurzer Name", "A1", "012345678901234567rest\r\n", {"..1;23:59:59;rest"}},
+        {"Windows-1252", "A110523.csv", "23.05.11;23:10:05;A014;121;[\xB0" "C] Wasser\r\n",
+         {QStringLiteral("23.05.11;23:59:59;A014;121;[°C] Wasser")}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestProgramm t;
+        const QString pfad = QDir(t.archiv()).filePath(QString::fromLatin1(f.datei));
+        schreibeBytes(pfad, f.text);
+        QStringList eintraege{QStringLiteral("alt")};
+        EXPECT_TRUE(LeseArchivDatei(pfad, eintraege));
+        EXPECT_EQ(eintraege, f.erwartet);
+    }
+    QStringList eintraege{QStringLiteral("alt")};
+    EXPECT_FALSE(LeseArchivDatei(QStringLiteral("/nicht/da/A110523.csv"), eintraege));
+    EXPECT_TRUE(eintraege.isEmpty());
+}
+
+TEST(Tagesarchiv, Dekodieren)
+{
+    struct Fall {
+        const char* name;
+        std::initializer_list<const char*> zeilen;
+        std::function<void(const Zustand&)> pruefe;
+    };
+    const Fall faelle[] = {
+        {"Zaehler A001 bis A005",
+         {"23.05.11;23:10:05;A001;11;x", "23.05.11;23:10:05;A002;12;x", "23.05.11;23:10:05;A003;13;x",
+          "23.05.11;23:10:05;A004;14;x", "23.05.11;23:10:05;A005;15;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.WasserpumpeSchaltungen, 11);
+             EXPECT_EQ(z.BrennerSchaltungen, 12);
+             EXPECT_EQ(z.WasserpumpeMinuten, 13);
+             EXPECT_EQ(z.BrennerMinuten, 14);
+             EXPECT_EQ(z.HeizpumpeMinuten, 15);
+             EXPECT_EQ(z.HeizpumpeSchaltungen, 7) << "no record carries it";
+         }},
+        {"Temperaturen A006 bis A017",
+         {"x;x;A006;-21;x", "x;x;A007;215;x", "x;x;A008;44;x", "x;x;A009;-5;x", "x;x;A010;12;x", "x;x;A011;3;x",
+          "x;x;A012;40;x", "x;x;A013;255;x", "x;x;A014;0;x", "x;x;A015;30;x", "x;x;A016;61;x", "x;x;A017;45;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.InnenMin, -21);
+             EXPECT_EQ(z.InnenMax, 215);
+             EXPECT_EQ(z.Innen8Uhr, 44);
+             EXPECT_EQ(z.AussenMin, -5);
+             EXPECT_EQ(z.AussenMax, 12);
+             EXPECT_EQ(z.Aussen8Uhr, 3);
+             EXPECT_EQ(z.WasserMin, 40);
+             EXPECT_EQ(z.WasserMax, 255);
+             EXPECT_EQ(z.Wasser8Uhr, 0);
+             EXPECT_EQ(z.VorlaufMin, 30);
+             EXPECT_EQ(z.VorlaufMax, 61);
+             EXPECT_EQ(z.Vorlauf8Uhr, 45);
+         }},
+        {"Halbe zur geraden Zahl", {"x;x;A006;12.5;x", "x;x;A007;13.5;x", "x;x;A012;254.5;x", "x;x;A004;-2.5;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.InnenMin, 12);
+             EXPECT_EQ(z.InnenMax, 14);
+             EXPECT_EQ(z.WasserMin, 254);
+             EXPECT_EQ(z.BrennerMinuten, -2);
+         }},
+        {"leeres Feld mit weiterem ;", {"x;x;A004;;[min];"}, [](const Zustand& z) { EXPECT_EQ(z.BrennerMinuten, 0); }},
+        {"leeres Feld ohne weiteres ;", {"x;x;A004;;[min]"}, [](const Zustand& z) { EXPECT_EQ(z.BrennerMinuten, 7); }},
+        {"Wert ohne schliessendes ;", {"x;x;A004;34"}, [](const Zustand& z) { EXPECT_EQ(z.BrennerMinuten, 7); }},
+        {"Blanks im Feld, Text dahinter", {"x;x;A004; 3 4kg;x", "x;x;A005;abc;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.BrennerMinuten, 34);
+             EXPECT_EQ(z.HeizpumpeMinuten, 0) << "text without a number reads 0";
+         }},
+        {"der letzte Eintrag gewinnt", {"x;x;A004;1;x", "x;x;A004;2;x", "x;x;A003;5;x"},
+         [](const Zustand& z) { EXPECT_EQ(z.BrennerMinuten, 2); }},
+        {"im Eintrag gilt das erste Vorkommen", {"x;x;A004;1;A004;9;"},
+         [](const Zustand& z) { EXPECT_EQ(z.BrennerMinuten, 1); }},
+        {"Gross- und Kleinschreibung", {"x;x;a004;1;x"}, [](const Zustand& z) { EXPECT_EQ(z.BrennerMinuten, 7); }},
+        {"A000 und A018 werden nur gelistet", {"x;x;A000;31.06.11;x", "x;x;A018;99;x"},
+         [](const Zustand& z) { EXPECT_EQ(z.BrennerMinuten + z.WasserpumpeSchaltungen + z.InnenMin, 21); }},
+        {"ohne A015 bis A017", {"x;x;A014;50;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.Wasser8Uhr, 50);
+             EXPECT_EQ(z.VorlaufMin + z.VorlaufMax + z.Vorlauf8Uhr, 21);
+         }},
+        // A value beyond its target leaves the target as it was instead of storing a wrapped number.
+        {"zu gross fuer 8 Bit", {"x;x;A012;256;x", "x;x;A013;-1;x", "x;x;A014;255.5;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.WasserMin, 7);
+             EXPECT_EQ(z.WasserMax, 7);
+             EXPECT_EQ(z.Wasser8Uhr, 7);
+         }},
+        {"Grenzen von 16 Bit", {"x;x;A006;32768;x", "x;x;A007;-32768;x", "x;x;A008;32767;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.InnenMin, 7);
+             EXPECT_EQ(z.InnenMax, -32768);
+             EXPECT_EQ(z.Innen8Uhr, 32767);
+         }},
+        {"Grenzen von 32 Bit", {"x;x;A001;2147483648;x", "x;x;A002;2147483647;x", "x;x;A003;-2147483648;x"},
+         [](const Zustand& z) {
+             EXPECT_EQ(z.WasserpumpeSchaltungen, 7);
+             EXPECT_EQ(z.BrennerSchaltungen, std::numeric_limits<std::int32_t>::max());
+             EXPECT_EQ(z.WasserpumpeMinuten, std::numeric_limits<std::int32_t>::min());
+         }},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Zustand z = siebener();
+        QStringList eintraege;
+        for (const char* zeile : f.zeilen)
+            eintraege.append(QString::fromUtf8(zeile));
+        DekodiereArchiv(eintraege, z);
+        f.pruefe(z);
+    }
+    // Decoding goes through the entries as listed, with the archive date in front.
+    Zustand z = siebener();
+    DekodiereArchiv(eintraegeAus({"23.05.11;23:10:05;A004;34;[min] Time Brenner"}), z);
+    EXPECT_EQ(z.BrennerMinuten, 34);
+}
+
+TEST(Tagesarchiv, Anzeige)
+{
+    constexpr auto max32 = std::numeric_limits<std::int32_t>::max();
+    struct Fall {
+        const char* name;
+        std::function<void(Zustand&)> setze;
+        int box;
+        const char* erwartet;
+    };
+    const Fall faelle[] = {
+        {"Laufzeit 0034", [](Zustand& z) { z.BrennerMinuten = 34; }, 1, "0034"},
+        {"fuenf Stellen bleiben", [](Zustand& z) { z.BrennerSchaltungen = 12345; }, 2, "12345"},
+        {"negativ vor den Nullen", [](Zustand& z) { z.HeizpumpeMinuten = -5; }, 4, "-0005"},
+        {"Heizpumpe Schaltungen", [](Zustand& z) { z.HeizpumpeSchaltungen = 3; }, 5, "0003"},
+        {"Wasserpumpe", [](Zustand& z) { z.WasserpumpeMinuten = 7; z.WasserpumpeSchaltungen = 8; }, 8, "0008"},
+        {"Brenner 34 Minuten", [](Zustand& z) { z.BrennerMinuten = 34; }, 3, "001.020"},
+        {"Heizpumpe 100", [](Zustand& z) { z.HeizpumpeMinuten = 100; }, 6, "000.016"},
+        {"Heizpumpe 5", [](Zustand& z) { z.HeizpumpeMinuten = 5; }, 6, "000.000"},
+        {"Wasserpumpe 42", [](Zustand& z) { z.WasserpumpeMinuten = 42; }, 9, "000.042"},
+        {"Wasserpumpe 1500", [](Zustand& z) { z.WasserpumpeMinuten = 1500; }, 9, "001.500"},
+        // Beyond 16 bits for the whole part and 32 bits for t the true amount is shown.
+        {"ganzer Teil ueber 32767", [](Zustand& z) { z.WasserpumpeMinuten = 32768000; }, 9, "32768.000"},
+        {"t ueber 32 Bit", [](Zustand& z) { z.BrennerMinuten = max32; }, 3, "64424509.410"},
+        {"Heizpumpe am oberen Ende", [](Zustand& z) { z.HeizpumpeMinuten = max32; }, 6, "357913.941"},
+        {"negativer Verbrauch", [](Zustand& z) { z.WasserpumpeMinuten = -1500; }, 9, "-001.500"},
+        {"kleinster Zaehler", [](Zustand& z) { z.BrennerMinuten = std::numeric_limits<std::int32_t>::min(); }, 3,
+         "-64424509.440"},
+        {"Raum 44", [](Zustand& z) { z.InnenMax = 44; }, 10, "44,"},
+        {"Raum 5", [](Zustand& z) { z.InnenMin = 5; }, 11, "5,"},
+        {"Raum -12", [](Zustand& z) { z.Innen8Uhr = -12; }, 12, "-1,2"},
+        {"Raum 1234", [](Zustand& z) { z.InnenMax = 1234; }, 10, "12,3"},
+        {"Raum 215", [](Zustand& z) { z.InnenMax = 215; }, 10, "21,5"},
+        {"Raum 0", [](Zustand&) {}, 11, "0,"},
+        {"Aussen -5", [](Zustand& z) { z.AussenMax = -5; }, 13, "-5"},
+        {"Aussen min", [](Zustand& z) { z.AussenMin = 12; }, 14, "12"},
+        {"Aussen 8 Uhr", [](Zustand& z) { z.Aussen8Uhr = 3; }, 15, "3"},
+        {"Vorlauf", [](Zustand& z) { z.VorlaufMax = 61; z.VorlaufMin = 30; z.Vorlauf8Uhr = 45; }, 17, "30"},
+        {"Vorlauf 8 Uhr", [](Zustand& z) { z.Vorlauf8Uhr = 45; }, 18, "45"},
+        {"Wasser 255", [](Zustand& z) { z.WasserMax = 255; }, 19, "255"},
+        {"Wasser", [](Zustand& z) { z.WasserMin = 40; z.Wasser8Uhr = 9; }, 21, "9"},
+        {"Vorher 0", [](Zustand&) {}, 16, "0"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Zustand z;
+        f.setze(z);
+        EXPECT_EQ(ArchivAnzeige(z)[f.box], QString::fromUtf8(f.erwartet));
+    }
+}
+
+namespace {
+
+struct Fenster {
+    TestProgramm t;
+    Form1 haupt{t.k()};
+    Form2* form = nullptr;
+
+    explicit Fenster(bool ordnerAnlegen = true) : t(ordnerAnlegen)
+    {
+        t.z().PWert[0] = QStringLiteral("Anlauf IO");
+        haupt.findChild<QPushButton*>(QStringLiteral("Command11"))->click();
+        form = haupt.findChild<Form2*>(QStringLiteral("Form2"));
+    }
+
+    template <typename W>
+    W* c(const char* name)
+    {
+        auto* w = form->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QListWidget* datei() { return c<QListWidget>("File1"); }
+    QStringList liste(const char* name)
+    {
+        QStringList s;
+        for (int i = 0; i < c<QListWidget>(name)->count(); ++i)
+            s.append(c<QListWidget>(name)->item(i)->text());
+        return s;
+    }
+    QString gewaehlt()
+    {
+        const auto gewaehlte = datei()->selectedItems();
+        return gewaehlte.size() == 1 ? gewaehlte.first()->text() : QString();
+    }
+    QString text(int nr) { return form->findChild<QLineEdit*>(QStringLiteral("Text%1").arg(nr))->text(); }
+    void schreibe(const char* name, const QByteArray& text)
+    {
+        schreibeBytes(QDir(t.archiv()).filePath(QString::fromLatin1(name)), text);
+    }
+    /// Clicks a file of the list with the mouse.
+    void klicke(const QString& name)
+    {
+        const auto treffer = datei()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(treffer.size(), 1) << name.toStdString();
+        const QRect r = datei()->visualItemRect(treffer.first());
+        QTest::mouseClick(datei()->viewport(), Qt::LeftButton, {}, r.center());
+    }
+};
+
+}  // namespace
+
+TEST(Form2, FensterUndSteuerelemente)
+{
+    Fenster f;
+    ASSERT_NE(f.form, nullptr) << "the main window's Archiv button opens the viewer";
+    Form2& w = *f.form;
+    EXPECT_EQ(w.windowTitle(), "Archiv");
+    EXPECT_EQ(w.size(), QSize(tw(9765), tw(6855)));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "fixed border";
+    const Qt::WindowFlags flags = w.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(w.isWindow());
+    EXPECT_EQ(w.parentWidget(), &f.haupt) << "a child window stays out of the task bar";
+    EXPECT_FALSE(w.isModal());
+
+    struct Teil {
+        const char* name;
+        const char* text;
+        QRect twips;
+    };
+    const Teil teile[] = {
+        {"Frame1", "Brenner", {120, 240, 2295, 3495}},
+        {"Frame2", "Warmexspumpe", {2520, 240, 2295, 3495}},
+        {"Frame3", "Wasserpumpe", {4920, 240, 2295, 3495}},
+        {"Frame4", "Temperatur", {7320, 240, 2295, 3495}},
+        {"File1", nullptr, {120, 3840, 2295, 2235}},
+        {"List1", nullptr, {2520, 3840, 7095, 2010}},
+        {"Command3", "Löschen", {2520, 5760, 7095, 375}},
+        {"Label11", nullptr, {120, 6120, 2295, 255}},
+        {"Command2", "Laden von der Warmex", {120, 6360, 2295, 375}},
+        {"Command1", "<<< &Zurück", {8640, 6360, 975, 375}},
+        {"Text1", nullptr, {1440, 480, 735, 285}},
+        {"Text5", nullptr, {1440, 840, 735, 285}},
+        {"Text9", nullptr, {1440, 1560, 735, 285}},
+        {"Text16", nullptr, {1440, 2280, 735, 285}},
+        {"Text21", nullptr, {1440, 3000, 735, 285}},
+        {"Text10", nullptr, {1440, 480, 615, 285}},
+        {"Text12", nullptr, {1440, 1200, 615, 285}},
+        {"Text13", nullptr, {1440, 2280, 615, 285}},
+        {"Text15", nullptr, {1440, 3000, 615, 285}},
+    };
+    for (const Teil& t : teile) {
+        SCOPED_TRACE(t.name);
+        auto* wid = f.c<QWidget>(t.name);
+        ASSERT_NE(wid, nullptr);
+        const QRect& r = t.twips;
+        EXPECT_EQ(wid->geometry(), QRect(tw(r.x()), tw(r.y()), tw(r.width()), tw(r.height())));
+        if (auto* g = qobject_cast<QGroupBox*>(wid); g && t.text) {
+            EXPECT_EQ(g->title(), QString::fromUtf8(t.text));
+        }
+        if (auto* k = qobject_cast<QPushButton*>(wid); k && t.text) {
+            EXPECT_EQ(k->text(), QString::fromUtf8(t.text));
+        }
+    }
+    // The boxes sit in their frames.
+    EXPECT_EQ(f.c<QLineEdit>("Text6")->parentWidget()->objectName(), "Frame2");
+    EXPECT_EQ(f.c<QLineEdit>("Text19")->parentWidget()->objectName(), "Frame3");
+    EXPECT_EQ(f.c<QLineEdit>("Text14")->parentWidget()->objectName(), "Frame4");
+
+    QStringList beschriftungen;
+    for (const QLabel* l : w.findChildren<QLabel*>())
+        beschriftungen.append(l->text());
+    for (const char* s : {"Laufzeit [min]", "Schaltungen", "Verbrauch [qm]", "Verbrauch [KWh]", "Vorlauftemperatur [°C]",
+                          "Wassertemperatur [°C)", "Wohnraum [°C]", "Aussen [°C]", "Max", "Min", "8 Uhr"})
+        EXPECT_TRUE(beschriftungen.contains(QString::fromUtf8(s))) << s;
+    EXPECT_EQ(beschriftungen.count(QStringLiteral("Max")), 4);
+    EXPECT_EQ(beschriftungen.count(QStringLiteral("Verbrauch [KWh]")), 2);
+    EXPECT_EQ(f.c<QLabel>("Label11")->text(), QDir::toNativeSeparators(f.t.archiv()));
+
+    // Before any file has been read.
+    EXPECT_EQ(f.text(10), "0,");
+    EXPECT_EQ(f.text(13), "0");
+    EXPECT_EQ(f.text(1), "0000");
+    EXPECT_EQ(f.text(3), "000.000");
+
+    // Pressing "Archiv" again shows the same window.
+    f.haupt.findChild<QPushButton*>(QStringLiteral("Command11"))->click();
+    EXPECT_EQ(f.haupt.findChildren<Form2*>().size(), 1);
+}
+
+TEST(Form2, TagLadenAnzeigenUndWeiterzaehlen)
+{
+    Fenster f;
+    f.schreibe("A110523.csv", "23.05.11;23:10:05;A004;34;[min] Time Brenner\r\n"
+                              "23.05.11;23:10:05;A006;-12;[\xB0" "C] Temperatur min. Innen\r\n"
+                              "23.05.11;23:10:05;A009;-5;[\xB0" "C] Temperatur min. Aussen\r\n");
+    f.form->Timer1_Timer();
+    ASSERT_EQ(f.liste("File1"), QStringList{"A110523.csv"});
+    f.form->show();
+    f.klicke(QStringLiteral("A110523.csv"));
+    EXPECT_EQ(f.liste("List1"),
+              (QStringList{"23.05.11;23:59:59;A004;34;[min] Time Brenner",
+                           QStringLiteral("23.05.11;23:59:59;A006;-12;[°C] Temperatur min. Innen"),
+                           QStringLiteral("23.05.11;23:59:59;A009;-5;[°C] Temperatur min. Aussen")}));
+    EXPECT_EQ(f.t.z().BrennerMinuten, 34);
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.text(1), "0034");
+    EXPECT_EQ(f.text(3), "001.020");
+    EXPECT_EQ(f.text(11), "-1,2");
+    EXPECT_EQ(f.text(14), "-5");
+    speichereBild(f.form, QStringLiteral("form2"));
+
+    // The counters count on from the file's values.
+    f.haupt.findChild<QPushButton*>(QStringLiteral("Command2"))->click();
+    f.haupt.findChild<QPushButton*>(QStringLiteral("Command7"))->click();
+    for (int i = 0; i < 60; ++i)
+        f.haupt.Timer1_Timer();
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.text(1), "0035");
+    EXPECT_EQ(f.text(2), "0001");
+
+    // "Löschen" empties the list only.
+    f.c<QPushButton>("Command3")->click();
+    EXPECT_TRUE(f.liste("List1").isEmpty());
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.text(1), "0035");
+    EXPECT_EQ(f.text(11), "-1,2");
+
+    // Closed and opened again, the day's temperatures are still there; the list is not.
+    f.c<QPushButton>("Command1")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(f.haupt.findChild<Form2*>(), nullptr);
+    f.haupt.findChild<QPushButton*>(QStringLiteral("Command11"))->click();
+    f.form = f.haupt.findChild<Form2*>(QStringLiteral("Form2"));
+    ASSERT_NE(f.form, nullptr);
+    EXPECT_EQ(f.text(11), "-1,2");
+    EXPECT_TRUE(f.liste("List1").isEmpty());
+    EXPECT_TRUE(f.gewaehlt().isEmpty());
+}
+
+TEST(Form2, DateilisteFolgtDemOrdnerUndBehaeltDieAuswahl)
+{
+    Fenster f;
+    f.schreibe("A110523.csv", "23.05.11;23:10:05;A004;34;x\r\n");
+    f.schreibe("A110524.csv", "24.05.11;23:10:05;A004;50;x\r\n");
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.liste("File1"), (QStringList{"A110523.csv", "A110524.csv"}));
+    EXPECT_TRUE(f.gewaehlt().isEmpty());
+    EXPECT_EQ(f.t.z().BrennerMinuten, 0) << "listing reads nothing";
+
+    // The keyboard moves the selection without a mouse click; that reads the file as well.
+    f.datei()->setCurrentRow(1);
+    EXPECT_EQ(f.t.z().BrennerMinuten, 50);
+
+    // New files, one sorting in front of the selected one: the selection stays on its file and
+    // the file is not read again.
+    f.t.z().BrennerMinuten = 51;
+    f.schreibe("A110522.csv", "22.05.11;23:10:05;A004;1;x\r\n");
+    f.schreibe("readme", "012345678901234567frei\r\n");
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.liste("File1"), (QStringList{"A110522.csv", "A110523.csv", "A110524.csv", "readme"}));
+    EXPECT_EQ(f.gewaehlt(), "A110524.csv");
+    EXPECT_EQ(f.t.z().BrennerMinuten, 51);
+
+    // Any file lists its lines; the prefix comes from whatever stands in its name.
+    f.datei()->setCurrentRow(3);
+    EXPECT_EQ(f.liste("List1"), QStringList{"e.dm.ea;23:59:59;frei"});
+
+    // The selected file vanishes: the list loses it and the selection, the counters stay.
+    QFile::remove(QDir(f.t.archiv()).filePath(QStringLiteral("readme")));
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.liste("File1"), (QStringList{"A110522.csv", "A110523.csv", "A110524.csv"}));
+    EXPECT_TRUE(f.gewaehlt().isEmpty());
+    EXPECT_EQ(f.t.z().BrennerMinuten, 51);
+
+    // A file removed between listing and click: the record list empties, nothing else changes.
+    f.datei()->setCurrentRow(-1);
+    QFile::remove(QDir(f.t.archiv()).filePath(QStringLiteral("A110522.csv")));
+    f.datei()->setCurrentRow(0);
+    EXPECT_TRUE(f.liste("List1").isEmpty());
+    EXPECT_EQ(f.t.z().BrennerMinuten, 51);
+}
+
+TEST(Form2, OhneArchivordner)
+{
+    Fenster f(false);
+    ASSERT_NE(f.form, nullptr);
+    f.form->Timer1_Timer();
+    EXPECT_TRUE(f.liste("File1").isEmpty());
+    EXPECT_TRUE(f.t.letzterFehler.isEmpty());
+    // The folder appears later, with a file in it.
+    f.schreibe("A110523.csv", "23.05.11;23:10:05;A004;34;x\r\n");
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.liste("File1"), QStringList{"A110523.csv"});
+}
+
+TEST(Form2, LadenVonDerWarmex)
+{
+    // In simulation the request is answered at once; the main window's next cycle writes the
+    // day's file, and the viewer lists it at its next refresh.
+    Fenster f;
+    f.t.z().SimModus = 1;
+    f.c<QPushButton>("Command2")->click();
+    EXPECT_TRUE(f.t.puffer().text().contains(QStringLiteral("A000")));
+    f.haupt.Timer1_Timer();
+    f.form->Timer1_Timer();
+    ASSERT_EQ(f.liste("File1"), QStringList{"A110631.csv"});
+    f.datei()->setCurrentRow(0);
+    EXPECT_EQ(f.liste("List1").size(), 14) << "A001 to A014";
+    EXPECT_EQ(f.liste("List1").value(3), "31.06.11;23:59:59;A004;34;[min] Time Brenner");
+    f.form->Timer1_Timer();
+    EXPECT_EQ(f.text(3), "001.020");
+    EXPECT_EQ(f.text(9), "000.042");
+    EXPECT_EQ(f.text(10), "44,");
+    EXPECT_EQ(f.text(14), "248");
+}
+
+TEST(Form2, MausUndTastaturWaehlenDieDatei)
+{
+    Fenster f;
+    f.schreibe("A110523.csv", "23.05.11;23:10:05;A004;23;x\r\n");
+    f.schreibe("A110524.csv", "24.05.11;23:10:05;A004;24;x\r\n");
+    f.form->Timer1_Timer();
+    f.form->show();
+    auto mitte = [&](int zeile) { return f.datei()->visualItemRect(f.datei()->item(zeile)).center(); };
+
+    f.klicke(QStringLiteral("A110524.csv"));
+    EXPECT_EQ(f.t.z().BrennerMinuten, 24);
+    // A second click on the chosen file reads it again.
+    f.t.z().BrennerMinuten = 99;
+    f.klicke(QStringLiteral("A110524.csv"));
+    EXPECT_EQ(f.t.z().BrennerMinuten, 24);
+
+    // Dragging to another file chooses and reads that one.
+    QWidget* vp = f.datei()->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, mitte(1));
+    QTest::mouseMove(vp, mitte(0));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, mitte(0));
+    EXPECT_EQ(f.gewaehlt(), "A110523.csv");
+    EXPECT_EQ(f.t.z().BrennerMinuten, 23);
+    EXPECT_EQ(f.liste("List1"), QStringList{"23.05.11;23:59:59;A004;23;x"});
+
+    // The keyboard moves the choice as well.
+    f.datei()->setFocus();
+    QTest::keyClick(f.datei(), Qt::Key_Down);
+    EXPECT_EQ(f.gewaehlt(), "A110524.csv");
+    EXPECT_EQ(f.t.z().BrennerMinuten, 24);
+}

@@ -1,0 +1,137 @@
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include "app/zustand.h"
+#include "common/widgets/vbcontrols.h"
+#include "views/platzierung.h"
+#include "views/widgets/fensterplatzieren.h"
+#include "views/widgets/frmabout.h"
+#include "views/zeiteinstellung.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+struct Fenster {
+    TestProgramm t;
+    QPointer<frmAbout> form;
+
+    explicit Fenster(std::int16_t zeitKnopf = 0)
+    {
+        // What the main window's Load sets.
+        t.z().ProgName = QStringLiteral("Warmex.exe");
+        t.z().ProgVersion = QStringLiteral("V250611");
+        t.z().ZeitKnopfSichtbar = zeitKnopf;
+        form = new frmAbout(t.k());
+    }
+    ~Fenster() { delete form.data(); }
+
+    template <typename W>
+    W* c(const char* name)
+    {
+        auto* w = form->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+};
+
+}  // namespace
+
+TEST(frmAbout, LadenTexteUndPlaetze)
+{
+    Fenster f;
+    f.form->show();
+    EXPECT_EQ(f.form->windowTitle(), "About Warmex.exe");
+    EXPECT_EQ(f.form->size(), QSize(tw(4965), tw(4590)));
+    EXPECT_FALSE(f.form->windowFlags() & Qt::WindowCloseButtonHint) << "no control box";
+    EXPECT_EQ(f.c<QLabel>("Label11")->text(), "Warmex.exe for 32 Bit Windows Development");
+    EXPECT_EQ(f.c<QLabel>("Label4")->text(), "V250611");
+    EXPECT_EQ(f.c<QPushButton>("Command1")->text(), "&Ok");
+    EXPECT_EQ(f.c<QPushButton>("Command11")->text(), "System &Zeit ...");
+    EXPECT_FALSE(f.c<QLabel>("Picture1")->pixmap().isNull());
+    EXPECT_FALSE(f.form->windowIcon().isNull());
+
+    const std::pair<const char*, QRect> plaetze[] = {
+        {"Picture1", {120, 120, 495, 495}},  {"Label11", {840, 480, 3975, 255}},
+        {"Label4", {840, 960, 2295, 255}},   {"Frame2", {120, 2760, 4695, 135}},
+        {"Command11", {3360, 3480, 1455, 375}}, {"Command1", {3360, 4080, 1455, 375}},
+    };
+    for (const auto& [name, r] : plaetze)
+        EXPECT_EQ(f.c<QWidget>(name)->geometry(), QRect(tw(r.x()), tw(r.y()), tw(r.width()), tw(r.height())))
+            << name;
+    // The caption fits its label.
+    auto* l11 = f.c<QLabel>("Label11");
+    EXPECT_LE(l11->fontMetrics().horizontalAdvance(l11->text()), l11->width());
+}
+
+TEST(frmAbout, ZeitKnopfNachSchalter)
+{
+    for (std::int16_t wert : {std::int16_t(0), std::int16_t(-1), std::int16_t(1), std::int16_t(2)}) {
+        Fenster f(wert);
+        f.form->show();
+        EXPECT_EQ(f.c<QPushButton>("Command11")->isVisible(), wert != 0) << wert;
+        EXPECT_TRUE(f.c<QPushButton>("Command1")->isVisible());
+        if (wert == -1)
+            speichereBild(f.form, QStringLiteral("frmabout-zeitknopf"));
+        else if (wert == 0)
+            speichereBild(f.form, QStringLiteral("frmabout"));
+    }
+}
+
+TEST(frmAbout, AktivierenZentriertUndOkSchliesst)
+{
+    Fenster f;
+    f.form->move(3, 5);
+    f.form->show();
+    f.form->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), f.form.data());
+    f.form->Form_Activate();
+    const QSize aussen = f.form->frameGeometry().size();
+    const Platz p = platzFuer(1, aussen.width(), aussen.height(), bildschirmVon(*f.form->screen()));
+    EXPECT_EQ(f.form->frameGeometry().topLeft(), f.form->screen()->geometry().topLeft() + QPoint(p.x, p.y));
+    EXPECT_FALSE(f.form->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    f.c<QPushButton>("Command1")->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.form.isNull()) << "Ok unloads the box";
+}
+
+TEST(ZeitEinstellung, WaehltDasProgrammDesDesktops)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    GTEST_SKIP() << "desktop programs are chosen on Linux and the BSDs only";
+#else
+    const QStringList vorhanden = {"gnome-control-center", "systemsettings", "time-admin"};
+    const auto finde = [&](const QString& name) {
+        return vorhanden.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
+    };
+    struct Fall {
+        const char* desktop;
+        const char* programm;
+        QStringList argumente;
+    };
+    const Fall faelle[] = {
+        {"KDE", "/usr/bin/systemsettings", {"kcm_clock"}},
+        {"GNOME", "/usr/bin/gnome-control-center", {"datetime"}},
+        {"ubuntu:GNOME", "/usr/bin/gnome-control-center", {"datetime"}},
+        {"XFCE", "/usr/bin/time-admin", {}},
+        {"", "/usr/bin/systemsettings", {"kcm_clock"}},  // no desktop named: the list's order
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.desktop);
+        const auto b = zeitEinstellung(QString::fromLatin1(f.desktop), finde);
+        ASSERT_TRUE(b.has_value());
+        EXPECT_EQ(b->programm, QString::fromLatin1(f.programm));
+        EXPECT_EQ(b->argumente, f.argumente);
+    }
+    EXPECT_FALSE(zeitEinstellung(QStringLiteral("KDE"), [](const QString&) { return QString(); }).has_value());
+#endif
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <array>
+#include <cstdint>
+
+namespace warmex {
+
+struct Zustand;
+
+// Reading a daily archive file for the archive viewer: its lines become list entries that carry
+// the archive date from the file name, and the entries A001 to A017 load the run-time counters
+// and the day's temperatures.
+
+/// The date prefix taken from a file name: characters 6-7, 4-5 and 2-3 ("A110523.csv" gives
+/// "23.05.11;"). A name of another form gives whatever stands at those places.
+[[nodiscard]] QString DatumsVorsatz(QStringView dateiname);
+
+/// The list entries of a file's text: per line (ended by CR LF) the date prefix, "23:59:59;" and
+/// the line from its 19th character. A shorter line keeps only prefix and time.
+[[nodiscard]] QStringList ArchivEintraege(QStringView dateiname, QStringView text);
+
+/// Reads the file at `pfad` (Windows-1252) into list entries. False, with no entries, when the
+/// file cannot be read.
+[[nodiscard]] bool LeseArchivDatei(const QString& pfad, QStringList& eintraege);
+
+/// Decodes A001 to A017 of every entry into the counters and temperatures, the last entry
+/// winning. A missing identifier, a value field without a closing ";" and a value that does not
+/// fit its target all leave the target as it was.
+void DekodiereArchiv(const QStringList& eintraege, Zustand& z);
+
+/// Run time or switch-ons: at least four digits ("0034").
+[[nodiscard]] QString ZaehlerText(std::int32_t wert);
+
+/// A consumption of `tausendstel` thousandths as "000.000". Computed wide, so large counters
+/// show their true amount ("32768.000") instead of a wrapped one; a negative amount (only from a
+/// negative counter in a file) carries one minus sign in front ("-000.150").
+[[nodiscard]] QString VerbrauchText(std::int64_t tausendstel);
+
+/// A room temperature held in tenths: its first two digits, a comma and the third (215 gives
+/// "21,5", 44 gives "44,").
+[[nodiscard]] QString ZehntelText(std::int16_t wert);
+
+/// The texts of the viewer's boxes Text1 to Text21 (index 1 to 21; index 0 unused).
+[[nodiscard]] std::array<QString, 22> ArchivAnzeige(const Zustand& z);
+
+}  // namespace warmex
