@@ -108,6 +108,7 @@ std::unique_ptr<GeraetLeitung> GeraetLeitung::oeffne(const QString& geraet, QStr
         fehler = QStringLiteral("%1: %2").arg(geraet, p.errorString());
         return nullptr;
     }
+    l->m_pfad = geraet;
     GeraetLeitung* self = l.get();
     connect(&p, &QSerialPort::readyRead, self, [self] { Q_EMIT self->empfangen(self->m_port.readAll()); });
     connect(&p, &QSerialPort::errorOccurred, self, [self](QSerialPort::SerialPortError e) {

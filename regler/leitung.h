@@ -65,12 +65,13 @@ public:
     static std::unique_ptr<GeraetLeitung> oeffne(const QString& geraet, QString& fehler);
 
     qint64 schreibe(QByteArrayView bytes) override;
-    [[nodiscard]] QString pfad() const override { return m_port.portName(); }
+    [[nodiscard]] QString pfad() const override { return m_pfad; }
 
 private:
     GeraetLeitung() = default;
 
     QSerialPort m_port{this};
+    QString m_pfad;  // as given: portName() drops the /dev/ of a device
 };
 
 }  // namespace warmex::regler

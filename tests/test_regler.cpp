@@ -16,6 +16,7 @@
 #include "regler/anlage.h"
 #include "regler/antworten.h"
 #include "tests/prozesse.h"
+#include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -384,4 +385,19 @@ TEST(ReglerProzess, StopUndVerweis)
     ASSERT_TRUE(p.waitForFinished(5000));
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_EQ(test::leseBytes(datei), "bleibt");
+}
+
+// On a given device (here the slave side of a test's own pseudo terminal) through QSerialPort.
+TEST(ReglerProzess, AufEinemGeraet)
+{
+    test::PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    ReglerProzess r;
+    ASSERT_TRUE(r.start({u"--device"_s, pty.slave()}));
+    EXPECT_EQ(r.pfad, pty.slave());
+    ASSERT_TRUE(pty.schreibe("P"));
+    QByteArray da;
+    for (int i = 0; i < 50 && da.count("\r\n") < 11; ++i)
+        da += pty.lies(100);
+    EXPECT_EQ(kennungen(zeilenAus(da)), reihe(u'P', 1, 11));
 }
