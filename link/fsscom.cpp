@@ -28,9 +28,8 @@ fSSCom::fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QOb
 fSSCom::~fSSCom()
 {
     m_wiederholung.stop();
-    m_schliesst = true;
     if (m_port.isOpen())
-        m_port.close();
+        schliesse();
 }
 
 bool fSSCom::oeffne()
@@ -49,6 +48,14 @@ bool fSSCom::oeffne()
     (void)m_port.setRequestToSend(true);
     m_port.clearError();
     return true;
+}
+
+void fSSCom::schliesse()
+{
+    // Errors raised while closing belong to the caller, not to the lost-line handling.
+    m_schliesst = true;
+    m_port.close();
+    m_schliesst = false;
 }
 
 QString fSSCom::meldung() const
@@ -79,9 +86,7 @@ void fSSCom::ComPortZu()
     if (!m_port.isOpen())
         return;
     m_port.clearError();
-    m_schliesst = true;
-    m_port.close();
-    m_schliesst = false;
+    schliesse();
     if (m_port.error() != QSerialPort::NoError)
         Q_EMIT fehler(meldung());
 }
@@ -121,9 +126,7 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
     if (m_schliesst || !m_port.isOpen())
         return;
     empfange();  // what had arrived before the loss still counts
-    m_schliesst = true;
-    m_port.close();
-    m_schliesst = false;
+    schliesse();
     m_port.clearError();
     m_verloren = true;
     meldeAufStderr(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms")

@@ -61,6 +61,7 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] bool oeffne();
+    void schliesse();
     [[nodiscard]] QString meldung() const;
     void empfange();
     void portFehler(QSerialPort::SerialPortError fehlerArt);

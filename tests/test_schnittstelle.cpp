@@ -1,13 +1,20 @@
 // The serial line on a real pseudo terminal: the test is the controller on the master side, the
 // program's own port code opens the slave.
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "app/empfangspuffer.h"
+#include "app/simulation.h"
 #include "app/widgets/form1.h"
+#include "common/ansi.h"
+#include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 #include "link/msscom.h"
+#include "link/widgets/form4.h"
 #include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
@@ -28,12 +35,13 @@ bool wartePuffer(TestProgramm& t, const QString& text)
 
 TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
 {
-    PseudoTerminal pty;
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    TestProgramm t(true, pty.slave());
     fSSCom& com = t.k().com;
+    QSignalSpy fehler(&com, &fSSCom::fehler);
 
-    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1) << t.letzterFehler.toStdString();
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
     EXPECT_TRUE(com.istOffen());
     EXPECT_EQ(t.z().AktPort, 1);
     EXPECT_EQ(t.z().PortEinstellung, "19200,N,8,1");
@@ -62,19 +70,23 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     // A lone CR is widened.
     ASSERT_TRUE(pty.schreibe("\r"));
     ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C\r\n")));
+    // A lone STX is noted with the program's clock.
+    t.uhr.stellen(QDateTime(QDate(2011, 7, 1), QTime(14, 3, 7)), 5123);
+    ASSERT_TRUE(pty.schreibe("\x02"));
+    ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C\r\n001 14:03:07 123 >02(STX)<\r\n")));
+    EXPECT_EQ(t.z().ZeilenNr, 2);
 
     SchnittstelleEnde(com);
     EXPECT_FALSE(com.istOffen());
     com.ComSende(u"P");  // dropped without a word
-    EXPECT_TRUE(t.letzterFehler.isEmpty());
-    EXPECT_EQ(t.exitStatus, -1);
+    EXPECT_EQ(fehler.count(), 0);
 }
 
 TEST(Schnittstelle, SimulationsEintragLiestUndVerwirft)
 {
-    PseudoTerminal pty;
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    TestProgramm t(true, pty.slave());
     ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
     t.z().PortTab[1].ProtokollTyp = 1;
     ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
@@ -99,14 +111,22 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
 
 TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
 {
-    PseudoTerminal pty;
-    ASSERT_TRUE(pty.ok());
     {
-        TestProgramm t(true, pty.slave());
+        TestProgramm t;
+        PseudoTerminal& pty = *t.leitung;
         Form1 form(t.k());
         EXPECT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
         EXPECT_EQ(t.z().PortTab[1].Baud, 19200);
         EXPECT_EQ(t.z().PortTab[2].Baud, 9600);
+        // What arrives while the receive buffer window is hidden is there when it is shown.
+        ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
+        ASSERT_TRUE(wartePuffer(t, Zeile));
+        form.form4().show();
+        auto* recv = form.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+        ASSERT_NE(recv, nullptr);
+        EXPECT_EQ(recv->toPlainText(), Zeile.chopped(2) + u'\n');
+        speichereBild(&form.form4(), QStringLiteral("form4_empfangen"));
+        form.form4().hide();
         form.show();
         form.close();
         EXPECT_FALSE(t.k().com.istOffen());
@@ -114,7 +134,7 @@ TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
     }
     {
         // With the simulation the line stays closed, and nothing is reported.
-        TestProgramm t(true, pty.slave());
+        TestProgramm t;
         t.programm->umgebung().simulation = true;
         Form1 form(t.k());
         EXPECT_FALSE(t.k().com.istOffen());
@@ -132,8 +152,9 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     ASSERT_TRUE(QFile::link(erstes->slave(), link));
     t.programm->umgebung().portGeraete[1] = link;
     fSSCom& com = t.k().com;
+    QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(50);
-    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1) << t.letzterFehler.toStdString();
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
 
     ASSERT_TRUE(erstes->schreibe("vorher\r\n"));
     ASSERT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\n")));
@@ -157,6 +178,28 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     EXPECT_EQ(zweites.lies(300), "V");
     ASSERT_TRUE(zweites.schreibe("nachher\r\n"));
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
-    EXPECT_TRUE(t.letzterFehler.isEmpty()) << "a lost line does not end the program";
-    EXPECT_EQ(t.exitStatus, -1);
+    EXPECT_EQ(fehler.count(), 0) << "a lost line does not end the program";
+}
+
+TEST(Schnittstelle, ReglerAntwortImHauptfenster)
+{
+    // The program against a controller on the line: the first cycle asks for the parameters,
+    // the answers show at the next cycle.
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
+    ASSERT_TRUE(pty.ok());
+    Form1 form(t.k());
+    ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
+    form.Timer1_Timer();
+    ASSERT_EQ(pty.lies(300), "P");
+    const QString antwort = SimText(u"P") + SimText(u"V");
+    ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
+    ASSERT_TRUE(wartePuffer(t, antwort));
+    form.Timer1_Timer();
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text9"))->text(), "07:00:00");
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text7"))->text(), "-264");
+    EXPECT_EQ(form.findChild<VbKnopf*>(QStringLiteral("Command16"))->backColor(), Gruen) << "receive indicator";
+    EXPECT_TRUE(t.puffer().text().isEmpty());
+    form.show();
+    speichereBild(&form, QStringLiteral("form1_leitung"));
 }

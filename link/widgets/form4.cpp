@@ -20,6 +20,18 @@ Form4::Form4(Kontext& kontext, QWidget* parent) : QWidget(parent, Qt::Window), k
     connect(&k.puffer, &EmpfangsPuffer::geaendert, this, &Form4::zeigePuffer);
 }
 
-void Form4::zeigePuffer() { TextRecv->setPlainText(k.puffer.text()); }
+void Form4::zeigePuffer()
+{
+    // A hidden window's view is brought up to date when it is shown; redrawing it for every
+    // received chunk would cost a full layout of the buffer per chunk.
+    if (isVisible())
+        TextRecv->setPlainText(k.puffer.text());
+}
+
+void Form4::showEvent(QShowEvent* e)
+{
+    TextRecv->setPlainText(k.puffer.text());
+    QWidget::showEvent(e);
+}
 
 }  // namespace warmex

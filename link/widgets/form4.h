@@ -16,6 +16,9 @@ class Form4 final : public QWidget {
 public:
     explicit Form4(Kontext& kontext, QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void zeigePuffer();
 
