@@ -2,19 +2,63 @@
 
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+
 namespace warmex {
 
 struct Kontext;
+class VbGrid;
+class VbKnopf;
 
-/// The year archive builder.
+/// The year archive builder: a month of daily archive files becomes one line of a year file.
 class Form7 final : public QWidget {
     Q_OBJECT
 
 public:
     explicit Form7(Kontext& kontext, QWidget* parent = nullptr);
 
+    /// Empties the day table and writes its headers, day numbers and column widths.
+    void MakeGrid1();
+    /// Empties the statistic table and writes its labels.
+    void MakeGrid2();
+
+public Q_SLOTS:
+    /// A month was chosen: load its daily files and compute the statistic.
+    void List1_Click();
+    /// "Write Jahres Archiv".
+    void Command2_Click();
+    /// "End".
+    void Command1_Click();
+    /// "Neues Jahr": creates the year file of the year in the spin box.
+    void CommandNeu_Click();
+
 private:
+    [[nodiscard]] QString jahresdatei() const;
+    void fuelleFile1();
+    void meldung(const QString& text);
+
     Kontext& k;
+    QListWidget* File1 = nullptr;
+    QListWidget* List1 = nullptr;
+    VbGrid* Grid1 = nullptr;
+    VbGrid* Grid2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    VbKnopf* Command1 = nullptr;
+    VbKnopf* Command2 = nullptr;
+    QSpinBox* JahrNeu = nullptr;
+    VbKnopf* CommandNeu = nullptr;
+
+    // What the last load was made of, so that the click that follows a row change does not
+    // load the same month twice, while a click on the same month after another year was
+    // chosen does load it.
+    QString m_geladeneDatei;
+    int m_geladenerMonat = -1;
 };
 
 }  // namespace warmex

@@ -18,6 +18,8 @@ VbGrid::VbGrid(const QString& name, int zeilen, int spalten, int festeZeilen, in
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
+    // Like the old grid, a text wider than its cell is cut at the border, without an ellipsis.
+    setTextElideMode(Qt::ElideNone);
 }
 
 QTableWidgetItem* VbGrid::eintrag(int zeile, int spalte)
@@ -46,8 +48,8 @@ void VbGrid::setColWidth(int spalte, int twips) { setColumnWidth(spalte, tw(twip
 
 void VbGrid::setCellAlignment(int wert)
 {
-    eintrag(m_zeile, m_spalte)
-        ->setTextAlignment(wert == 8 ? int(Qt::AlignRight | Qt::AlignBottom) : int(Qt::AlignLeft | Qt::AlignVCenter));
+    const Qt::Alignment ausrichtung = wert == 8 ? (Qt::AlignRight | Qt::AlignBottom) : (Qt::AlignLeft | Qt::AlignVCenter);
+    eintrag(m_zeile, m_spalte)->setTextAlignment(ausrichtung);
 }
 
 QString VbGrid::zelle(int zeile, int spalte) const

@@ -1,0 +1,235 @@
+#include "year/jahresarchiv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "app/archivscan.h"
+#include "common/ansi.h"
+#include "common/vbtext.h"
+#include "year/archivliste.h"
+
+namespace warmex {
+
+QString VierstelligesJahr(QStringView jahresdatei) { return jahresdatei.mid(2, 4).toString(); }
+
+QString ZweistelligesJahr(QStringView jahresdatei) { return jahresdatei.mid(4, 2).toString(); }
+
+bool istSchaltjahr(QStringView vierstelligesJahr)
+{
+    if (vierstelligesJahr.size() != 4)
+        return false;
+    int jahr = 0;
+    for (const QChar c : vierstelligesJahr) {
+        if (c < u'0' || c > u'9')
+            return false;
+        jahr = jahr * 10 + (c.unicode() - u'0');
+    }
+    return (jahr % 4 == 0 && jahr % 100 != 0) || jahr % 400 == 0;
+}
+
+int Monatslaenge(QStringView vierstelligesJahr, int monat)
+{
+    switch (monat) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+        return 31;
+    case 4: case 6: case 9: case 11:
+        return 30;
+    case 2:
+        return istSchaltjahr(vierstelligesJahr) ? 29 : 28;
+    default:
+        return 0;
+    }
+}
+
+QString Tageswert(QStringView zeile)
+{
+    // Characters 1 to 23 are the fixed-width date, time and identifier with their separators.
+    constexpr qsizetype anfang = 23;
+    const qsizetype ende = zeile.indexOf(u';', anfang);
+    return ende < 0 ? QString() : zeile.mid(anfang, ende - anfang).toString();
+}
+
+QString Tagesdateiname(QStringView yy, int monat, int tag)
+{
+    return u'A' + yy.toString() + MitNullen(monat, 2) + MitNullen(tag, 2) + QStringLiteral(".csv");
+}
+
+Monatstabelle LadeMonat(const QString& archivOrdner, QStringView yy, int monat)
+{
+    Monatstabelle tabelle;
+    const QDir ordner(archivOrdner);
+    QStringList liste;
+    for (int tag = 1; tag <= 31; ++tag) {
+        const QString name = Tagesdateiname(yy, monat, tag);
+        // The year part comes from a file name in the year folder; it must not lead elsewhere.
+        if (!istSichererArchivname(name))
+            continue;
+        (void)Load_Liste(ordner.filePath(name), liste);
+        for (int c = 0; c < TagesSpalten; ++c)
+            tabelle[tag - 1][c] = Tageswert(liste.value(c));
+    }
+    return tabelle;
+}
+
+QStringList Monatsstatistik::werte() const
+{
+    QStringList w{VorzeichenSpalte(niedrigst), VorzeichenSpalte(hoechst)};
+    for (const std::int64_t n : klassen)
+        w.append(VorzeichenSpalte(n));
+    return w;
+}
+
+QString Monatsstatistik::sommertageText() const { return QStringLiteral("Anzahl: ") + VorzeichenSpalte(sommertage); }
+
+Monatsstatistik BerechneStatistik(const QStringList& aus8, const QStringList& ausMax)
+{
+    Monatsstatistik s;
+    for (const QString& zelle : aus8) {
+        const double v = Val(zelle);
+        if (v > double(s.hoechst))
+            s.hoechst = RundeGerade(v);
+        if (v < double(s.niedrigst))
+            s.niedrigst = RundeGerade(v);
+        if (v < -10)
+            ++s.klassen[0];
+        else if (v < -5)
+            ++s.klassen[1];
+        else if (v < 0)
+            ++s.klassen[2];
+        else if (v < 5)
+            ++s.klassen[3];
+        else if (v < 10)
+            ++s.klassen[4];
+        else if (v < 15)
+            ++s.klassen[5];
+        else if (v > 15)
+            ++s.klassen[6];
+    }
+    for (const QString& zelle : ausMax)
+        if (Val(zelle) >= 25)
+            ++s.sommertage;
+    return s;
+}
+
+const QStringList& StatistikBeschriftungen()
+{
+    static const QStringList texte{
+        QStringLiteral("Min °C"),  QStringLiteral("Max °C"),  QStringLiteral("< -10 °C"),
+        QStringLiteral("< -5 °C"), QStringLiteral("< 0 °C"),  QStringLiteral("< 5 °C"),
+        QStringLiteral("< 10 °C"), QStringLiteral("< 15 °C"), QStringLiteral("> 15 °C "),
+    };
+    return texte;
+}
+
+const QStringList& TagesKoepfe()
+{
+    static const QStringList texte{
+        QStringLiteral("Tag"),           QStringLiteral("Anz Wasser"),    QStringLiteral("Anz Brenner"),
+        QStringLiteral("Wasser [min]"),  QStringLiteral("Brenner [min]"), QStringLiteral("Heizen [min]"),
+        QStringLiteral("In min °C"),     QStringLiteral("In max °C"),     QStringLiteral("In 8 °C"),
+        QStringLiteral("Aus min °C"),    QStringLiteral("Aus max °C"),    QStringLiteral("Aus 8 °C"),
+        QStringLiteral("Was min °C"),    QStringLiteral("Was max °C"),    QStringLiteral("Was 8 °C"),
+        QStringLiteral("Vor min °C"),    QStringLiteral("Vor max °C"),    QStringLiteral("Vor 8 °C"),
+    };
+    return texte;
+}
+
+const QStringList& Monatsnamen()
+{
+    static const QStringList namen{
+        QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
+        QStringLiteral("Mai"),       QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
+        QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember"),
+    };
+    return namen;
+}
+
+Verbrauchspruefung PruefeVerbrauch(const QString& eingabe, QString& gespeichert)
+{
+    gespeichert = eingabe;
+    if (eingabe.contains(u'\r') || eingabe.contains(u'\n'))
+        return Verbrauchspruefung::Abgelehnt;
+    const qsizetype kommas = eingabe.count(u',');
+    if (kommas == 0)
+        return Verbrauchspruefung::Unveraendert;
+    // "1.234,5" would turn into "1.234.5" and be read as 1.234: refuse rather than guess.
+    if (kommas > 1 || eingabe.contains(u'.'))
+        return Verbrauchspruefung::Abgelehnt;
+    gespeichert.replace(u',', u'.');
+    return Verbrauchspruefung::Dezimalkomma;
+}
+
+QString Monatszeile(int monat, const QString& gas, const QString& wasser, const QString& strom,
+                    const QStringList& statistik)
+{
+    QString zeile = MitNullen(monat, 2) + u',' + gas + u',' + wasser + u',' + strom + u',' + u'S' + u',';
+    for (int r = 0; r < 9; ++r)
+        zeile += statistik.value(r) + u',';
+    return zeile;
+}
+
+QStringList ErsetzeMonatszeile(const QStringList& jahresdatei, int monat, const QString& zeile)
+{
+    QStringList neu;
+    for (int i = 0; i < JahresdateiZeilen; ++i)
+        neu.append(i == monat ? zeile : jahresdatei.value(i));
+    return neu;
+}
+
+bool SchreibeMonatszeile(const QString& pfad, int monat, const QString& zeile)
+{
+    if (monat < 1 || monat > 12)
+        return false;
+    // A file that is there but cannot be read whole would otherwise be replaced by its month
+    // line and empty lines: the other months and the prices would be lost.
+    QStringList alt;
+    if (!Load_Liste(pfad, alt))
+        return false;
+    return Save_Liste(pfad, ErsetzeMonatszeile(alt, monat, zeile));
+}
+
+QString Jahresdateiname(int jahr) { return QStringLiteral("Ja%1.csv").arg(jahr); }
+
+QStringList NeueJahresdatei(int jahr)
+{
+    // The header is never read back; column names make the file readable in a spreadsheet.
+    QStringList zeilen{QStringLiteral("Jahr %1,Gas [qm],Wasser [qm],Strom [kwh],Betrieb,").arg(jahr)};
+    for (int r = 0; r < 9; ++r)
+        zeilen[0] += StatistikBeschriftungen()[r].trimmed() + u',';
+    for (int m = 1; m <= 12; ++m)
+        zeilen.append(MitNullen(m, 2) + u',' + QString(13, u','));
+    zeilen.append(QStringLiteral("Preise,") + QString(6, u','));
+    return zeilen;
+}
+
+NeuesJahrErgebnis LegeJahresdateiAn(const QString& jahrOrdner, int jahr)
+{
+    if (jahr < 1000 || jahr > 9999)
+        return NeuesJahrErgebnis::UngueltigesJahr;
+    const QString name = Jahresdateiname(jahr);
+    QDir ordner(jahrOrdner);
+    if (!ordner.mkpath(QStringLiteral(".")))
+        return NeuesJahrErgebnis::Fehler;
+    // The year list matches names without regard to case, as Windows does; a
+    // "JA2027.CSV" already stands for that year.
+    if (!ordner.entryList({name}, QDir::AllEntries | QDir::Hidden | QDir::System).isEmpty())
+        return NeuesJahrErgebnis::Vorhanden;
+
+    QString text;
+    for (const QString& zeile : NeueJahresdatei(jahr))
+        text += zeile + QStringLiteral("\r\n");
+    const QByteArray bytes = zuAnsi(text);
+    QFile datei(ordner.filePath(name));
+    // NewOnly refuses a file that appeared since the check instead of replacing it.
+    if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return datei.exists() ? NeuesJahrErgebnis::Vorhanden : NeuesJahrErgebnis::Fehler;
+    const bool ok = datei.write(bytes) == bytes.size() && datei.flush();
+    datei.close();
+    if (!ok || datei.error() != QFileDevice::NoError) {
+        datei.remove();
+        return NeuesJahrErgebnis::Fehler;
+    }
+    return NeuesJahrErgebnis::Angelegt;
+}
+
+}  // namespace warmex
