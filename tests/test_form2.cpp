@@ -459,8 +459,6 @@ TEST(Form2, OhneArchivordner)
 {
     Fenster f(false);
     ASSERT_NE(f.form, nullptr);
-    // The test program has no serial device, so start-up reports that; only the folder counts here.
-    f.t.letzterFehler.clear();
     f.form->Timer1_Timer();
     EXPECT_TRUE(f.liste("File1").isEmpty());
     EXPECT_TRUE(f.t.letzterFehler.isEmpty());
