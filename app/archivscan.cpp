@@ -2,9 +2,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 #include <cstdio>
-#include <vector>
+#include <map>
 
 #include "app/werte.h"
 #include "common/ansi.h"
@@ -13,95 +12,101 @@ namespace warmex {
 
 namespace {
 
-bool istZiffer(QChar c) { return c >= u'0' && c <= u'9'; }
-
-/// Positions of "A000" to "A020" in buffer order, one list per key, from one pass over "A".
-std::array<std::vector<qsizetype>, 21> archivSchluessel(QStringView puffer, qsizetype ab)
-{
-    std::array<std::vector<qsizetype>, 21> pos;
-    const qsizetype n = puffer.size();
-    for (qsizetype i = puffer.indexOf(u'A', ab); i >= 0 && i + 4 <= n; i = puffer.indexOf(u'A', i + 1)) {
-        if (puffer[i + 1] == u'0' && istZiffer(puffer[i + 2]) && istZiffer(puffer[i + 3])) {
-            const int nr = (puffer[i + 2].unicode() - u'0') * 10 + (puffer[i + 3].unicode() - u'0');
-            if (nr <= 20)
-                pos[nr].push_back(i);
-        }
-    }
-    return pos;
-}
-
-/// First CR LF at or after a position, for positions in any order: the buffer is read forward
-/// once, as far as the questions reach, and the pairs found are kept.
+/// First CR LF pair at or after a position, for positions asked in any order. Every answer found
+/// holds for a whole stretch of start positions, and the stretches are kept, so no character is
+/// searched twice however the questions jump.
 class ZeilenEnden {
 public:
-    ZeilenEnden(QStringView puffer, qsizetype ab) : m_puffer(puffer), m_gelesen(ab) {}
+    explicit ZeilenEnden(QStringView puffer) : m_puffer(puffer) {}
 
     qsizetype ab(qsizetype ab)
     {
-        for (;;) {
-            auto it = std::lower_bound(m_enden.begin(), m_enden.end(), ab);
-            if (it != m_enden.end())
-                return *it;
-            if (m_gelesen >= m_puffer.size())
-                return -1;
-            const qsizetype cr = m_puffer.indexOf(u'\r', m_gelesen);
-            if (cr < 0 || cr + 1 >= m_puffer.size()) {
-                m_gelesen = m_puffer.size();
-                return -1;
-            }
-            if (m_puffer[cr + 1] == u'\n')
-                m_enden.push_back(cr);
-            m_gelesen = cr + 1;
+        const qsizetype n = m_puffer.size();
+        if (ab + 1 >= n)
+            return -1;
+        auto danach = m_bekannt.upper_bound(ab);
+        if (danach != m_bekannt.begin()) {
+            const auto& [von, strecke] = *std::prev(danach);
+            if (ab <= strecke.bis)
+                return strecke.ende;
         }
+        // Search only up to the next known stretch; a pair whose CR stands right before it counts.
+        const qsizetype grenze = danach == m_bekannt.end() ? n : danach->first + 1;
+        const qsizetype c = m_puffer.first(grenze).indexOf(u"\r\n", ab);
+        if (c >= 0) {
+            m_bekannt.emplace(ab, Strecke{c, c});
+            return c;
+        }
+        if (danach == m_bekannt.end()) {
+            m_bekannt.emplace(ab, Strecke{n, -1});
+            return -1;
+        }
+        const Strecke weiter = danach->second;
+        m_bekannt.erase(danach);
+        m_bekannt.emplace(ab, weiter);
+        return weiter.ende;
     }
 
 private:
+    struct Strecke {
+        qsizetype bis;   // last start position this answer holds for
+        qsizetype ende;  // the pair's position, or -1
+    };
     QStringView m_puffer;
-    std::vector<qsizetype> m_enden;
-    qsizetype m_gelesen;
+    std::map<qsizetype, Strecke> m_bekannt;  // by first start position, stretches disjoint
 };
 
 }  // namespace
 
+bool ArchivDurchgaenge::nimm(const Schluesselfund& s)
+{
+    const qsizetype q = s.pos;
+    if (s.nr == 0) {
+        // The next pass searches from 5 behind the previous pass's A000.
+        if (anzahl < MaxDurchgaenge && (anzahl == 0 || q >= anfang[anzahl - 1] + 5)) {
+            anfang[anzahl] = q;
+            schluessel[anzahl].fill(-1);
+            ++anzahl;
+        }
+    } else if (s.nr <= 20 && m_wartend[s.nr] < anzahl) {
+        for (int p = m_wartend[s.nr]; p < anzahl; ++p)
+            schluessel[p][s.nr] = q;
+        m_wartend[s.nr] = anzahl;
+        // Once every key has answered all 62 passes, nothing later can change a pass.
+        if (anzahl == MaxDurchgaenge && ++m_fertig == 20)
+            return false;
+    }
+    return true;
+}
+
 void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv)
 {
-    const qsizetype erstes = puffer.indexOf(u"A000");
-    if (erstes < 0)
-        return;
-    const auto pos = archivSchluessel(puffer, erstes);
-    std::array<std::size_t, 21> naechster{};  // per key: first list entry not before the pass
-    NaechstesZeichen semikolon(puffer, u';');
-    ZeilenEnden zeilenEnden(puffer, erstes);
+    ArchivDurchgaenge d;
+    fuerJedenSchluessel(puffer, u"A", [&](const Schluesselfund& s) { return d.nimm(s); });
+    ScanArchiv(puffer, d, AZeile, MakeArchiv);
+}
 
-    qsizetype ab = 0;
-    for (int durchgang = 0; durchgang < 62; ++durchgang) {
-        auto erster = [&](int nr) -> qsizetype {
-            const auto& liste = pos[nr];
-            std::size_t& k = naechster[nr];
-            while (k < liste.size() && liste[k] < ab)
-                ++k;
-            return k < liste.size() ? liste[k] : -1;
-        };
-        const qsizetype j = erster(0);
-        if (j < 0)
-            return;
+void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZeile,
+                const std::function<void(const QString&)>& MakeArchiv)
+{
+    NaechstesZeichen semikolon(puffer, u';');
+    ZeilenEnden zeilenEnden(puffer);
+    for (int p = 0; p < d.anzahl; ++p) {
+        const qsizetype j = d.anfang[p];
         const qsizetype e = semikolon.ab(j + 5);
         if (e >= 0)
-            AZeile[0] = puffer.mid(j + 5, e - j - 5).toString();
+            AZeile[0] = puffer.mid(j + 5, e - j - 5).toString();  // else the older date stays
         if (AZeile[0].isEmpty())
             return;
-
-        ab = j;
         for (int i = 1; i <= 20; ++i) {
-            const qsizetype q = erster(i);
-            if (q < 0)
+            // A key within the first 18 characters has lost the start of its line.
+            const qsizetype q = d.schluessel[p][i];
+            if (q < 18)
                 continue;
             const qsizetype c = zeilenEnden.ab(q + 5);
-            if (c >= 0 && q >= 18)
+            if (c >= 0)
                 AZeile[i] = puffer.mid(q - 18, c - (q - 18)).toString();
         }
-        ab = j + 5;
-
         const QString& datum = AZeile[0];
         MakeArchiv(u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2));
     }
@@ -110,6 +115,9 @@ void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<vo
 bool istSichererArchivname(QStringView datei)
 {
     if (datei.isEmpty() || datei.contains(u".."))
+        return false;
+    // Windows opens its AUX device for "AUX.csv", also with more behind a dot or with blanks.
+    if (datei.left(datei.indexOf(u'.')).trimmed().compare(u"AUX", Qt::CaseInsensitive) == 0)
         return false;
     for (QChar c : datei) {
         const char16_t u = c.unicode();

@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 
+#include "app/werte.h"
+
 namespace warmex {
 
 using ArchivZeilen = std::array<QString, 63>;
@@ -16,9 +18,34 @@ using ArchivZeilen = std::array<QString, 63>;
 /// buffer is read a bounded number of times.
 void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv);
 
+/// Where each pass of the archive scan starts and where it finds each key, collected from the
+/// "A" keys of one pass over the buffer. A pass searches its keys at or after its own A000;
+/// since the passes start in buffer order, every key found answers all passes opened before it
+/// that still wait for it.
+class ArchivDurchgaenge {
+public:
+    static constexpr int MaxDurchgaenge = 62;
+
+    /// Takes the next "A" key in buffer order; false once no later key can change a pass.
+    bool nimm(const Schluesselfund& s);
+
+    int anzahl = 0;
+    std::array<qsizetype, MaxDurchgaenge> anfang{};                    // the pass's "A000"
+    std::array<std::array<qsizetype, 21>, MaxDurchgaenge> schluessel;  // first key at or after it
+
+private:
+    std::array<int, 21> m_wartend{};  // per key: first pass that has not found it yet
+    int m_fertig = 0;                 // keys found by every one of the 62 passes
+};
+
+/// The archive scan with its passes already collected.
+void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& durchgaenge, ArchivZeilen& AZeile,
+                const std::function<void(const QString&)>& MakeArchiv);
+
 /// True when the name of a daily archive file, built from the controller's date, cannot change
 /// what the path does: no separators, "..", drive colons, control characters or characters that
-/// a Windows file name may not hold.
+/// a Windows file name may not hold, and not the device name AUX (the only one a name that starts
+/// with "A" can spell).
 [[nodiscard]] bool istSichererArchivname(QStringView datei);
 
 /// The bytes of a daily archive file: the non-empty lines 1 to 20, each followed by CR LF.

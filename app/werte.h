@@ -3,19 +3,69 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <span>
 
 namespace warmex {
 
 using WerteTabelle = std::array<QString, 21>;
 
-/// Position of the first occurrence of family + 001 ... family + 020 in `puffer` (index 1 to 20,
-/// 0-based character offsets, -1 when absent), found in one pass over the buffer.
+/// A record key in the buffer: the family letter at `pos`, then "0" and two digits (`nr`, 0 to 99).
+struct Schluesselfund {
+    qsizetype pos;
+    char16_t familie;
+    int nr;
+};
+
+/// Fills `funde` with the record keys of up to three families (their letters in `familien`) at
+/// or after `ab`, in buffer order, as many as fit. Returns how many; fewer than fit means the
+/// buffer ends there. Looks at sixteen characters at a time where the processor has the
+/// instructions for it.
+qsizetype sammleSchluessel(QStringView puffer, QStringView familien, qsizetype ab, std::span<Schluesselfund> funde);
+
+/// Calls `f(fund)` for every record key of the families in buffer order until it returns false.
+template <class F>
+void fuerJedenSchluessel(QStringView puffer, QStringView familien, F&& f)
+{
+    std::array<Schluesselfund, 256> funde;
+    for (qsizetype ab = 0;;) {
+        const qsizetype n = sammleSchluessel(puffer, familien, ab, funde);
+        for (qsizetype k = 0; k < n; ++k) {
+            if (!f(funde[k]))
+                return;
+        }
+        if (n < qsizetype(funde.size()))
+            return;
+        ab = funde[n - 1].pos + 1;
+    }
+}
+
+/// The first occurrence of family + 001 ... family + 020 (index 1 to 20, 0-based character
+/// offsets, -1 when absent), collected from the keys of one pass over the buffer.
+struct ErsteSchluessel {
+    std::array<qsizetype, 21> pos;
+    int offen = 20;
+
+    ErsteSchluessel() { pos.fill(-1); }
+    /// Takes one key of the family; false once every key has been found.
+    bool nimm(const Schluesselfund& s)
+    {
+        if (s.nr >= 1 && s.nr <= 20 && pos[s.nr] < 0) {
+            pos[s.nr] = s.pos;
+            --offen;
+        }
+        return offen > 0;
+    }
+};
+
+/// The first occurrences for one family, from a pass of its own.
 [[nodiscard]] std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie);
 
 /// Copies the values of the records family + 001 to 020 into `tabelle`: the first occurrence of
 /// each key wins, a value needs its closing ";", and nothing is taken when key 001 is missing.
 /// Returns the offset of the first family + 001 key, or -1.
 qsizetype ScanWerte(QStringView puffer, QChar familie, WerteTabelle& tabelle);
+/// The same with the keys' first occurrences already found.
+qsizetype ScanWerte(QStringView puffer, const std::array<qsizetype, 21>& erste, WerteTabelle& tabelle);
 
 /// Brings a controller time such as "7:0:00" to "07:00:00".
 [[nodiscard]] QString Zeitnormierung(const QString& text);

@@ -9,6 +9,7 @@
 
 #include "app/archivscan.h"
 #include "app/werte.h"
+#include "app/zyklusscan.h"
 #include "common/ansi.h"
 
 using namespace warmex;
@@ -83,6 +84,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     langsamArchiv(puffer, langsam, namenLangsam);
     pruefe(schnell == langsam);
     pruefe(namenSchnell == namenLangsam);
+
+    // The cycle's single pass over all three families gives the same.
+    {
+        WerteTabelle p, v, pLangsam, vLangsam;
+        ArchivZeilen a;
+        QStringList namen;
+        ScanZyklus(puffer, p, v, a, [&](const QString& n) { namen << n; });
+        langsamWerte(puffer, u'P', pLangsam);
+        langsamWerte(puffer, u'V', vLangsam);
+        pruefe(p == pLangsam && v == vLangsam && a == langsam && namen == namenLangsam);
+    }
 
     const QString ordner = QStringLiteral("/daten/Archiv");
     for (const QString& name : namenSchnell) {

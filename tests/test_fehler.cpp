@@ -70,18 +70,25 @@ ArchivZeilen grosseAntwort()
 
 }  // namespace
 
-TEST(Plattenfehler, TagesdateiBleibtBeiVollerPlatteGanz)
+TEST(Plattenfehler, TagesdateiBleibtBeiVollerUndSchreibgeschuetzterPlatteGanz)
 {
-    KleinesLaufwerk lw;
-    if (!lw.ok())
-        GTEST_SKIP() << "needs root to mount a small tmpfs";
-    const QByteArray alt = "01.02.26;23:59:00;A001;1;alt\r\n";
-    schreibeBytes(lw.pfad(QStringLiteral("A260201.csv")), alt);
-    lw.fuelle();
-    Tagesarchiv archiv(lw.pfad(QString()));
-    EXPECT_FALSE(archiv.schreibe(QStringLiteral("A260201"), grosseAntwort()));
-    EXPECT_EQ(leseBytes(lw.pfad(QStringLiteral("A260201.csv"))), alt);
-    EXPECT_EQ(QDir(lw.pfad(QString())).entryList(QDir::Files).size(), 2) << "no temporary file left behind";
+    for (bool schreibschutz : {false, true}) {
+        SCOPED_TRACE(schreibschutz ? "read-only" : "full");
+        KleinesLaufwerk lw;
+        if (!lw.ok())
+            GTEST_SKIP() << "needs root to mount a small tmpfs";
+        const QByteArray alt = "01.02.26;23:59:00;A001;1;alt\r\n";
+        schreibeBytes(lw.pfad(QStringLiteral("A260201.csv")), alt);
+        if (schreibschutz)
+            lw.nurLesen();
+        else
+            lw.fuelle();
+        const int dateien = int(QDir(lw.pfad(QString())).entryList(QDir::Files).size());
+        Tagesarchiv archiv(lw.pfad(QString()));
+        EXPECT_FALSE(archiv.schreibe(QStringLiteral("A260201"), grosseAntwort()));
+        EXPECT_EQ(leseBytes(lw.pfad(QStringLiteral("A260201.csv"))), alt);
+        EXPECT_EQ(QDir(lw.pfad(QString())).entryList(QDir::Files).size(), dateien) << "no temporary file left behind";
+    }
 }
 
 TEST(Plattenfehler, JahresdateiBleibtBeiVollerUndSchreibgeschuetzterPlatteGanz)

@@ -10,6 +10,7 @@
 #include "app/lokalmodi.h"
 #include "app/umgebung.h"
 #include "app/werte.h"
+#include "app/zyklusscan.h"
 #include "app/zustand.h"
 #include "common/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
@@ -286,9 +287,8 @@ void Form1::Timer1_Timer()
     Command16->setBackColor(z.EmpfangsZaehler > 0 ? Gruen : Knopfflaeche);
 
     const QStringView puffer = k.puffer.text();
-    ScanWerte(puffer, u'P', z.PWert);
-    const qsizetype v001 = ScanWerte(puffer, u'V', z.VWert);
-    ScanArchiv(puffer, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
+    const qsizetype v001 =
+        ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
 
     if (v001 >= 18) {
         Text2->setText(puffer.mid(v001 - 18, 8).toString());

@@ -1,16 +1,262 @@
 #include "year/widgets/form6.h"
 
+#include <QDir>
+#include <QListWidget>
+
 #include "app/kontext.h"
+#include "app/umgebung.h"
+#include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
+#include "year/archivliste.h"
+#include "year/jahressummen.h"
+#include "year/widgets/kurven.h"
+#include "year/widgets/vbgrid.h"
 
 namespace warmex {
 
-Form6::Form6(Kontext& kontext, QWidget* parent) : QWidget(parent, Qt::Window), k(kontext)
+namespace {
+
+constexpr int Zeilen = 15;
+constexpr int Spalten = 14;
+constexpr int SummenZeile = 13;
+constexpr int PreisZeile = 14;
+constexpr int RechtsUnten = 8;
+
+}  // namespace
+
+Form6::Form6(Kontext& kontext, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
+      k(kontext)
 {
     setObjectName(QStringLiteral("Form6"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(warmexIcon());
-    (void)k;
+    setWindowTitle(QStringLiteral("Warmexsarchiv"));
+    setFont(sansFont(8.25));
+    setFixedSize(tw(13935), tw(6060));
+
+    m_File1 = new QListWidget(this);
+    m_File1->setObjectName(QStringLiteral("File1"));
+    platziere(m_File1, 120, 240, 1215, 3990);
+    m_File1->addItems(jahresDateien());
+
+    m_List1 = new QListWidget(this);
+    m_List1->setObjectName(QStringLiteral("List1"));
+    platziere(m_List1, 1440, 240, 1215, 3960);
+    m_List1->addItems(MonatsNamen());
+
+    m_Grid1 = new VbGrid(QStringLiteral("Grid1"), Zeilen, Spalten, 1, 0, this);
+    platziere(m_Grid1, 2760, 240, 11055, 4095);
+
+    auto* c6 = new VbKnopf(QStringLiteral("Command6"), QStringLiteral("Kurve Jahr"), false, this);
+    platziere(c6, 120, 4440, 1215, 375);
+    auto* c5 = new VbKnopf(QStringLiteral("Command5"), QStringLiteral("Kurve Monat"), false, this);
+    platziere(c5, 1440, 4440, 1215, 375);
+    auto* c4 = new VbKnopf(QStringLiteral("Command4"), QStringLiteral("Kurve Summe"), false, this);
+    platziere(c4, 2760, 4440, 1335, 375);
+    auto* c3 = new VbKnopf(QStringLiteral("Command3"), QStringLiteral("Kurve Preis"), false, this);
+    platziere(c3, 2760, 4920, 1335, 375);
+    auto* c2 = new VbKnopf(QStringLiteral("Command2"), QStringLiteral("Save"), false, this);
+    platziere(c2, 7200, 5280, 1335, 375);
+    auto* c1 = new VbKnopf(QStringLiteral("Command1"), QStringLiteral("End"), false, this);
+    platziere(c1, 12480, 5520, 1215, 375);
+
+    // Keys move the choice; a click on the row already chosen shows its view again (and reads
+    // the file afresh).
+    connect(m_File1, &QListWidget::currentRowChanged, this, [this] { File1_Click(); });
+    connect(m_File1, &QListWidget::itemClicked, this, [this] { File1_Click(); });
+    connect(m_List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+    connect(m_List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    connect(c1, &QPushButton::clicked, this, &Form6::Command1_Click);
+    connect(c2, &QPushButton::clicked, this, &Form6::Command2_Click);
+    connect(c3, &QPushButton::clicked, this, &Form6::Command3_Click);
+    connect(c4, &QPushButton::clicked, this, &Form6::Command4_Click);
+    connect(c5, &QPushButton::clicked, this, &Form6::Command5_Click);
+    connect(c6, &QPushButton::clicked, this, &Form6::Command6_Click);
+}
+
+QString Form6::jahrDatei(const QString& name) const { return QDir(k.umgebung.jahrOrdner()).filePath(name); }
+
+QString Form6::gewaehlteDatei() const
+{
+    const QListWidgetItem* it = m_File1->currentItem();
+    return it ? it->text() : QString();
+}
+
+QStringList Form6::jahresDateien() const
+{
+    // Names come from the folder listing itself, so they carry no path parts.
+    return QDir(k.umgebung.jahrOrdner())
+        .entryList({QStringLiteral("Ja*.*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+void Form6::MakeGrid1()
+{
+    m_Grid1->setRowCount(Zeilen);
+    m_Grid1->Clear();
+    const QStringList& koepfe = JahresKoepfe();
+    for (int c = 0; c < Spalten; ++c)
+        m_Grid1->setzeZelle(0, c, koepfe[c]);
+    for (int r = 1; r <= 12; ++r)
+        m_Grid1->setzeZelle(r, 0, MonatsNamen()[r - 1]);
+    m_Grid1->setzeZelle(SummenZeile, 0, QStringLiteral("Summe"));
+    m_Grid1->setzeZelle(PreisZeile, 0, QStringLiteral("Preis [EU]"));
+    for (int c = 4; c < Spalten; ++c)
+        m_Grid1->setColWidth(c, 700);
+}
+
+void Form6::MakeGrid1_Value()
+{
+    for (int r = 1; r <= 12; ++r) {
+        const QStringList felder = MonatsFelder(m_List100.value(r));
+        for (int c = 1; c < Spalten; ++c)
+            m_Grid1->setzeZelle(r, c, felder[c - 1]);
+    }
+}
+
+void Form6::MakeGrid1_Value_Monat(int monat, const QString& zeilenText)
+{
+    const int r = m_Grid1->Row();
+    m_Grid1->setzeZelle(r, 0, zeilenText);
+    const QStringList felder = MonatsFelder(m_List100.value(monat));
+    for (int c = 1; c < Spalten; ++c)
+        m_Grid1->setzeZelle(r, c, felder[c - 1]);
+}
+
+void Form6::MakeGrid1_Summe()
+{
+    for (int c : SummenSpalten) {
+        QStringList zellen;
+        for (int r = 1; r <= 12; ++r)
+            zellen.append(m_Grid1->zelle(r, c));
+        m_Grid1->setRow(SummenZeile);
+        m_Grid1->setCol(c);
+        m_Grid1->setCellAlignment(RechtsUnten);
+        m_Grid1->setText(VorzeichenSpalte(SpaltenSumme(zellen)));
+    }
+}
+
+void Form6::MakeGrid1_Preis()
+{
+    // A missing price line reads as empty prices: the costs are then 0.
+    const std::array<float, 6> preise = PreisFelder(m_List100.value(13));
+    std::array<std::int64_t, 3> summen{};
+    for (int c = 1; c <= 3; ++c)
+        summen[c - 1] = RundeGerade(Val(m_Grid1->zelle(SummenZeile, c)));
+    const std::array<std::int64_t, 3> kosten = JahresKosten(summen, preise);
+    for (int c = 1; c <= 3; ++c) {
+        m_Grid1->setRow(PreisZeile);
+        m_Grid1->setCol(c);
+        m_Grid1->setCellAlignment(RechtsUnten);
+        m_Grid1->setText(VorzeichenSpalte(kosten[c - 1]));
+    }
+}
+
+void Form6::File1_Click()
+{
+    if (m_File1->currentRow() < 0)
+        return;
+    (void)Load_Liste(jahrDatei(gewaehlteDatei()), m_List100);
+    MakeGrid1();
+    MakeGrid1_Value();
+    MakeGrid1_Summe();
+    MakeGrid1_Preis();
+    m_ansicht = Ansicht::Jahr;
+}
+
+void Form6::List1_Click()
+{
+    const int monat = m_List1->currentRow() + 1;
+    if (monat < 1)
+        return;
+    MakeGrid1();
+    for (int r = 0; r < Zeilen; ++r)
+        m_Grid1->setzeZelle(r, 0, QString());
+    m_Grid1->setzeZelle(0, 0, QStringLiteral("Jahr"));
+    // More year files than rows: the grid grows, so every year stays visible.
+    const int anzahl = m_File1->count();
+    if (anzahl + 1 > Zeilen)
+        m_Grid1->setRowCount(anzahl + 1);
+    for (int i = 0; i < anzahl; ++i) {
+        const QString name = m_File1->item(i)->text();
+        (void)Load_Liste(jahrDatei(name), m_List100);
+        m_Grid1->setRow(i + 1);
+        MakeGrid1_Value_Monat(monat, name.mid(2, 4));
+    }
+    m_ansicht = Ansicht::Monat;
+}
+
+void Form6::Command1_Click() { close(); }
+
+void Form6::Command2_Click()
+{
+    // Only the year view's sum row belongs to the chosen file; in the month view row 13 holds
+    // another year's month (or nothing) and would overwrite the stored sums.
+    const QString datei = gewaehlteDatei();
+    if (datei.isEmpty() || m_ansicht != Ansicht::Jahr)
+        return;
+    const QString ini = jahrDatei(QStringLiteral("inhalt.ini"));
+    const QStringList schluessel{QStringLiteral("Gas"), QStringLiteral("Wasser"), QStringLiteral("Strom")};
+    for (int c = 1; c <= 3; ++c)
+        (void)Put_IniWert(ini, datei, schluessel[c - 1], m_Grid1->zelle(SummenZeile, c));
+}
+
+void Form6::zeigeKurve(QPointer<QWidget>& fenster, QWidget* neu)
+{
+    if (fenster)
+        fenster->close();
+    fenster = neu;
+    neu->show();
+    neu->raise();
+}
+
+void Form6::Command6_Click()
+{
+    const QString datei = gewaehlteDatei();
+    if (datei.isEmpty())
+        return;
+    QStringList liste;
+    (void)Load_Liste(jahrDatei(datei), liste);
+    zeigeKurve(m_kurveJahr, new KurvenFenster(QStringLiteral("KurveJahr"), QStringLiteral("Kurve Jahr"),
+                                              KurvenJahr(WerteJahrAus(datei, liste)), this));
+}
+
+namespace {
+
+QList<JahresAuswertung> alleJahre(const QString& ordner, const QListWidget* dateien)
+{
+    QList<JahresAuswertung> jahre;
+    for (int i = 0; i < dateien->count(); ++i) {
+        const QString name = dateien->item(i)->text();
+        QStringList liste;
+        (void)Load_Liste(QDir(ordner).filePath(name), liste);
+        jahre.append(WerteJahrAus(name, liste));
+    }
+    return jahre;
+}
+
+}  // namespace
+
+void Form6::Command5_Click()
+{
+    const int monat = m_List1->currentRow() + 1;
+    if (monat < 1)
+        return;
+    zeigeKurve(m_kurveMonat,
+               new KurvenFenster(QStringLiteral("KurveMonat"), QStringLiteral("Kurve Monat"),
+                                 KurvenMonat(monat, alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
+}
+
+void Form6::Command4_Click()
+{
+    zeigeKurve(m_kurveSumme, new KurvenFenster(QStringLiteral("KurveSumme"), QStringLiteral("Kurve Summe"),
+                                               KurvenSumme(alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
+}
+
+void Form6::Command3_Click()
+{
+    zeigeKurve(m_kurvePreis, new KurvenFenster(QStringLiteral("KurvePreis"), QStringLiteral("Kurve Preis"),
+                                               KurvenPreis(alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
 }
 
 }  // namespace warmex

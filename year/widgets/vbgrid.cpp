@@ -40,8 +40,11 @@ void VbGrid::Clear()
 {
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
-            if (QTableWidgetItem* it = item(r, c))
+            if (QTableWidgetItem* it = item(r, c)) {
+                // Like the original grid, Clear also drops the cell formatting.
                 it->setText(QString());
+                it->setData(Qt::TextAlignmentRole, QVariant());
+            }
 }
 
 void VbGrid::setColWidth(int spalte, int twips) { setColumnWidth(spalte, tw(twips)); }

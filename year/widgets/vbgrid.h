@@ -13,7 +13,7 @@ class VbGrid final : public QTableWidget {
 public:
     VbGrid(const QString& name, int zeilen, int spalten, int festeZeilen, int festeSpalten, QWidget* parent);
 
-    /// Empties every cell, fixed ones included.
+    /// Empties every cell, fixed ones included, and resets its alignment.
     void Clear();
     void setRow(int zeile) { m_zeile = zeile; }
     void setCol(int spalte) { m_spalte = spalte; }

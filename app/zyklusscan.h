@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringView>
+
+#include "app/archivscan.h"
+#include "app/werte.h"
+
+namespace warmex {
+
+/// The scans of one cycle in their order: ScanWerte for "P" and for "V", then ScanArchiv, with
+/// the keys of all three families found in a single pass over the buffer, which may be large
+/// while the receive buffer window is open. Returns the offset of the first "V001", or -1.
+qsizetype ScanZyklus(QStringView puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
+                     const std::function<void(const QString&)>& MakeArchiv);
+
+}  // namespace warmex

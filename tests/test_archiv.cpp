@@ -1,0 +1,385 @@
+// Archive answers in the receive buffer and the daily archive files written from them.
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "app/archivscan.h"
+#include "app/simulation.h"
+#include "app/werte.h"
+#include "app/zyklusscan.h"
+#include "app/widgets/form1.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+QString zeile(const QString& id, const QString& wert, const QString& stempel = QStringLiteral("02.07.11;09:25:41"))
+{
+    return stempel + u';' + id + u';' + wert + QStringLiteral(";Text\r\n");
+}
+
+QString schluessel(int i) { return QStringLiteral("A%1").arg(i, 3, 10, QChar(u'0')); }
+
+/// An archive answer for `datum` with the keys 1 to `bis`, each value telling the date and key.
+QString antwort(const QString& datum, int bis = 20, int ohne = 0)
+{
+    QString a = zeile(QStringLiteral("A000"), datum);
+    for (int i = 1; i <= bis; ++i) {
+        if (i != ohne)
+            a += zeile(schluessel(i), datum + u'/' + QString::number(i));
+    }
+    return a;
+}
+
+QByteArray golden()
+{
+    return leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(QStringLiteral("A110631.csv")));
+}
+
+/// Each call of MakeArchiv: the name and the file content at that moment.
+struct Aufruf {
+    QString name;
+    QByteArray inhalt;
+    bool operator==(const Aufruf&) const = default;
+};
+
+std::vector<Aufruf> scanne(QStringView puffer, ArchivZeilen& a)
+{
+    std::vector<Aufruf> aufrufe;
+    ScanArchiv(puffer, a, [&](const QString& n) { aufrufe.push_back({n, archivInhalt(a)}); });
+    return aufrufe;
+}
+
+/// The scan searched key by key, pass by pass, from each pass's A000: slow, plainly right.
+std::vector<Aufruf> scanneEinfach(QStringView b, ArchivZeilen& a)
+{
+    std::vector<Aufruf> aufrufe;
+    qsizetype j = 0;
+    for (int pass = 0; pass < 62; ++pass) {
+        j = b.indexOf(u"A000", j);
+        if (j >= 0) {
+            const qsizetype e = b.indexOf(u';', j + 5);
+            if (e >= 0)
+                a[0] = b.mid(j + 5, e - j - 5).toString();
+        }
+        if (j < 0 || a[0].isEmpty())
+            break;
+        for (int i = 1; i <= 20; ++i) {
+            const qsizetype q = b.indexOf(schluessel(i), j);
+            if (q < 0)
+                continue;
+            const qsizetype c = b.indexOf(u"\r\n", q + 5);
+            if (c >= 0 && q >= 18)
+                a[i] = b.mid(q - 18, c - (q - 18)).toString();
+        }
+        j += 5;
+        aufrufe.push_back({u'A' + a[0].mid(6, 2) + a[0].mid(3, 2) + a[0].mid(0, 2), archivInhalt(a)});
+    }
+    return aufrufe;
+}
+
+/// Every file below a folder, as relative paths.
+QStringList alleDateien(const QString& wurzel)
+{
+    QStringList dateien;
+    QDirIterator it(wurzel, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        dateien << QDir(wurzel).relativeFilePath(it.next());
+    dateien.sort();
+    return dateien;
+}
+
+/// What the code under test writes to standard error while the object lives.
+class Fehlerausgabe {
+public:
+    Fehlerausgabe() : m_datei(std::tmpfile()), m_alt(::dup(2))
+    {
+        std::fflush(stderr);
+        ::dup2(::fileno(m_datei), 2);
+    }
+    ~Fehlerausgabe()
+    {
+        text();
+        std::fclose(m_datei);
+    }
+    QByteArray text()
+    {
+        if (m_alt >= 0) {
+            std::fflush(stderr);
+            ::dup2(m_alt, 2);
+            ::close(m_alt);
+            m_alt = -1;
+        }
+        QFile f;
+        std::rewind(m_datei);
+        EXPECT_TRUE(f.open(m_datei, QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+private:
+    std::FILE* m_datei;
+    int m_alt;
+};
+
+}  // namespace
+
+TEST(ScanArchiv, SimulierteAntwortGibtGoldeneDatei)
+{
+    ArchivZeilen a;
+    const auto aufrufe = scanne(SimText(u"A"), a);
+    ASSERT_EQ(aufrufe.size(), 1u);
+    EXPECT_EQ(aufrufe[0].name, "A110631");
+    EXPECT_EQ(a[0], "31.06.11");
+    EXPECT_EQ(a[1], "02.07.11;09:25:41;A001;0;Anzahl Schaltungen Wasserpumpe");
+    EXPECT_EQ(a[14], "02.07.11;09:25:41;A014;121;[°C] Temperatur 8 Uhr Wasser");
+    EXPECT_TRUE(a[15].isEmpty());
+    ASSERT_EQ(golden().count("\r\n"), 14);
+    EXPECT_EQ(aufrufe[0].inhalt, golden());
+}
+
+TEST(ScanArchiv, Durchgaenge)
+{
+    const QString eins = antwort(QStringLiteral("01.07.11"));
+    const QString zwei = antwort(QStringLiteral("02.07.11"), 20, 3);
+    const QString schnitt = QStringLiteral("02.07.11;09:25:41;A001;neu;Text");  // no CR LF yet
+    QString viele;
+    for (int t = 0; t < 70; ++t)
+        viele += antwort(QStringLiteral("%1.08.11").arg(t % 28 + 1, 2, 10, QChar(u'0')), 2);
+
+    struct Fall {
+        const char* name;
+        QString puffer;
+        QStringList namen;  // of the MakeArchiv calls, in order
+        int index;          // one element of AZeile afterwards
+        QString erwartet;
+    };
+    const Fall faelle[] = {
+        {"leerer Puffer", QString(), {}, 0, QStringLiteral("alt")},
+        {"zwei Antworten der Reihe nach", eins + zwei, {QStringLiteral("A110701"), QStringLiteral("A110702")}, 4,
+         QStringLiteral("02.07.11;09:25:41;A004;02.07.11/4;Text")},
+        {"fehlende Zeile bleibt aus der ersten Antwort", eins + zwei, {QStringLiteral("A110701"), QStringLiteral("A110702")},
+         3, QStringLiteral("02.07.11;09:25:41;A003;01.07.11/3;Text")},
+        {"Schluessel vor A000 zaehlt nicht", zeile(QStringLiteral("A001"), QStringLiteral("vorher")) + antwort(QStringLiteral("05.07.11"), 0),
+         {QStringLiteral("A110705")}, 1, QStringLiteral("alt")},
+        {"Schluessel in den ersten 18 Zeichen", QStringLiteral("A000;03.07.11;abcA001;x\r\n"), {QStringLiteral("A110703")}, 1,
+         QStringLiteral("alt")},
+        {"Schluessel ab Zeichen 19", QStringLiteral("A000;03.07.11;abcdA001;x\r\n"), {QStringLiteral("A110703")}, 1,
+         QStringLiteral("A000;03.07.11;abcdA001;x")},
+        {"Zeilenende direkt am Pufferende", antwort(QStringLiteral("08.07.11"), 0) + QStringLiteral("02.07.11;09:25:41;A001;\r\n"),
+         {QStringLiteral("A110708")}, 1, QStringLiteral("02.07.11;09:25:41;A001;")},
+        {"Zeile ohne Ende behaelt alten Wert", antwort(QStringLiteral("04.07.11"), 0) + schnitt, {QStringLiteral("A110704")}, 1,
+         QStringLiteral("alt")},
+        {"leeres Datum schreibt nichts", zeile(QStringLiteral("A000"), QString()) + zeile(QStringLiteral("A001"), QStringLiteral("1")), {}, 0,
+         QString()},
+        {"offenes A000 behaelt altes Datum", QStringLiteral("02.07.11;09:25:41;A000;06.07.11"), {QStringLiteral("Aal")}, 0,
+         QStringLiteral("alt")},
+        {"unmoegliches Datum", antwort(QStringLiteral("99.99.99"), 1), {QStringLiteral("A999999")}, 1,
+         QStringLiteral("02.07.11;09:25:41;A001;99.99.99/1;Text")},
+        {"kurzes Datum", antwort(QStringLiteral("1.2.3"), 1), {QStringLiteral("A.31.")}, 0, QStringLiteral("1.2.3")},
+        {"A021 unbekannt", antwort(QStringLiteral("07.07.11"), 0) + zeile(QStringLiteral("A021"), QStringLiteral("x")),
+         {QStringLiteral("A110707")}, 20, QStringLiteral("alt")},
+    };
+    for (const Fall& f : faelle) {
+        ArchivZeilen a;
+        a.fill(QStringLiteral("alt"));
+        QStringList namen;
+        for (const Aufruf& r : scanne(f.puffer, a))
+            namen << r.name;
+        EXPECT_EQ(namen, f.namen) << f.name;
+        EXPECT_EQ(a[f.index], f.erwartet) << f.name;
+        EXPECT_EQ(a[21], "alt") << f.name;
+    }
+
+    // At most 62 answers per cycle, each one its own file.
+    ArchivZeilen a;
+    const auto aufrufe = scanne(viele, a);
+    ASSERT_EQ(aufrufe.size(), 62u);
+    EXPECT_EQ(aufrufe[0].name, "A110801");
+    EXPECT_EQ(aufrufe[61].name, "A110806");  // the 62nd answer, day 61 % 28 + 1
+    EXPECT_EQ(a[1], "02.07.11;09:25:41;A001;06.08.11/1;Text");
+}
+
+TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
+{
+    // The one-pass scan against the key-by-key search, on text built from pieces that trip the
+    // pass rules: answers with keys missing, keys without line ends or before any A000, A000
+    // repeated within five characters, more answers than passes (the long buffers).
+    const QStringList stuecke = {
+        antwort(QStringLiteral("10.09.11")),
+        antwort(QStringLiteral("11.09.11"), 14),
+        antwort(QStringLiteral("12.09.11"), 20, 7),
+        zeile(QStringLiteral("A015"), QStringLiteral("spaet")),
+        QStringLiteral("A000A000;13.09.11;"),
+        QStringLiteral("A003;ohne Ende"),
+        QStringLiteral("\r\n"),
+        QStringLiteral("\r"),
+        QStringLiteral(";"),
+        QStringLiteral("A02"),
+        QStringLiteral("xA0"),
+        QStringLiteral("20;"),
+        QStringLiteral("A009;neun;"),
+        QStringLiteral("A005\r\n"),  // its line end starts right behind the key
+        zeile(QStringLiteral("A000"), QString()),  // ends the scan; kept out of the long buffers
+    };
+    QRandomGenerator zufall(4711);
+    for (int runde = 0; runde < 330; ++runde) {
+        QString puffer;
+        const bool lang = runde >= 300;
+        const int teile = lang ? zufall.bounded(150, 300) : zufall.bounded(1, 12);
+        for (int k = 0; k < teile; ++k)
+            puffer += stuecke[zufall.bounded(int(stuecke.size()) - (lang ? 1 : 0))];
+        ArchivZeilen schnell, einfach;
+        schnell[0] = einfach[0] = QStringLiteral("vorher");
+        ASSERT_EQ(scanne(puffer, schnell), scanneEinfach(puffer, einfach)) << runde;
+        ASSERT_EQ(schnell, einfach) << runde;
+
+        // The key finder behind all scans, across its blocks and batches.
+        const auto erste = ersteSchluessel(puffer, u'A');
+        for (int i = 1; i <= 20; ++i)
+            ASSERT_EQ(erste[i], puffer.indexOf(schluessel(i))) << runde << ' ' << i;
+
+        // The cycle's scans in one pass give what the three scans give one after the other.
+        const QString zyklus = puffer + SimText(u"V") + SimText(u"P");
+        WerteTabelle p1, v1, p2, v2;
+        ArchivZeilen a1, a2;
+        const qsizetype v001 = ScanWerte(zyklus, u'V', v1);
+        ScanWerte(zyklus, u'P', p1);
+        const auto aufrufe = scanne(zyklus, a1);
+        std::vector<Aufruf> zusammen;
+        EXPECT_EQ(ScanZyklus(zyklus, p2, v2, a2, [&](const QString& n) { zusammen.push_back({n, archivInhalt(a2)}); }), v001);
+        ASSERT_EQ(zusammen, aufrufe) << runde;
+        ASSERT_EQ(std::tie(p1, v1, a1), std::tie(p2, v2, a2)) << runde;
+    }
+}
+
+TEST(Tagesarchiv, Dateiinhalt)
+{
+    ArchivZeilen a;
+    EXPECT_EQ(archivInhalt(a), QByteArray());
+    a[2] = QStringLiteral("zwei");
+    a[4] = QStringLiteral("vier °");
+    a[20] = QStringLiteral("zwanzig");
+    a[21] = QStringLiteral("nie");
+    a[0] = QStringLiteral("31.06.11");
+    EXPECT_EQ(archivInhalt(a), QByteArray("zwei\r\nvier \xB0\r\nzwanzig\r\n"));
+}
+
+TEST(Tagesarchiv, ErsetztGanzUndNurBeiAenderung)
+{
+    TestProgramm t;
+    Tagesarchiv archiv(t.archiv());
+    const QString pfad = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
+    schreibeBytes(pfad, "01.01.11;00:00:00;A001;alt;laenger als die neue Datei\r\nRest\r\n");
+
+    ArchivZeilen a;
+    ScanArchiv(SimText(u"A"), a, [](const QString&) {});
+    EXPECT_TRUE(archiv.schreibe(QStringLiteral("A110631"), a));
+    EXPECT_EQ(leseBytes(pfad), golden());
+
+    // The same bytes again (the answer stays in the buffer): the file is left as it is.
+    const QDateTime frueher = QDateTime::currentDateTime().addDays(-3);
+    {
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(frueher, QFileDevice::FileModificationTime));
+    }
+    EXPECT_FALSE(archiv.schreibe(QStringLiteral("A110631"), a));
+    EXPECT_EQ(QFileInfo(pfad).lastModified(), frueher);
+    EXPECT_EQ(leseBytes(pfad), golden());
+
+    // A changed answer replaces the file, one copy of each line.
+    a[3].clear();
+    a[15] = QStringLiteral("02.07.11;09:25:41;A015;60;Vorlauf");
+    EXPECT_TRUE(archiv.schreibe(QStringLiteral("A110631"), a));
+    const QByteArray neu = leseBytes(pfad);
+    EXPECT_EQ(neu, archivInhalt(a));
+    EXPECT_FALSE(neu.contains(";A003;"));
+    EXPECT_EQ(neu.count(";A002;"), 1);
+    EXPECT_TRUE(neu.endsWith("A015;60;Vorlauf\r\n"));
+
+    // No AZeile line at all: the file is emptied, not left as it was.
+    EXPECT_TRUE(archiv.schreibe(QStringLiteral("A110631"), ArchivZeilen()));
+    EXPECT_TRUE(QFileInfo::exists(pfad));
+    EXPECT_EQ(leseBytes(pfad), QByteArray());
+    EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")}) << "no temporary file left";
+}
+
+TEST(Tagesarchiv, SchreibgeschuetzterOrdnerLaesstAlteDatei)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders; the disk fault test mounts a read-only file system";
+    TestProgramm t;
+    const QString pfad = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
+    schreibeBytes(pfad, "alt\r\n");
+    ASSERT_TRUE(QFile::setPermissions(t.archiv(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ArchivZeilen a;
+    a[1] = QStringLiteral("neu");
+    EXPECT_FALSE(Tagesarchiv(t.archiv()).schreibe(QStringLiteral("A110631"), a));
+    QFile::setPermissions(t.archiv(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(leseBytes(pfad), "alt\r\n");
+    EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")});
+}
+
+TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
+{
+    TestProgramm t;
+    Tagesarchiv archiv(t.archiv());
+    ArchivZeilen a;
+    a[1] = QStringLiteral("Zeile");
+    const QString nul = QStringLiteral("A11") + QChar(u'\0') + QStringLiteral("631");
+    const QString faelle[] = {
+        QStringLiteral("A/../x"), QStringLiteral("A..0631"), QStringLiteral("A11..31"), QStringLiteral("A\\x"),
+        QStringLiteral("A11/631"), QStringLiteral("A11:631"), QStringLiteral("Ac:\\x"), QStringLiteral("A11\t631"),
+        QStringLiteral("A11\r631"), QStringLiteral("A11\x7f""631"), nul, QStringLiteral("A11*631"),
+        QStringLiteral("A11?631"), QStringLiteral("A11\"631"), QStringLiteral("A11<631"), QStringLiteral("A11>631"),
+        QStringLiteral("A11|631"), QStringLiteral("AUX"), QStringLiteral("aux"), QStringLiteral("AUX.1"), QStringLiteral("AUX ."),
+    };
+    Fehlerausgabe fehler;
+    for (const QString& name : faelle) {
+        EXPECT_FALSE(istSichererArchivname(name)) << name.toStdString();
+        EXPECT_FALSE(archiv.schreibe(name, a)) << name.toStdString();
+        EXPECT_FALSE(archiv.schreibe(name, a)) << name.toStdString();
+    }
+    const QByteArray meldungen = fehler.text();
+    EXPECT_EQ(meldungen.count('\n'), qsizetype(std::size(faelle))) << "once per name:\n" << meldungen.constData();
+    EXPECT_EQ(alleDateien(t.wurzel.path()), QStringList());
+
+    // Ordinary names, impossible dates among them, are written as they stand.
+    for (const QString& name : {QStringLiteral("A110631"), QStringLiteral("A999999"), QStringLiteral("A.31."),
+                                QStringLiteral("A1 . 1"), QStringLiteral("AUXILI")}) {
+        EXPECT_TRUE(istSichererArchivname(name)) << name.toStdString();
+        EXPECT_TRUE(archiv.schreibe(name, a)) << name.toStdString();
+        EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(name + QStringLiteral(".csv"))), "Zeile\r\n") << name.toStdString();
+    }
+}
+
+TEST(Tagesarchiv, ZyklusDesHauptfensters)
+{
+    TestProgramm t;
+    t.z().SimModus = 1;
+    Form1 form(t.k());
+    const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
+
+    SimAntwort(t.puffer(), u"A");
+    form.Timer1_Timer();
+    EXPECT_EQ(leseBytes(datei), golden());
+    EXPECT_EQ(t.z().AZeile[0], "31.06.11");
+
+    // A hostile date from the line: nothing lands anywhere under the data root, the cycle goes on.
+    const QStringList vorher = alleDateien(t.wurzel.path());
+    Fehlerausgabe fehler;
+    t.puffer().setText(antwort(QStringLiteral("/x/../..")) + SimText(u"V"));
+    form.Timer1_Timer();
+    EXPECT_FALSE(fehler.text().isEmpty());
+    EXPECT_EQ(alleDateien(t.wurzel.path()), vorher);
+    EXPECT_EQ(t.z().VWert[1], "44");
+    EXPECT_TRUE(t.letzterFehler.isEmpty());
+}
