@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "app/programm.h"
 #include "app/widgets/fernsteuerung.h"
@@ -14,11 +15,30 @@
 
 using namespace warmex;
 
+namespace {
+
+/// True when the command line only asks for the help or version text.
+bool nurAuskunft(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a(argv[i]);
+        if (a == "--help" || a == "--help-all" || a == "-h" || a == "-?" || a == "--version" || a == "-v")
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
+    // The help and version texts are printed before any window opens, so they must not need a
+    // display: without one the default platform would abort the program first.
+    if (nurAuskunft(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("warmex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Warmex"));
+    // No display name: the platform would append it to every window caption ("Warmex V250611 — Warmex").
     QApplication::setApplicationVersion(QString::fromLatin1(ProgrammVersion));
     // One style everywhere, so that graphical buttons show their back colour on every desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -134,16 +134,6 @@ const QStringList& TagesKoepfe()
     return texte;
 }
 
-const QStringList& Monatsnamen()
-{
-    static const QStringList namen{
-        QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
-        QStringLiteral("Mai"),       QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
-        QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember"),
-    };
-    return namen;
-}
-
 Verbrauchspruefung PruefeVerbrauch(const QString& eingabe, QString& gespeichert)
 {
     gespeichert = eingabe;

@@ -63,8 +63,6 @@ struct Monatsstatistik {
 [[nodiscard]] const QStringList& StatistikBeschriftungen();
 /// Headers of the day table, columns 0 to 17.
 [[nodiscard]] const QStringList& TagesKoepfe();
-/// The month names, January first.
-[[nodiscard]] const QStringList& Monatsnamen();
 
 /// A consumption value as typed, checked for the year file, whose fields end at ",".
 enum class Verbrauchspruefung {

@@ -13,6 +13,7 @@
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "year/jahresarchiv.h"
+#include "year/jahressummen.h"
 #include "year/widgets/vbgrid.h"
 
 namespace warmex {
@@ -84,7 +85,7 @@ Form7::Form7(Kontext& kontext, QWidget* parent)
     // Load.
     fuelleFile1();
     MakeGrid1();
-    List1->addItems(Monatsnamen());
+    List1->addItems(MonatsNamen());
     Label3->clear();
     Text1->setText(QStringLiteral("45"));
     Text2->setText(QStringLiteral("6"));
