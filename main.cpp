@@ -4,9 +4,11 @@
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 #include "app/programm.h"
+#include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
@@ -55,13 +57,22 @@ int main(int argc, char* argv[])
                                          QStringLiteral("Folder holding Archiv/ and Jahr/."), QStringLiteral("DIR"));
     const QCommandLineOption jahresArchiv(QStringLiteral("year-archive"),
                                           QStringLiteral("Show the year archive buttons of the main window."));
-    parser.addOptions({simulation, port, datenOrdner, jahresArchiv});
+    const QCommandLineOption steuerung(
+        QStringLiteral("control"),
+        QStringLiteral("Read commands from standard input, one per line: P, V or A sends that request; status prints "
+                       "the main window's texts as JSON."));
+    parser.addOptions({simulation, port, datenOrdner, jahresArchiv, steuerung});
     parser.process(app);
 
     Umgebung u;
     u.simulation = parser.isSet(simulation);
     u.jahresArchiv = parser.isSet(jahresArchiv);
-    u.setzePortGeraete(parser.value(port));
+    // QSerialPort takes a name without a slash as a device under /dev; a relative path given
+    // on the command line means a file from here, such as the emulator's link.
+    QString geraet = parser.value(port);
+    if (geraet.contains(u'/') && QDir::isRelativePath(geraet))
+        geraet = QDir::current().absoluteFilePath(geraet);
+    u.setzePortGeraete(geraet);
 #ifdef Q_OS_WIN
     const QString standardOrdner = QStringLiteral("F:\\Warmex");
 #else
@@ -76,5 +87,8 @@ int main(int argc, char* argv[])
     Programm programm(std::move(u));
     Form1 form1(programm.kontext());
     form1.show();
+    std::unique_ptr<Fernsteuerung> fern;
+    if (parser.isSet(steuerung))
+        fern = std::make_unique<Fernsteuerung>(programm.kontext(), form1);
     return app.exec();
 }
