@@ -15,20 +15,15 @@
 
 #include "common/ansi.h"
 #include "year/archivliste.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
 
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 const QString& pfad()
 {
-    static const QString p = QDir::temp().filePath(QStringLiteral("warmex-fuzz-ini-%1.ini").arg(getpid()));
+    static const QString p = tempDatei(QStringLiteral("warmex-fuzz-ini"), QStringLiteral(".ini"));
     return p;
 }
 

@@ -8,20 +8,15 @@
 #include <unistd.h>
 
 #include "year/archivliste.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
 
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 const QString& pfad()
 {
-    static const QString p = QDir::temp().filePath(QStringLiteral("warmex-fuzz-liste-%1.csv").arg(getpid()));
+    static const QString p = tempDatei(QStringLiteral("warmex-fuzz-liste"), QStringLiteral(".csv"));
     return p;
 }
 

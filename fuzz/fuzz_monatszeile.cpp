@@ -2,7 +2,7 @@
 // the day table and the month statistic, three typed consumption values are checked, and the
 // month line is written into an arbitrary year file.
 // Input: month (last byte), gas, water and electricity text, the daily file, then the year file
-// (FuzzedDataProvider strings: "\\n" ends one; see fuzz/korpus/monatszeile).
+// (FuzzedDataProvider strings: "\\n" ends one; see tests/korpus/monatszeile).
 // Properties: a cell is exactly the text between position 24 and the next ";" of its line; the
 // statistic counts every day once (a day at exactly 15 nowhere) and writes sign-column numbers;
 // an accepted consumption value never adds a field or a line; the written year file has exactly
@@ -21,16 +21,11 @@
 #include "common/vbtext.h"
 #include "year/archivliste.h"
 #include "year/jahresarchiv.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
-
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 QDir& wurzel()
 {

@@ -17,20 +17,15 @@
 #include "common/vbtext.h"
 #include "year/archivliste.h"
 #include "year/jahressummen.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
 
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 const QString& pfad()
 {
-    static const QString p = QDir::temp().filePath(QStringLiteral("warmex-fuzz-preis-%1.csv").arg(getpid()));
+    static const QString p = tempDatei(QStringLiteral("warmex-fuzz-preis"), QStringLiteral(".csv"));
     return p;
 }
 

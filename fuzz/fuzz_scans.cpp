@@ -11,16 +11,11 @@
 #include "app/werte.h"
 #include "app/zyklusscan.h"
 #include "common/ansi.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
-
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 void langsamWerte(QStringView b, QChar familie, WerteTabelle& t)
 {

@@ -14,16 +14,11 @@
 #include "app/zustand.h"
 #include "common/ansi.h"
 #include "views/tagesarchiv.h"
+#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
 namespace {
-
-void pruefe(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 bool passt(const QString& text, const char* muster)
 {

@@ -1,30 +1,153 @@
 #include "link/fsscom.h"
 
+#include <cstdio>
+
 #include "app/empfangspuffer.h"
 #include "app/umgebung.h"
 #include "app/zustand.h"
+#include "common/ansi.h"
+#include "link/empfangslog.h"
 
 namespace warmex {
 
+namespace {
+
+void meldeAufStderr(const QString& text) { std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData()); }
+
+}  // namespace
+
 fSSCom::fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent)
-    : QObject(parent), m_zustand(zustand), m_umgebung(umgebung), m_puffer(puffer), m_port(this)
+    : QObject(parent), m_zustand(zustand), m_umgebung(umgebung), m_puffer(puffer), m_port(this), m_wiederholung(this)
 {
+    m_wiederholung.setInterval(3000);
+    connect(&m_port, &QSerialPort::readyRead, this, &fSSCom::empfange);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &fSSCom::portFehler);
+    connect(&m_wiederholung, &QTimer::timeout, this, &fSSCom::versucheWiederzuoeffnen);
 }
 
-fSSCom::~fSSCom() = default;
+fSSCom::~fSSCom()
+{
+    m_wiederholung.stop();
+    if (m_port.isOpen())
+        schliesse();
+}
+
+bool fSSCom::oeffne()
+{
+    m_port.setPortName(geraet());
+    m_port.setBaudRate(QSerialPort::Baud19200);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_port.clearError();
+    if (!m_port.open(QIODevice::ReadWrite))
+        return false;
+    // Pseudo terminals and many adapters have no modem lines; that is fine for this line.
+    (void)m_port.setDataTerminalReady(true);
+    (void)m_port.setRequestToSend(true);
+    m_port.clearError();
+    return true;
+}
+
+void fSSCom::schliesse()
+{
+    // Errors raised while closing belong to the caller, not to the lost-line handling.
+    m_schliesst = true;
+    m_port.close();
+    m_schliesst = false;
+}
+
+QString fSSCom::meldung() const
+{
+    return QStringLiteral("Fehler (") + QString::number(static_cast<int>(m_port.error())) + QStringLiteral("): ") +
+           m_port.errorString();
+}
 
 std::int16_t fSSCom::ComPortAuf()
 {
-    // The serial line follows in its own step; until then nothing is opened.
-    return 0;
+    if (m_umgebung.simulation)
+        return 0;
+    if (m_port.isOpen())
+        return 0;
+    m_wiederholung.stop();
+    m_verloren = false;
+    if (!oeffne()) {
+        Q_EMIT fehler(meldung());
+        return 0;
+    }
+    return 1;
 }
 
-void fSSCom::ComPortZu() {}
+void fSSCom::ComPortZu()
+{
+    m_wiederholung.stop();
+    m_verloren = false;
+    if (!m_port.isOpen())
+        return;
+    m_port.clearError();
+    schliesse();
+    if (m_port.error() != QSerialPort::NoError)
+        Q_EMIT fehler(meldung());
+}
 
-void fSSCom::ComSende(QStringView) {}
+void fSSCom::ComSende(QStringView zeichen)
+{
+    if (!m_port.isOpen())
+        return;
+    // Hand the bytes to the driver now, as the line's own output buffer would, instead of
+    // waiting for the next pass of the event loop.
+    if (m_port.write(zuAnsi(zeichen)) > 0)
+        (void)m_port.flush();
+}
 
 bool fSSCom::istOffen() const { return m_port.isOpen(); }
 
 QString fSSCom::geraet() const { return m_umgebung.portGeraete[1]; }
+
+void fSSCom::empfange()
+{
+    const QByteArray bytes = m_port.readAll();
+    if (bytes.isEmpty())
+        return;
+    const int akt = m_zustand.AktPort;
+    // With the current entry set to the simulation, what arrives is read and dropped.
+    if (akt < 0 || akt >= static_cast<int>(m_zustand.PortTab.size()) || m_zustand.PortTab[akt].ProtokollTyp != 0)
+        return;
+    EmpfangsLog(m_zustand, *m_umgebung.uhr, m_puffer, vonAnsi(bytes));
+}
+
+void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
+{
+    // A device that goes away shows as ResourceError, or on Linux as a ReadError on the hung-up
+    // line, repeated for as long as the port stays open; either way the line is gone.
+    if (fehlerArt != QSerialPort::ResourceError && fehlerArt != QSerialPort::ReadError)
+        return;
+    if (m_schliesst || !m_port.isOpen())
+        return;
+    empfange();  // what had arrived before the loss still counts
+    schliesse();
+    m_port.clearError();
+    m_verloren = true;
+    meldeAufStderr(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms")
+                       .arg(geraet())
+                       .arg(m_wiederholung.interval()));
+    m_wiederholung.start();
+}
+
+void fSSCom::versucheWiederzuoeffnen()
+{
+    if (m_port.isOpen() || !m_verloren) {
+        m_wiederholung.stop();
+        return;
+    }
+    if (!oeffne()) {
+        m_port.clearError();
+        return;
+    }
+    m_wiederholung.stop();
+    m_verloren = false;
+    meldeAufStderr(QStringLiteral("serial line %1 is back").arg(geraet()));
+}
 
 }  // namespace warmex

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 
 namespace warmex {
@@ -13,6 +14,20 @@ class EmpfangsPuffer;
 
 /// Owner of the serial line to the controller (the hidden helper form of the original program,
 /// "Hilfsform zur Verwaltung der Schnittstelle"). Runs on the GUI thread.
+///
+/// The line is always the device of COM1 at 19200 baud, 8 data bits, no parity, one stop bit,
+/// without handshaking. DTR and RTS are raised after opening, as a terminal would; a 3-wire line
+/// does not carry them, so a device without modem lines (a pseudo terminal) is no error.
+///
+/// Failures while opening or closing are reported as "Fehler (" + the QSerialPort error code +
+/// "): " + the port's error text, which is the system's message (for a missing device
+/// "Fehler (1): No such file or directory"). The code is QSerialPort's because it exists on every
+/// platform the program runs on.
+///
+/// A line that goes away while open (a USB adapter pulled, a controller reset) does not end the
+/// program: what had arrived is still logged, the port is closed, requests are dropped as on a
+/// closed port, one line goes to standard error, and the same device is reopened with the same
+/// settings as soon as it is back.
 class fSSCom final : public QObject {
     Q_OBJECT
 
@@ -20,7 +35,8 @@ public:
     fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent = nullptr);
     ~fSSCom() override;
 
-    /// Opens the line: 1 when opened now, 0 when it was already open.
+    /// Opens the line: 1 when opened now, 0 when it was already open (left unchanged), when
+    /// opening failed (after fehler()) and with the simulation, which never opens the port.
     std::int16_t ComPortAuf();
     /// Closes the line if it is open.
     void ComPortZu();
@@ -32,16 +48,32 @@ public:
     /// The device that stands for COM1 (the line is always opened there).
     [[nodiscard]] QString geraet() const;
 
+    /// True while the line is lost and being reopened.
+    [[nodiscard]] bool istVerloren() const { return m_verloren; }
+    /// How often a lost line is tried again, in milliseconds.
+    [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
+    void setzeWiederholIntervall(int ms) { m_wiederholung.setInterval(ms); }
+
 Q_SIGNALS:
     /// Opening or closing failed; `meldung` is "Fehler (" + number + "): " + the system's text.
     /// The program shows it and ends.
     void fehler(const QString& meldung);
 
 private:
+    [[nodiscard]] bool oeffne();
+    void schliesse();
+    [[nodiscard]] QString meldung() const;
+    void empfange();
+    void portFehler(QSerialPort::SerialPortError fehlerArt);
+    void versucheWiederzuoeffnen();
+
     Zustand& m_zustand;
     Umgebung& m_umgebung;
     EmpfangsPuffer& m_puffer;
     QSerialPort m_port;
+    QTimer m_wiederholung;
+    bool m_verloren = false;
+    bool m_schliesst = false;
 };
 
 }  // namespace warmex

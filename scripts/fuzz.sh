@@ -12,7 +12,7 @@ export ASAN_OPTIONS=detect_leaks=0
 for ziel in build-fuzz/fuzz/fuzz_*; do
   [ -f "$ziel" ] && [ -x "$ziel" ] || continue
   name=$(basename "$ziel")
-  korpus=fuzz/korpus/${name#fuzz_}
+  korpus=tests/korpus/${name#fuzz_}
   arbeit=build-fuzz/korpus/${name#fuzz_}
   mkdir -p "$arbeit"
   echo "== $name for ${sekunden}s"

@@ -1,5 +1,7 @@
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -142,6 +144,7 @@ TEST(Form1, AnzeigeZustaende)
          [](Fenster& f) {
              EXPECT_EQ(f.text("Text6"), "21");
              EXPECT_EQ(f.text("Text7"), "-264");
+             EXPECT_EQ(f.c<QLineEdit>("Text7")->cursorPosition(), 0) << "a box too narrow shows the sign";
              EXPECT_EQ(f.text("Text13"), "25");
              EXPECT_EQ(f.text("Text12"), "53");
              EXPECT_EQ(f.text("Text4"), "85");
@@ -187,6 +190,44 @@ TEST(Form1, VorDerErstenAntwortUndUnbekannteSchritte)
     f.form.Timer1_Timer();
     EXPECT_EQ(f.text("Text6"), "22");
     EXPECT_EQ(f.text("Text2"), "01.07.11");
+}
+
+TEST(Form1, SchrittTexte)
+{
+    // One window through every step, in order: an unknown or inexact step text keeps what the
+    // previous cycle showed.
+    struct S {
+        const char* schritt;
+        const char* knopf;
+        const char* zeit;
+        const char* zeitwert = "7";
+    };
+    const S wasser[] = {
+        {"1", "Step: Vorlauf Pumpe", "Zeit: [sec] 7"}, {"2", "Step: Brenner ein", "Zeit: [min] 7"},
+        {"3", "Step: Nachlauf", "Zeit: [sec] 7"},      {"4", "Step: Pause - Brenner", "Zeit: [min] 7"},
+        {"5", "Step: Warten - Temperatur", "Zeit: [min] 7"}, {"6", "Step: Warten - Temperatur", "Zeit: [min] 7", "99"},
+        {"0", "Step: Wasser aus", ""},                 {" 1", "Step: Wasser aus", "", "99"},
+    };
+    const S heizen[] = {
+        {"1", "Step: Betriebszeit", "Zeit: [min] 7"}, {"2", "Step: Pausenzeit", "Zeit: [min] 7"},
+        {"3", "Step: Wartezeit", "Zeit: [min] 7"},    {"4", "Step: Wartezeit", "Zeit: [min] 7", "99"},
+        {"0", "Step: Warmex aus", ""},                {"", "Step: Warmex aus", "", "99"},
+    };
+    Fenster f;
+    for (const S& s : wasser) {
+        SCOPED_TRACE(s.schritt);
+        f.t.puffer().setText(vAntwort({{12, s.schritt}, {13, s.zeitwert}}));
+        f.form.Timer1_Timer();
+        EXPECT_EQ(f.c<VbKnopf>("Command19")->text(), QString::fromUtf8(s.knopf));
+        EXPECT_EQ(f.c<QLabel>("Label14")->text(), QString::fromUtf8(s.zeit));
+    }
+    for (const S& s : heizen) {
+        SCOPED_TRACE(s.schritt);
+        f.t.puffer().setText(vAntwort({{16, s.schritt}, {17, s.zeitwert}}));
+        f.form.Timer1_Timer();
+        EXPECT_EQ(f.c<VbKnopf>("Command20")->text(), QString::fromUtf8(s.knopf));
+        EXPECT_EQ(f.c<QLabel>("Label18")->text(), QString::fromUtf8(s.zeit));
+    }
 }
 
 TEST(Form1, EmpfangsanzeigeUeber25Zyklen)
@@ -247,21 +288,141 @@ TEST(Form1, KopplungUndJahresknoepfe)
     EXPECT_EQ(f.t.z().ProgVersion, "V250611");
 }
 
-TEST(Form1, Geometrie)
+TEST(Form1, SteuerelementeNachDemLaden)
 {
     Fenster f;
     EXPECT_EQ(f.form.size(), QSize(668, 705));
+    EXPECT_EQ(f.form.font().pointSizeF(), 13.5);
+    EXPECT_TRUE(f.form.font().bold());
+    // Position and size in twips, font size (0: the window's 13.5 bold), bold, and the text the
+    // control shows once Load has run.
     struct G {
         const char* name;
         int x, y, w, h;
+        double pt;
+        bool fett;
+        const char* text;
     };
-    const G g[] = {{"Command3", 120, 120, 1215, 375},  {"Text7", 6120, 120, 615, 480},
-                   {"Shape5", 5400, 2280, 495, 495},   {"Command20", 6840, 3240, 2775, 375},
-                   {"Shape4", 7680, 4680, 1215, 735},  {"Command16", 3720, 8640, 1935, 360},
-                   {"Picture1", 120, 9720, 615, 615},  {"Command1", 8640, 9960, 1215, 375}};
+    const G g[] = {
+        {"Command3", 120, 120, 1215, 375, 8.25, false, "Notbetrieb"},
+        {"Command4", 120, 600, 1215, 375, 8.25, false, "Sommerbetrieb"},
+        {"Command2", 120, 1080, 1215, 375, 8.25, false, "Winterbetrieb"},
+        {"Text7", 6120, 120, 615, 480, 0, true, "00"},
+        {"Text6", 6120, 720, 615, 465, 0, true, "00"},
+        {"Command13", 3480, 2280, 615, 375, 8.25, false, "Tag"},
+        {"Text9", 4200, 2280, 1095, 405, 12, false, "Text3"},
+        {"Shape5", 5400, 2280, 495, 495, 0, true, nullptr},
+        {"Command14", 3480, 2760, 615, 375, 8.25, false, "Nacht"},
+        {"Text8", 4200, 2760, 1095, 390, 12, false, "Text2"},
+        {"Label12", 3600, 1800, 2655, 495, 9.75, true, "Wasser Nachtabsenkung"},
+        {"Command19", 3480, 3240, 2775, 375, 9.75, false, "Command19"},
+        {"Label14", 3480, 3600, 2775, 255, 9.75, false, "Label14"},
+        {"Command18", 6840, 2280, 615, 375, 8.25, false, "Tag"},
+        {"Text15", 7560, 2280, 1095, 405, 12, false, "Text3"},
+        {"Shape9", 8760, 2280, 495, 495, 0, true, nullptr},
+        {"Command17", 6840, 2760, 615, 375, 8.25, false, "Nacht"},
+        {"Text14", 7560, 2760, 1095, 390, 12, false, "Text2"},
+        {"Label2", 6960, 1800, 2895, 495, 9.75, true, "Warmex Nachtabsenkung"},
+        {"Command20", 6840, 3240, 2775, 375, 9.75, false, "Command19"},
+        {"Label18", 6840, 3600, 2775, 255, 9.75, false, "Label14"},
+        {"Text12", 1920, 4440, 495, 345, 9.75, false, "00"},
+        {"Text4", 1920, 5160, 495, 360, 9.75, false, "Text4"},
+        {"Text5", 1920, 5520, 495, 360, 9.75, false, "Text4"},
+        {"Shape3", 480, 4680, 1215, 735, 0, true, nullptr},
+        {"Command9", 840, 5880, 495, 375, 8.25, false, "Ein"},
+        {"Command10", 840, 6240, 495, 375, 8.25, false, "Aus"},
+        {"Text13", 4320, 4440, 615, 360, 9.75, false, "00"},
+        {"Shape2", 4080, 6600, 1215, 735, 0, true, nullptr},
+        {"Command6", 4440, 7680, 495, 375, 8.25, false, "Ein"},
+        {"Command5", 4440, 8040, 495, 375, 8.25, false, "Aus"},
+        {"Shape4", 7680, 4680, 1215, 735, 0, true, nullptr},
+        {"Command7", 8160, 5880, 495, 375, 8.25, false, "Ein"},
+        {"Command8", 8160, 6240, 495, 375, 8.25, false, "Aus"},
+        {"Text2", 240, 8520, 1335, 420, 0, true, ""},
+        {"Text3", 240, 9000, 1335, 420, 0, true, ""},
+        {"Command16", 3720, 8640, 1935, 360, 8.25, false, "Recv Buffer"},
+        {"Command15", 3720, 9000, 1935, 375, 8.25, false, "Kopplung 19200,N,8,1"},
+        {"Text16", 8400, 8520, 1335, 420, 0, true, ""},
+        {"Text1", 8400, 9000, 1335, 420, 0, true, ""},
+        {"Picture1", 120, 9720, 615, 615, 0, true, nullptr},
+        {"Command21", 840, 9960, 1935, 360, 9.75, false, "Jahresübersicht"},
+        {"Command22", 2880, 9960, 1815, 375, 9.75, false, "Monatsübersicht"},
+        {"Command11", 5640, 9960, 1215, 375, 9.75, false, "Archiv"},
+        {"Command12", 6960, 9960, 1215, 375, 9.75, false, "Parameter"},
+        {"Command1", 8640, 9960, 1215, 375, 9.75, false, "Ende"},
+    };
     for (const G& e : g) {
+        SCOPED_TRACE(e.name);
         const QWidget* w = f.form.findChild<QWidget*>(QString::fromLatin1(e.name));
-        ASSERT_NE(w, nullptr) << e.name;
-        EXPECT_EQ(w->geometry(), QRect(tw(e.x), tw(e.y), tw(e.w), tw(e.h))) << e.name;
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->geometry(), QRect(tw(e.x), tw(e.y), tw(e.w), tw(e.h)));
+        EXPECT_EQ(w->font().pointSizeF(), e.pt > 0 ? e.pt : 13.5);
+        EXPECT_EQ(w->font().bold(), e.fett);
+        if (!e.text)
+            continue;
+        if (const auto* t = qobject_cast<const QLineEdit*>(w))
+            EXPECT_EQ(t->text(), QString::fromUtf8(e.text));
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            EXPECT_EQ(b->text(), QString::fromUtf8(e.text));
+        else
+            EXPECT_EQ(qobject_cast<const QLabel*>(w)->text(), QString::fromUtf8(e.text));
     }
+
+    for (const char* name : {"Text7", "Text6", "Text2", "Text3", "Text16", "Text1"})
+        EXPECT_TRUE(f.c<QLineEdit>(name)->isReadOnly()) << name;
+    for (const char* name : {"Text9", "Text8", "Text15", "Text14", "Text12", "Text4", "Text5", "Text13"})
+        EXPECT_FALSE(f.c<QLineEdit>(name)->isReadOnly()) << name;
+    for (const char* name : {"Command3", "Command4", "Command2", "Command13", "Command14", "Command18", "Command17",
+                             "Command9", "Command6", "Command7", "Command16"})
+        EXPECT_TRUE(f.c<VbKnopf>(name)->grafisch()) << name;
+    for (const char* name : {"Command19", "Command20", "Command10", "Command5", "Command8", "Command15", "Command21",
+                             "Command22", "Command11", "Command12", "Command1"})
+        EXPECT_FALSE(f.c<VbKnopf>(name)->grafisch()) << name;
+    for (const char* name : {"Command14", "Command17", "Command9", "Command6", "Command7"})
+        EXPECT_EQ(f.farbe(name), Gruen) << name;
+    EXPECT_EQ(f.fuellung("Shape5"), Menueleiste);
+    EXPECT_EQ(f.fuellung("Shape3"), Weiss);
+}
+
+TEST(Form1, Zeichnung)
+{
+    Fenster f;
+    struct B {
+        const char* text;
+        int x, y;
+        double pt;  // 0: the window's 13.5 bold
+        bool fett;
+    };
+    const B beschriftungen[] = {
+        {"Aussentemperatur", 3240, 120, 0, true},   {"Raumtemperatur", 3240, 720, 0, true},
+        {"Heizkörper", 1440, 2160, 9.75, false},    {"Vorlauftemperatur", 1440, 4080, 9.75, false},
+        {"Warmwassertemperatur", 3600, 4080, 9.75, false},
+        {"°C", 5040, 4440, 9.75, false},            {"°C", 2520, 4450, 9.75, false},
+        {"°C", 2520, 5175, 9.75, false},            {"°C", 2520, 5550, 9.75, false},
+        {"M", 960, 4920, 12, true},                 {"M", 4560, 6840, 12, true},
+        {"M", 8160, 4920, 12, true},                {"Warmexspumpe", 600, 5520, 8.25, false},
+        {"Wasserpumpe", 4200, 7440, 8.25, false},   {"Brenner", 8040, 5520, 8.25, false},
+        {"Warmex", 4080, 6000, 0, true},            {"Warmex", 240, 8160, 12, true},
+        {"PC", 8520, 8040, 12, true},
+    };
+    const auto labels = f.form.findChildren<QLabel*>();
+    for (const B& b : beschriftungen) {
+        SCOPED_TRACE(b.text);
+        const auto it = std::find_if(labels.begin(), labels.end(), [&](const QLabel* l) {
+            return l->text() == QString::fromUtf8(b.text) && l->pos() == QPoint(tw(b.x), tw(b.y));
+        });
+        ASSERT_NE(it, labels.end());
+        EXPECT_EQ((*it)->font().pointSizeF(), b.pt > 0 ? b.pt : 13.5);
+        EXPECT_EQ((*it)->font().bold(), b.fett);
+    }
+
+    const auto* tank = f.c<VbForm>("Shape1");
+    EXPECT_EQ(tank->geometry(), QRect(tw(3600), tw(4800), tw(2175), tw(1695)));
+    EXPECT_EQ(tank->fillColor(), 0x00808000u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.form.findChild<VbForm*>(QStringLiteral("Shape%1").arg(6 + i))->geometry(),
+                  QRect(tw(1920), tw(2520 + 480 * i), tw(975), tw(375)));
+    for (int i = 26; i <= 31; ++i)
+        EXPECT_EQ(f.form.findChild<VbLinie*>(QStringLiteral("Line%1").arg(i))->borderColor(), i <= 28 ? Rot : Orange);
+    EXPECT_EQ(f.form.findChildren<VbLinie*>().size(), 48 + 6);
 }

@@ -10,10 +10,6 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include "app/empfangspuffer.h"
 #include "app/simulation.h"
@@ -33,7 +29,6 @@ const QString Zeile = QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur 
 
 struct Fenster {
     Fenster() : form(t.k()) {}
-    explicit Fenster(const QString& com1) : t(true, com1), form(t.k()) {}
 
     TestProgramm t;
     Form1 form;
@@ -338,88 +333,49 @@ TEST(Form4, SchliessenUndWiederOeffnenBehaeltDenPuffer)
 
 namespace {
 
-/// The controller's side of a pseudo terminal whose other side the program opens as COM1.
-struct Regler {
-    int master = -1;
-    QString geraet;
-    Regler()
-    {
-        int slave = -1;
-        char name[256] = {};
-        if (::openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-            termios t{};
-            ::tcgetattr(slave, &t);
-            ::cfmakeraw(&t);
-            ::tcsetattr(slave, TCSANOW, &t);
-            ::close(slave);
-            geraet = QString::fromLocal8Bit(name);
-        }
-    }
-    ~Regler()
-    {
-        if (master >= 0)
-            ::close(master);
-    }
-    /// Everything the program has written so far.
-    QByteArray lies()
-    {
-        QCoreApplication::processEvents();
-        QByteArray alles;
-        char buf[256];
-        for (;;) {
-            pollfd pfd{master, POLLIN, 0};
-            if (::poll(&pfd, 1, 50) <= 0)
-                break;
-            const ssize_t n = ::read(master, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            alles.append(buf, n);
-        }
-        return alles;
-    }
-    void schreibe(const QByteArray& b) { ASSERT_EQ(::write(master, b.constData(), size_t(b.size())), b.size()); }
-};
+/// What the program sent to the controller: everything within a short wait.
+QByteArray gesendet(PseudoTerminal& pty)
+{
+    QCoreApplication::processEvents();
+    return pty.lies(100);
+}
 
 }  // namespace
 
 TEST(Form4, AnfragenAufDerLeitung)
 {
-    Regler regler;
-    ASSERT_FALSE(regler.geraet.isEmpty());
-    Fenster f(regler.geraet);
-    if (!f.t.k().com.istOffen())
-        GTEST_SKIP() << "the serial line does not open here";
+    Fenster f;
+    ASSERT_TRUE(f.t.k().com.istOffen());
+    PseudoTerminal& regler = *f.t.leitung;
     f.zeige();
     f.form.Timer1_Timer();
-    EXPECT_EQ(regler.lies(), "P") << "the start-up request";
+    EXPECT_EQ(gesendet(regler), "P") << "the start-up request";
     f.t.puffer().leeren();
 
     f.klick("Command4");
-    EXPECT_EQ(regler.lies(), "V");
-    regler.schreibe(Zeile.toLatin1());
+    EXPECT_EQ(gesendet(regler), "V");
+    ASSERT_TRUE(regler.schreibe(Zeile.toLatin1()));
     QTRY_COMPARE_WITH_TIMEOUT(f.t.puffer().text(), Zeile, 2000);
     f.form.Timer1_Timer();
     f.form.Timer1_Timer();
     EXPECT_EQ(f.t.puffer().text(), Zeile) << "a shown buffer stays over the cycles";
     f.klick("Command3");
-    EXPECT_EQ(regler.lies(), "V");
+    EXPECT_EQ(gesendet(regler), "V");
 
     f.t.z().SimModus = 1;
     f.klick("Command5");
-    EXPECT_EQ(regler.lies(), "") << "in simulation \"Parameter\" sends nothing";
+    EXPECT_EQ(gesendet(regler), "") << "in simulation \"Parameter\" sends nothing";
     EXPECT_EQ(f.t.puffer().text(), SimText(u"P"));
     f.klick("Command3");
-    EXPECT_EQ(regler.lies(), "V") << "\"Laden von der Warmex\" sends V in every mode";
+    EXPECT_EQ(gesendet(regler), "V") << "\"Laden von der Warmex\" sends V in every mode";
     EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
 }
 
 TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
 {
-    Regler regler;
-    ASSERT_FALSE(regler.geraet.isEmpty());
-    Fenster f(regler.geraet);
-    if (!f.t.k().com.istOffen())
-        GTEST_SKIP() << "the serial line does not open here";
+    Fenster f;
+    ASSERT_TRUE(f.t.k().com.istOffen());
+    PseudoTerminal& regler = *f.t.leitung;
     f.zeige();
     f.t.puffer().leeren();
     QTimer::singleShot(0, &f.form, [] {
@@ -431,11 +387,11 @@ TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
     f.form.Command15_Click();
     ASSERT_EQ(f.t.z().PortTab[f.t.z().AktPort].ProtokollTyp, 1);
 
-    regler.schreibe(Zeile.toLatin1());
+    ASSERT_TRUE(regler.schreibe(Zeile.toLatin1()));
     QTest::qWait(300);
     EXPECT_EQ(f.t.puffer().text(), "") << "with the entry set to Simulation, what arrives is dropped";
     f.klick("Command4");
-    EXPECT_EQ(regler.lies(), "");
+    EXPECT_EQ(gesendet(regler), "");
     EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
 }
 

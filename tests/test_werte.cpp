@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <tuple>
 
+#include "app/empfangspuffer.h"
+#include "app/kontext.h"
 #include "app/simulation.h"
 #include "app/werte.h"
 #include "tests/testkit.h"
@@ -90,4 +93,38 @@ TEST(Zeitnormierung, Faelle)
     };
     for (const auto& [ein, aus] : faelle)
         EXPECT_EQ(Zeitnormierung(QString::fromLatin1(ein)), QString::fromLatin1(aus)) << ein;
+}
+
+TEST(SimAntwort, AntwortenZeichengenau)
+{
+    // Every line ends with CR LF, the last one too; the P010 line keeps its trailing blank.
+    const std::tuple<const char16_t*, int, const char*, const char*> faelle[] = {
+        {u"A", 15, "02.07.11;09:25:41;A000;31.06.11;Archivname\r\n", "A014;121;[°C] Temperatur 8 Uhr Wasser\r\n"},
+        {u"V", 16, "01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen\r\n", "V016;0;Step Wasser\r\n"},
+        {u"P", 11, "01.07.11;08:12:43;P001;7:0:00;Tagesbetrieb Ein\r\n", "P011;21;[°C] Soll Raumtemperatur Nacht\r\n"},
+    };
+    for (const auto& [zeichen, zeilen, anfang, ende] : faelle) {
+        const QString text = SimText(zeichen);
+        SCOPED_TRACE(text.left(30).toStdString());
+        EXPECT_EQ(text.count(QStringLiteral("\r\n")), zeilen);
+        EXPECT_EQ(text.count(u'\n'), zeilen);
+        EXPECT_EQ(text.count(u'\r'), zeilen);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(anfang)));
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(ende)));
+    }
+    EXPECT_TRUE(SimText(u"P").contains(QStringLiteral(";P010;21;[°C] Soll Raumtemperatur Tag \r\n")));
+
+    test::TestProgramm t;
+    t.puffer().setText(QStringLiteral("halb empfangen;V00"));
+    SimAntwort(t.puffer(), u"V");
+    EXPECT_EQ(t.puffer().text(), SimText(u"V")) << "the whole buffer is replaced";
+    SimAntwort(t.puffer(), u"X");
+    EXPECT_TRUE(t.puffer().text().isEmpty());
+    t.puffer().setText(QStringLiteral("bleibt"));
+    t.z().SimModus = 2;
+    SendeAnfrage(t.k(), u"P");
+    EXPECT_EQ(t.puffer().text(), "bleibt") << "another SimModus sends nowhere";
+    t.z().SimModus = 1;
+    SendeAnfrage(t.k(), u"A");
+    EXPECT_EQ(t.puffer().text(), SimText(u"A"));
 }

@@ -16,7 +16,9 @@ TestProgramm::TestProgramm(bool ordnerAnlegen, const QString& com1)
     Umgebung u;
     u.uhr = &uhr;
     u.datenWurzel = wurzel.path();
-    u.setzePortGeraete(com1);
+    if (com1.isEmpty())
+        leitung = std::make_unique<PseudoTerminal>();
+    u.setzePortGeraete(com1.isEmpty() ? leitung->slave() : com1);
     u.zeitgeberLaufen = false;
     u.fehlerAnzeige = [this](const QString& text, const QString&) { letzterFehler = text; };
     u.beenden = [this](int status) { exitStatus = status; };

@@ -7,6 +7,7 @@
 
 #include "app/programm.h"
 #include "common/uhr.h"
+#include "tests/pseudoterminal.h"
 
 /// Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -15,10 +16,12 @@ namespace warmex::test {
 
 /// A program with a fixed clock, timers that never fire by themselves, a temporary data root
 /// (with Archiv/ and Jahr/ unless told otherwise) and fatal errors recorded instead of shown.
+/// COM1 is `com1`, or without it a pseudo terminal of its own on which nobody answers.
 struct TestProgramm {
-    explicit TestProgramm(bool ordnerAnlegen = true, const QString& com1 = QStringLiteral("/dev/null/kein-port"));
+    explicit TestProgramm(bool ordnerAnlegen = true, const QString& com1 = {});
 
     QTemporaryDir wurzel;
+    std::unique_ptr<PseudoTerminal> leitung;
     FesteUhr uhr;
     QString letzterFehler;
     int exitStatus = -1;

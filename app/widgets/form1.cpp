@@ -27,6 +27,18 @@
 
 namespace warmex {
 
+namespace {
+
+// Setting a text box's text puts its caret at the start, so a text too wide for the box shows
+// its beginning (QLineEdit would scroll to the end and hide the sign of "-264").
+void setzeText(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
+}  // namespace
+
 Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
@@ -77,9 +89,12 @@ Form4& Form1::form4()
 
 void Form1::baueFenster()
 {
-    const QFont f825 = sansFont(8.25, true);
-    const QFont f975 = sansFont(9.75, true);
-    const QFont f12 = sansFont(12, true);
+    // A control with a font of its own is bold only where that font says so; the rest take
+    // the window's 13.5 bold.
+    const QFont f825 = sansFont(8.25);
+    const QFont f975 = sansFont(9.75);
+    const QFont f975fett = sansFont(9.75, true);
+    const QFont f12 = sansFont(12);
     auto knopf = [&](VbKnopf*& ziel, const char* name, const QString& text, bool grafisch, int x, int y, int w, int h,
                      const QFont& font) {
         ziel = new VbKnopf(QString::fromLatin1(name), text, grafisch, this);
@@ -101,10 +116,10 @@ void Form1::baueFenster()
     Command14->setBackColor(Gruen);
     Text8 = vbText(this, QStringLiteral("Text8"), QStringLiteral("Text2"), 4200, 2760, 1095, 390, f12);
     Label12 = vbLabel(this, QStringLiteral("Label12"), QStringLiteral("Wasser Nachtabsenkung"), 3600, 1800, 2655,
-                      495, f975);
-    knopf(Command19, "Command19", QStringLiteral("Command19"), false, 3480, 3240, 2775, 375, sansFont(9.75));
+                      495, f975fett);
+    knopf(Command19, "Command19", QStringLiteral("Command19"), false, 3480, 3240, 2775, 375, f975);
     Label14 = vbLabel(this, QStringLiteral("Label14"), QStringLiteral("Label14"), 3480, 3600, 2775, 255,
-                      sansFont(9.75));
+                      f975);
 
     knopf(Command18, "Command18", QStringLiteral("Tag"), true, 6840, 2280, 615, 375, f825);
     Text15 = vbText(this, QStringLiteral("Text15"), QStringLiteral("Text3"), 7560, 2280, 1095, 405, f12);
@@ -114,21 +129,21 @@ void Form1::baueFenster()
     Command17->setBackColor(Gruen);
     Text14 = vbText(this, QStringLiteral("Text14"), QStringLiteral("Text2"), 7560, 2760, 1095, 390, f12);
     Label2 = vbLabel(this, QStringLiteral("Label2"), QStringLiteral("Warmex Nachtabsenkung"), 6960, 1800, 2895, 495,
-                     f975);
-    knopf(Command20, "Command20", QStringLiteral("Command19"), false, 6840, 3240, 2775, 375, sansFont(9.75));
+                     f975fett);
+    knopf(Command20, "Command20", QStringLiteral("Command19"), false, 6840, 3240, 2775, 375, f975);
     Label18 = vbLabel(this, QStringLiteral("Label18"), QStringLiteral("Label14"), 6840, 3600, 2775, 255,
-                      sansFont(9.75));
+                      f975);
 
-    Text12 = vbText(this, QStringLiteral("Text12"), QStringLiteral("Text12"), 1920, 4440, 495, 345, sansFont(9.75));
-    Text4 = vbText(this, QStringLiteral("Text4"), QStringLiteral("Text4"), 1920, 5160, 495, 360, sansFont(9.75));
-    Text5 = vbText(this, QStringLiteral("Text5"), QStringLiteral("Text4"), 1920, 5520, 495, 360, sansFont(9.75));
+    Text12 = vbText(this, QStringLiteral("Text12"), QStringLiteral("Text12"), 1920, 4440, 495, 345, f975);
+    Text4 = vbText(this, QStringLiteral("Text4"), QStringLiteral("Text4"), 1920, 5160, 495, 360, f975);
+    Text5 = vbText(this, QStringLiteral("Text5"), QStringLiteral("Text4"), 1920, 5520, 495, 360, f975);
     Shape3 = new VbForm(QStringLiteral("Shape3"), VbForm::Art::Kreis, Weiss, this);
     platziere(Shape3, 480, 4680, 1215, 735);
     knopf(Command9, "Command9", QStringLiteral("Ein"), true, 840, 5880, 495, 375, f825);
     Command9->setBackColor(Gruen);
     knopf(Command10, "Command10", QStringLiteral("Aus"), false, 840, 6240, 495, 375, f825);
 
-    Text13 = vbText(this, QStringLiteral("Text13"), QStringLiteral("Text13"), 4320, 4440, 615, 360, sansFont(9.75));
+    Text13 = vbText(this, QStringLiteral("Text13"), QStringLiteral("Text13"), 4320, 4440, 615, 360, f975);
     Shape2 = new VbForm(QStringLiteral("Shape2"), VbForm::Art::Kreis, Menueleiste, this);
     platziere(Shape2, 4080, 6600, 1215, 735);
     knopf(Command6, "Command6", QStringLiteral("Ein"), true, 4440, 7680, 495, 375, f825);
@@ -179,8 +194,8 @@ void Form1::baueFenster()
 
 void Form1::zeichneAnlage()
 {
-    const QFont f975 = sansFont(9.75, true);
-    const QFont f825 = sansFont(8.25, true);
+    const QFont f975 = sansFont(9.75);
+    const QFont f825 = sansFont(8.25);
     const QFont m12 = sansFont(12, true);
     vbLabel(this, QStringLiteral("LabelAussen"), QStringLiteral("Aussentemperatur"), 3240, 120);
     vbLabel(this, QStringLiteral("LabelRaum"), QStringLiteral("Raumtemperatur"), 3240, 720);
@@ -201,19 +216,20 @@ void Form1::zeichneAnlage()
     }
 
     // Pipes: burner flow to the radiators through the heating pump, the return back to the
-    // burner, and the hot-water circuit through the pump into the tank. 48 lines in all.
+    // burner, and the hot-water circuit through the pump into the tank. 48 lines in all. They
+    // keep clear of the labels' text.
     struct L {
         int x1, y1, x2, y2;
     };
     const L rohre[] = {
-        {1087, 4680, 1087, 4200}, {1087, 4200, 1680, 4200}, {1680, 4200, 1680, 2707},
+        {1087, 4680, 1087, 3900}, {1087, 3900, 1680, 3900}, {1680, 3900, 1680, 2707},
         {1680, 2707, 1920, 2707}, {1680, 3187, 1920, 3187}, {1680, 3667, 1920, 3667},
         {2895, 2707, 3240, 2707}, {2895, 3187, 3240, 3187}, {2895, 3667, 3240, 3667},
         {3240, 2707, 3240, 3960}, {3240, 3960, 8287, 3960}, {8287, 3960, 8287, 4680},
-        {1455, 5047, 1800, 5047}, {1800, 5047, 1800, 6967}, {1800, 6967, 4320, 6967},
+        {1455, 5047, 1860, 5047}, {1860, 5047, 1860, 6967}, {1860, 6967, 4320, 6967},
         {5055, 6967, 9360, 6967}, {9360, 6967, 9360, 5047}, {9360, 5047, 8655, 5047},
-        {4687, 6600, 4687, 6495}, {3900, 6300, 5475, 6000}, {5475, 6000, 3900, 5700},
-        {3900, 5700, 5475, 5400}, {5475, 5400, 6000, 5400}, {6000, 5400, 6000, 6240},
+        {4687, 6600, 4687, 6495}, {3900, 5880, 5475, 5640}, {5475, 5640, 3900, 5400},
+        {3900, 5400, 5475, 5160}, {5475, 5160, 6000, 5160}, {6000, 5160, 6000, 6240},
         {6000, 6240, 7560, 6240}, {7560, 6240, 7560, 5700}, {7560, 5700, 7950, 5250},
     };
     int nr = 0;
@@ -272,8 +288,8 @@ void Form1::Timer1_Timer()
 {
     Zustand& z = k.zustand;
     const QDateTime jetzt = k.umgebung.uhr->jetzt();
-    Text1->setText(jetzt.toString(QStringLiteral("hh:mm:ss")));
-    Text16->setText(jetzt.toString(QStringLiteral("dd.MM.yy")));
+    setzeText(Text1, jetzt.toString(QStringLiteral("hh:mm:ss")));
+    setzeText(Text16, jetzt.toString(QStringLiteral("dd.MM.yy")));
 
     if (++m_Sekunden >= 60) {
         m_Sekunden = 0;
@@ -292,8 +308,8 @@ void Form1::Timer1_Timer()
         ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
 
     if (v001 >= 18) {
-        Text2->setText(puffer.mid(v001 - 18, 8).toString());
-        Text3->setText(puffer.mid(v001 - 9, 8).toString());
+        setzeText(Text2, puffer.mid(v001 - 18, 8).toString());
+        setzeText(Text3, puffer.mid(v001 - 9, 8).toString());
     }
     zeigeWerte(v001);
 
@@ -310,10 +326,10 @@ void Form1::zeigeWerte(qsizetype)
 {
     const Zustand& z = k.zustand;
     const auto& V = z.VWert;
-    Text6->setText(V[1]);
-    Text7->setText(V[2]);
-    Text13->setText(V[3]);
-    Text12->setText(V[4]);
+    setzeText(Text6, V[1]);
+    setzeText(Text7, V[2]);
+    setzeText(Text13, V[3]);
+    setzeText(Text12, V[4]);
 
     const bool wasserpumpe = V[6] == u"1";
     Shape2->setFillColor(wasserpumpe ? Gruen : Weiss);
@@ -372,15 +388,15 @@ void Form1::zeigeWerte(qsizetype)
     zeigeSchritt(wasser, V[12], V[13], Command19, Label14);
 
     const auto& P = z.PWert;
-    Text9->setText(Zeitnormierung(P[1]));
-    Text8->setText(Zeitnormierung(P[2]));
-    Text15->setText(Zeitnormierung(P[8]));
-    Text14->setText(Zeitnormierung(P[9]));
+    setzeText(Text9, Zeitnormierung(P[1]));
+    setzeText(Text8, Zeitnormierung(P[2]));
+    setzeText(Text15, Zeitnormierung(P[8]));
+    setzeText(Text14, Zeitnormierung(P[9]));
 
     zeigeSchritt(heizen, V[16], V[17], Command20, Label18);
 
-    Text4->setText(V[15]);
-    Text5->setText(V[14]);
+    setzeText(Text4, V[15]);
+    setzeText(Text5, V[14]);
 }
 
 void Form1::MakeArchiv(const QString& datei) { m_archiv.schreibe(datei, k.zustand.AZeile); }

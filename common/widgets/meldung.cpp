@@ -21,7 +21,7 @@ void setzeStandardMeldungen(Umgebung& umgebung)
 {
     if (!umgebung.fehlerAnzeige) {
         umgebung.fehlerAnzeige = [](const QString& text, const QString& titel) {
-            QMessageBox box(QMessageBox::NoIcon, titel.isEmpty() ? QApplication::applicationDisplayName() : titel,
+            QMessageBox box(QMessageBox::NoIcon, titel.isEmpty() ? QStringLiteral("Warmex") : titel,
                             text, QMessageBox::Ok);
             box.setTextFormat(Qt::PlainText);
             box.exec();

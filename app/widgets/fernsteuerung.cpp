@@ -1,0 +1,78 @@
+#include "app/widgets/fernsteuerung.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSocketNotifier>
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+#include "app/kontext.h"
+
+namespace warmex {
+
+Fernsteuerung::Fernsteuerung(Kontext& kontext, QWidget& fenster, QObject* parent)
+    : QObject(parent), k(kontext), m_fenster(fenster)
+{
+#ifdef Q_OS_UNIX
+    m_notiz = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    connect(m_notiz.get(), &QSocketNotifier::activated, this, &Fernsteuerung::lies);
+#endif
+}
+
+Fernsteuerung::~Fernsteuerung() = default;
+
+void Fernsteuerung::lies()
+{
+#ifdef Q_OS_UNIX
+    char puffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, puffer, sizeof puffer);
+    if (n <= 0) {
+        m_notiz->setEnabled(false);  // end of input: the window goes on by itself
+        return;
+    }
+    m_rest.append(puffer, n);
+    qsizetype nl;
+    while ((nl = m_rest.indexOf('\n')) >= 0) {
+        const QByteArray zeile = m_rest.left(nl);
+        m_rest.remove(0, nl + 1);
+        befehl(zeile);
+    }
+    if (m_rest.size() > 4096)
+        m_rest.clear();  // no command is that long
+#endif
+}
+
+void Fernsteuerung::befehl(QByteArrayView zeile)
+{
+    zeile = zeile.trimmed();
+    if (zeile == "P" || zeile == "V" || zeile == "A") {
+        SendeAnfrage(k, QString::fromLatin1(zeile));
+    } else if (zeile == "status") {
+        const QByteArray s = status() + '\n';
+        std::fwrite(s.constData(), 1, static_cast<size_t>(s.size()), stdout);
+        std::fflush(stdout);
+    }
+}
+
+QByteArray Fernsteuerung::status() const
+{
+    QJsonObject o;
+    for (const QWidget* w : m_fenster.findChildren<QWidget*>()) {
+        if (w->objectName().isEmpty())
+            continue;
+        if (const auto* e = qobject_cast<const QLineEdit*>(w))
+            o.insert(w->objectName(), e->text());
+        else if (const auto* l = qobject_cast<const QLabel*>(w))
+            o.insert(w->objectName(), l->text());
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+            o.insert(w->objectName(), b->text());
+    }
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace warmex

@@ -1,0 +1,149 @@
+// Warmex and the controller emulator together, each as its own process, over a pseudo terminal:
+// the program's whole serial path runs for real.
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "app/widgets/form1.h"
+#include "common/ansi.h"
+#include "common/satz.h"
+#include "tests/prozesse.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Aufbau {
+    QTemporaryDir wurzel;
+    QString link;
+
+    Aufbau()
+    {
+        QDir(wurzel.path()).mkpath(u"Archiv"_s);
+        QDir(wurzel.path()).mkpath(u"Jahr"_s);
+        link = wurzel.filePath(u"regler.tty"_s);
+    }
+    QStringList reglerArgs(const QString& beginn) const
+    {
+        return {u"--link"_s, link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s, beginn};
+    }
+    QStringList warmexArgs() const { return {u"--port"_s, link, u"--data-dir"_s, wurzel.path()}; }
+};
+
+/// The values of `kennung` in the traced record lines.
+QStringList werte(const QStringList& protokoll, QStringView kennung, bool zeit = false)
+{
+    QStringList w;
+    for (const QString& z : protokoll)
+        if (z.startsWith(u"> "))
+            if (const auto s = LeseSatz(QStringView(z).sliced(2)); s && s->kennung == kennung)
+                w += zeit ? s->zeit : s->wert;
+    return w;
+}
+
+}  // namespace
+
+// The start-up "P" reaches the emulator, its pushed V records move the main window, and an "A"
+// request leaves the emulator's archive lines in the day's file byte for byte.
+TEST(EndeZuEnde, AnlaufPushUndArchiv)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start(a.reglerArgs(u"2026-01-10T08:00:00"_s)));
+    WarmexProzess warmex;
+    ASSERT_TRUE(warmex.start(a.warmexArgs()));
+
+    QStringList prot;
+    ASSERT_TRUE(warteBis([&] {
+        prot = regler.protokoll(50);
+        return prot.contains(u"< P"_s);
+    })) << "the start-up request did not reach the emulator";
+    EXPECT_EQ(prot.filter(u"< "_s).value(0), u"< P");
+
+    // The P answer and the pushed V records show in the main window.
+    QJsonObject s;
+    ASSERT_TRUE(warteBis([&] {
+        s = warmex.status();
+        return s.value(u"Text2"_s).toString() == u"10.01.26" && s.value(u"Text9"_s).toString() == u"07:00:00";
+    })) << QJsonDocument(s).toJson().toStdString();
+    const QString ersteZeit = s.value(u"Text3"_s).toString();
+    ASSERT_TRUE(warteBis([&] {
+        s = warmex.status();
+        return s.value(u"Text3"_s).toString() != ersteZeit;
+    })) << "the controller time did not move";
+    prot = regler.protokoll(50);
+    EXPECT_TRUE(werte(prot, u"V001", true).contains(s.value(u"Text3"_s).toString()));
+    EXPECT_TRUE(werte(prot, u"V001").contains(s.value(u"Text6"_s).toString()));
+    EXPECT_TRUE(werte(prot, u"V002").contains(s.value(u"Text7"_s).toString()));
+    EXPECT_TRUE(prot.filter(u"< "_s).size() == 1) << "only the start-up request so far";
+
+    // "A": the day before the controller's date, its lines as sent.
+    warmex.befehl("A");
+    const QString datei = a.wurzel.filePath(u"Archiv/A260109.csv"_s);
+    ASSERT_TRUE(warteBis([&] { return QFileInfo(datei).size() > 0; })) << "no daily file";
+    prot = regler.protokoll(50);
+    const qsizetype ab = prot.lastIndexOf(u"< A"_s);
+    ASSERT_GE(ab, 0);
+    QByteArray erwartet;
+    int zeilen = 0;
+    for (qsizetype i = ab + 1; i < prot.size() && zeilen < 17; ++i) {
+        const auto satz = LeseSatz(QStringView(prot[i]).sliced(2));
+        if (satz && satz->kennung.startsWith(u'A') && satz->kennung != u"A000") {
+            erwartet += zuAnsi(prot[i].sliced(2)) + "\r\n";
+            ++zeilen;
+        }
+    }
+    EXPECT_EQ(zeilen, 17);
+    EXPECT_TRUE(erwartet.contains("\xB0" "C]"));
+    EXPECT_TRUE(warteBis([&] { return leseBytes(datei) == erwartet; }, 3000)) << leseBytes(datei).toStdString();
+}
+
+// The emulator killed and started again on the same link: Warmex opens the line again by itself
+// and talks to the new one in both directions.
+TEST(EndeZuEnde, NeustartDesReglersAufDemselbenLink)
+{
+    Aufbau a;
+    auto erster = std::make_unique<ReglerProzess>();
+    ASSERT_TRUE(erster->start(a.reglerArgs(u"2026-01-10T08:00:00"_s)));
+    WarmexProzess warmex;
+    ASSERT_TRUE(warmex.start(a.warmexArgs()));
+    ASSERT_TRUE(warteBis([&] { return warmex.status().value(u"Text2"_s).toString() == u"10.01.26"; }));
+
+    erster.reset();  // SIGKILL: no clean stop, the link stays behind
+    ReglerProzess zweiter;
+    ASSERT_TRUE(zweiter.start(a.reglerArgs(u"2026-07-15T12:00:00"_s)));
+    QJsonObject s;
+    ASSERT_TRUE(warteBis([&] {
+        s = warmex.status();
+        return s.value(u"Text2"_s).toString() == u"15.07.26";
+    }, 15000)) << "no values from the new emulator: " << QJsonDocument(s).toJson().toStdString();
+
+    warmex.befehl("V");
+    EXPECT_TRUE(warteBis([&] { return zweiter.protokoll(50).contains(u"< V"_s); }, 5000));
+}
+
+// The main window in this process on the emulator's line, for a look at it with live values.
+TEST(EndeZuEnde, HauptfensterMitLebendenWerten)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start(a.reglerArgs(u"2026-01-10T08:00:00"_s)));
+    TestProgramm tp(true, a.link);
+    Form1 form1(tp.k());
+    form1.show();
+    auto* text6 = form1.findChild<QLineEdit*>(u"Text6"_s);
+    auto* text9 = form1.findChild<QLineEdit*>(u"Text9"_s);
+    ASSERT_TRUE(text6 && text9);
+    ASSERT_TRUE(warteBis([&] {
+        form1.Timer1_Timer();
+        return text9->text() == u"07:00:00" && text6->text() != u"00" && !text6->text().isEmpty();
+    })) << tp.letzterFehler.toStdString();
+    EXPECT_TRUE(werte(regler.protokoll(50), u"V001").contains(text6->text()));
+    speichereBild(&form1, u"e2e_form1_live"_s);
+}

@@ -1,0 +1,206 @@
+// The serial line on a real pseudo terminal: the test is the controller on the master side, the
+// program's own port code opens the slave.
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "app/empfangspuffer.h"
+#include "app/simulation.h"
+#include "app/widgets/form1.h"
+#include "common/ansi.h"
+#include "common/widgets/vbcontrols.h"
+#include "link/fsscom.h"
+#include "link/msscom.h"
+#include "link/widgets/form4.h"
+#include "tests/pseudoterminal.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+const QString Zeile = QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen\r\n");
+
+/// Lets the port's receive events run until the buffer holds `text`.
+bool wartePuffer(TestProgramm& t, const QString& text)
+{
+    return QTest::qWaitFor([&] { return t.puffer().text() == text; }, 3000);
+}
+
+}  // namespace
+
+TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
+{
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
+    ASSERT_TRUE(pty.ok());
+    fSSCom& com = t.k().com;
+    QSignalSpy fehler(&com, &fSSCom::fehler);
+
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
+    EXPECT_TRUE(com.istOffen());
+    EXPECT_EQ(t.z().AktPort, 1);
+    EXPECT_EQ(t.z().PortEinstellung, "19200,N,8,1");
+    EXPECT_EQ(t.z().ZeilenNr, 1);
+    EXPECT_EQ(t.z().PortTab[0], PortEintrag{});
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(t.z().PortTab[n], (PortEintrag{9600, "N", 8, 1.0f, QStringLiteral("COM %1").arg(n), 0})) << n;
+    EXPECT_EQ(com.ComPortAuf(), 0) << "already open";
+    EXPECT_TRUE(com.istOffen());
+
+    // Requests: exactly the bytes given, no line end; "°" is one byte B0.
+    com.ComSende(u"V");
+    EXPECT_EQ(pty.lies(300), "V");
+    com.ComSende(u"°");
+    EXPECT_EQ(pty.lies(300), "\xB0");
+
+    // A record line cut into two chunks stands once and unchanged; "°C" arrives as B0 43.
+    ASSERT_TRUE(pty.schreibe("01.07.11;08:0"));
+    ASSERT_TRUE(wartePuffer(t, QStringLiteral("01.07.11;08:0")));
+    ASSERT_TRUE(pty.schreibe("4:41;V001;44;AI00 Temperatur Wohnen\r\n"));
+    ASSERT_TRUE(wartePuffer(t, Zeile));
+    EXPECT_EQ(t.z().ZeilenNr, 1);
+    EXPECT_EQ(t.z().EmpfangsZaehler, 1);
+    ASSERT_TRUE(pty.schreibe("\xB0" "C"));
+    ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C")));
+    // A lone CR is widened.
+    ASSERT_TRUE(pty.schreibe("\r"));
+    ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C\r\n")));
+    // A lone STX is noted with the program's clock.
+    t.uhr.stellen(QDateTime(QDate(2011, 7, 1), QTime(14, 3, 7)), 5123);
+    ASSERT_TRUE(pty.schreibe("\x02"));
+    ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C\r\n001 14:03:07 123 >02(STX)<\r\n")));
+    EXPECT_EQ(t.z().ZeilenNr, 2);
+
+    SchnittstelleEnde(com);
+    EXPECT_FALSE(com.istOffen());
+    com.ComSende(u"P");  // dropped without a word
+    EXPECT_EQ(fehler.count(), 0);
+}
+
+TEST(Schnittstelle, SimulationsEintragLiestUndVerwirft)
+{
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
+    t.z().PortTab[1].ProtokollTyp = 1;
+    ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
+    QTest::qWait(300);
+    EXPECT_TRUE(t.puffer().text().isEmpty());
+    // The dropped line was taken off the line: only what follows arrives.
+    t.z().PortTab[1].ProtokollTyp = 0;
+    ASSERT_TRUE(pty.schreibe("X"));
+    EXPECT_TRUE(wartePuffer(t, QStringLiteral("X"))) << t.puffer().text().toStdString();
+}
+
+TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
+{
+    TestProgramm t;
+    const QString fehlt = t.wurzel.filePath(QStringLiteral("ttyUSB9"));
+    t.programm->umgebung().portGeraete[1] = fehlt;
+    Form1 form(t.k());
+    EXPECT_EQ(t.letzterFehler, "Fehler (1): No such file or directory");
+    EXPECT_EQ(t.exitStatus, 1);
+    EXPECT_FALSE(t.k().com.istOffen());
+}
+
+TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
+{
+    {
+        TestProgramm t;
+        PseudoTerminal& pty = *t.leitung;
+        Form1 form(t.k());
+        EXPECT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
+        EXPECT_EQ(t.z().PortTab[1].Baud, 19200);
+        EXPECT_EQ(t.z().PortTab[2].Baud, 9600);
+        // What arrives while the receive buffer window is hidden is there when it is shown: in
+        // front of the blank TextRecv starts with, where its caret stands.
+        ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
+        ASSERT_TRUE(wartePuffer(t, Zeile + u' '));
+        form.form4().show();
+        auto* recv = form.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+        ASSERT_NE(recv, nullptr);
+        EXPECT_EQ(recv->toPlainText(), Zeile.chopped(2) + QStringLiteral("\n "));
+        speichereBild(&form.form4(), QStringLiteral("form4_empfangen"));
+        form.form4().hide();
+        form.show();
+        form.close();
+        EXPECT_FALSE(t.k().com.istOffen());
+        EXPECT_TRUE(t.letzterFehler.isEmpty());
+    }
+    {
+        // With the simulation the line stays closed, and nothing is reported.
+        TestProgramm t;
+        t.programm->umgebung().simulation = true;
+        Form1 form(t.k());
+        EXPECT_FALSE(t.k().com.istOffen());
+        EXPECT_TRUE(t.letzterFehler.isEmpty());
+        EXPECT_EQ(t.exitStatus, -1);
+    }
+}
+
+TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
+{
+    TestProgramm t;
+    const QString link = t.wurzel.filePath(QStringLiteral("com1"));
+    auto erstes = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(erstes->ok());
+    ASSERT_TRUE(QFile::link(erstes->slave(), link));
+    t.programm->umgebung().portGeraete[1] = link;
+    fSSCom& com = t.k().com;
+    QSignalSpy fehler(&com, &fSSCom::fehler);
+    com.setzeWiederholIntervall(50);
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
+
+    ASSERT_TRUE(erstes->schreibe("vorher\r\n"));
+    ASSERT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\n")));
+
+    // Unplugged: the line hangs up and the device name goes away.
+    erstes.reset();
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 3000));
+    EXPECT_FALSE(com.istOffen());
+    com.ComSende(u"V");  // dropped as on a closed port
+    QTest::qWait(200);  // several failed attempts to reopen
+    EXPECT_TRUE(com.istVerloren());
+
+    // Plugged in again under the same name.
+    PseudoTerminal zweites;
+    ASSERT_TRUE(zweites.ok());
+    ASSERT_TRUE(QFile::link(zweites.slave(), link));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com.istOffen(); }, 3000));
+    EXPECT_FALSE(com.istVerloren());
+    com.ComSende(u"V");
+    EXPECT_EQ(zweites.lies(300), "V");
+    ASSERT_TRUE(zweites.schreibe("nachher\r\n"));
+    EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
+    EXPECT_EQ(fehler.count(), 0) << "a lost line does not end the program";
+}
+
+TEST(Schnittstelle, ReglerAntwortImHauptfenster)
+{
+    // The program against a controller on the line: the first cycle asks for the parameters,
+    // the answers show at the next cycle.
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
+    ASSERT_TRUE(pty.ok());
+    Form1 form(t.k());
+    ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
+    form.Timer1_Timer();
+    ASSERT_EQ(pty.lies(300), "P");
+    const QString antwort = SimText(u"P") + SimText(u"V");
+    ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
+    ASSERT_TRUE(wartePuffer(t, antwort));
+    form.Timer1_Timer();
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text9"))->text(), "07:00:00");
+    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text7"))->text(), "-264");
+    EXPECT_EQ(form.findChild<VbKnopf*>(QStringLiteral("Command16"))->backColor(), Gruen) << "receive indicator";
+    EXPECT_TRUE(t.puffer().text().isEmpty());
+    form.show();
+    speichereBild(&form, QStringLiteral("form1_leitung"));
+}
