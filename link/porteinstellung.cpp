@@ -8,8 +8,7 @@ namespace warmex {
 
 namespace {
 
-template <typename T, std::size_t N, typename W>
-int indexVon(const std::array<T, N>& tabelle, W wert)
+template <typename T, std::size_t N, typename W> int indexVon(const std::array<T, N>& tabelle, W wert)
 {
     const auto it = std::find(tabelle.begin(), tabelle.end(), wert);
     return it == tabelle.end() ? -1 : int(it - tabelle.begin());
@@ -19,20 +18,22 @@ int indexVon(const std::array<T, N>& tabelle, W wert)
 
 QString ProtokollName(std::int16_t typ)
 {
-    static const char* const namen[ProtokollAnzahl] = {"AT Mega 2561 ",        "Simulation",
-                                                       "3964 mit BCC ",        "3964/AS512 ohne BCC ",
-                                                       "3964R/AS512 mit BCC ", "PG-AS511 ",
-                                                       "Buehler Waage"};
+    static const char* const namen[ProtokollAnzahl]
+        = {"AT Mega 2561 ",        "Simulation", "3964 mit BCC ", "3964/AS512 ohne BCC ",
+           "3964R/AS512 mit BCC ", "PG-AS511 ",  "Buehler Waage"};
     return typ >= 0 && typ < ProtokollAnzahl ? QString::fromLatin1(namen[typ]) : QString();
 }
 
 QString BildeEinstellung(const PortEintrag& e)
 {
-    return ZahlMitVorzeichenSpalte(e.Baud) + u',' + e.Paritaet + u',' + ZahlMitVorzeichenSpalte(e.DatenBits) + u',' +
-           ZahlMitVorzeichenSpalte(e.StopBits);
+    return ZahlMitVorzeichenSpalte(e.Baud) + u',' + e.Paritaet + u',' + ZahlMitVorzeichenSpalte(e.DatenBits) + u','
+           + ZahlMitVorzeichenSpalte(e.StopBits);
 }
 
-QString BildeKommandoString(const PortEintrag& e) { return ProtokollName(e.ProtokollTyp) + BildeEinstellung(e); }
+QString BildeKommandoString(const PortEintrag& e)
+{
+    return ProtokollName(e.ProtokollTyp) + BildeEinstellung(e);
+}
 
 EinstellungsWahl ZeigeEinstellung(const PortEintrag& e)
 {

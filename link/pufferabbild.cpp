@@ -6,7 +6,10 @@ namespace warmex {
 
 namespace {
 
-bool istZeilenende(QChar c) { return c == u'\r' || c == u'\n'; }
+bool istZeilenende(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
 
 void sammlePaare(QStringView text, qsizetype von, qsizetype bis, std::vector<qsizetype>& ziel)
 {
@@ -93,7 +96,10 @@ bool PufferAbbild::istUmbruch(qsizetype q) const
     return std::binary_search(m_umbrueche.begin(), m_umbrueche.end(), p) && zurAnsicht(p) == q + 1;
 }
 
-bool PufferAbbild::imPaar(qsizetype p) const { return std::binary_search(m_paare.begin(), m_paare.end(), p - 1); }
+bool PufferAbbild::imPaar(qsizetype p) const
+{
+    return std::binary_search(m_paare.begin(), m_paare.end(), p - 1);
+}
 
 qsizetype PufferAbbild::zumPuffer(qsizetype q) const
 {
@@ -128,8 +134,8 @@ void PufferAbbild::brecheUm(QStringView text, qsizetype von, qsizetype bis)
 {
     // How far the line already runs at `von`: back to its start or its last display break.
     const auto vorher = std::upper_bound(m_umbrueche.begin(), m_umbrueche.end(), von);
-    const qsizetype grenze =
-        std::max(vorher == m_umbrueche.begin() ? qsizetype(0) : *std::prev(vorher), von - Zeilenlaenge);
+    const qsizetype grenze
+        = std::max(vorher == m_umbrueche.begin() ? qsizetype(0) : *std::prev(vorher), von - Zeilenlaenge);
     qsizetype lauf = 0;
     for (qsizetype i = von - 1; i >= grenze && !istZeilenende(text[i]); --i)
         ++lauf;
@@ -150,8 +156,7 @@ void PufferAbbild::brecheUm(QStringView text, qsizetype von, qsizetype bis)
     m_umbrueche.insert(pos, neue.begin(), neue.end());
 }
 
-PufferAbbild::Aenderung PufferAbbild::aendern(QStringView text, qsizetype von, qsizetype entfernt,
-                                              qsizetype eingefuegt)
+PufferAbbild::Aenderung PufferAbbild::aendern(QStringView text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
 {
     qsizetype a = von;
     qsizetype bisAlt = von + entfernt;

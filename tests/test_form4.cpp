@@ -35,7 +35,10 @@ struct Fenster {
 
     Form4& f4() { return form.form4(); }
     QPlainTextEdit* box() { return f4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv")); }
-    void klick(const char* name) { QTest::mouseClick(f4().findChild<VbKnopf*>(QString::fromLatin1(name)), Qt::LeftButton); }
+    void klick(const char* name)
+    {
+        QTest::mouseClick(f4().findChild<VbKnopf*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
     /// Shows the window as "Recv Buffer" does.
     void zeige()
     {
@@ -59,7 +62,8 @@ TEST(Form4, FensterUndAnfangstext)
     Form4& w = f.f4();
     EXPECT_FALSE(w.isVisible()) << "loaded hidden with the main window";
     EXPECT_EQ(w.windowTitle(), "Receive Buffer");
-    EXPECT_FALSE(w.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+    EXPECT_FALSE(w.windowFlags()
+                 & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
     EXPECT_EQ(w.size(), QSize(tw(8880), tw(6930)));
     EXPECT_EQ(f.t.puffer().text(), " ");
     w.show();
@@ -115,7 +119,8 @@ TEST(Form4, KnoepfeInDerSimulation)
     for (const Fall& fall : faelle) {
         f.klick(fall.knopf);
         EXPECT_EQ(f.t.puffer().text(), fall.puffer) << fall.knopf;
-        EXPECT_EQ(f.ansicht(), QString(fall.puffer).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))) << fall.knopf;
+        EXPECT_EQ(f.ansicht(), QString(fall.puffer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+            << fall.knopf;
         EXPECT_EQ(f.box()->textCursor().position(), 0) << fall.knopf;
     }
 
@@ -411,9 +416,10 @@ TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
             s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
         return s;
     };
-    const Qt::Key tasten[] = {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up,        Qt::Key_Down,  Qt::Key_Home,
+    const Qt::Key tasten[] = {Qt::Key_Left, Qt::Key_Right,     Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Home,
                               Qt::Key_End,  Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return};
-    const int schritte = qEnvironmentVariableIntValue("WARMEX_SCHRITTE") > 0 ? qEnvironmentVariableIntValue("WARMEX_SCHRITTE") : 2000;
+    const int schritte
+        = qEnvironmentVariableIntValue("WARMEX_SCHRITTE") > 0 ? qEnvironmentVariableIntValue("WARMEX_SCHRITTE") : 2000;
     for (int schritt = 0; schritt < schritte; ++schritt) {
         switch (z.bounded(4)) {
         case 0:

@@ -12,8 +12,8 @@
 
 #include "app/widgets/form1.h"
 #include "app/zustand.h"
-#include "link/fsscom.h"
 #include "common/widgets/vbcontrols.h"
+#include "link/fsscom.h"
 #include "link/porteinstellung.h"
 #include "link/widgets/fsspara.h"
 #include "tests/testkit.h"
@@ -129,7 +129,10 @@ QRadioButton* option(QWidget& d, const char* name)
     return o;
 }
 
-QString kommando(QWidget& d) { return d.findChild<QLabel*>(QStringLiteral("KommandoStringBox"))->text(); }
+QString kommando(QWidget& d)
+{
+    return d.findChild<QLabel*>(QStringLiteral("KommandoStringBox"))->text();
+}
 
 void klick(QWidget& d, const char* name)
 {
@@ -152,6 +155,7 @@ TEST(fSSpara, BedienungUeberMehrereOeffnungen)
         const char* portEinstellung;
         const char* kopplung;
     };
+    // clang-format off
     const Fall faelle[] = {
         {"start-up, Zurück", {}, Qt::Key_Escape, "AT Mega 2561  19200,N, 8, 1", 0, 1, 0, "19200,N,8,1",
          "Kopplung 19200,N,8,1"},
@@ -173,6 +177,7 @@ TEST(fSSpara, BedienungUeberMehrereOeffnungen)
          {"CommBox1", "Baud1920Box", "EinstellenButton"}, Qt::Key_unknown, "Simulation 19200,N, 8, 1", 1, 1, 1,
          " 19200,N, 8, 1", "Simulation"},
     };
+    // clang-format on
     Programm1 p;
     Zustand& z = p.t.z();
     const PortEintrag com1 = z.PortTab[1];
@@ -236,7 +241,8 @@ TEST(fSSpara, Geometrie)
     EXPECT_EQ(d.windowTitle(), "Einstellen der Schnittstellenparameter");
     EXPECT_EQ(d.size(), QSize(tw(5580), tw(5370)));
     EXPECT_EQ(d.pos(), QPoint(tw(1800), tw(1500)));
-    EXPECT_FALSE(d.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
+    EXPECT_FALSE(d.windowFlags()
+                 & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint));
     EXPECT_TRUE(d.font().bold());
     struct G {
         const char* name;

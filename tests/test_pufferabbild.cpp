@@ -54,7 +54,8 @@ TEST(PufferAbbild, ZufaelligeAenderungenBleibenStimmig)
         const QString neu = z.bounded(20) == 0 ? QString(int(z.bounded(2500)), u'y') : zufallsText(z, z.bounded(6));
         text.replace(von, entfernt, neu);
         const PufferAbbild::Aenderung ae = abbild.aendern(text, von, entfernt, neu.size());
-        ansicht.replace(ae.ansichtVon, ae.ansichtBis - ae.ansichtVon, abbild.ansichtsText(text, ae.pufferVon, ae.pufferBis));
+        ansicht.replace(ae.ansichtVon, ae.ansichtBis - ae.ansichtVon,
+                        abbild.ansichtsText(text, ae.pufferVon, ae.pufferBis));
         SCOPED_TRACE(schritt);
         if (schritt % 50 == 0 || text.size() < 64)
             pruefe(abbild, text, ansicht);
@@ -75,17 +76,19 @@ TEST(PufferAbbild, LangeZeilenWerdenFuerDieAnzeigeUmgebrochen)
         const qsizetype von = text.size();
         text += stueck;
         const auto ae = abbild.aendern(text, von, 0, stueck.size());
-        ansicht.replace(ae.ansichtVon, ae.ansichtBis - ae.ansichtVon, abbild.ansichtsText(text, ae.pufferVon, ae.pufferBis));
+        ansicht.replace(ae.ansichtVon, ae.ansichtBis - ae.ansichtVon,
+                        abbild.ansichtsText(text, ae.pufferVon, ae.pufferBis));
     }
     for (const QString& zeile : ansicht.split(u'\n'))
         EXPECT_LE(zeile.size(), PufferAbbild::Zeilenlaenge);
     EXPECT_EQ(QString(ansicht).remove(u'\n'), text);
     abbild.neu(text);
-    EXPECT_EQ(abbild.ansichtsText(text, 0, text.size()), ansicht) << "built afresh, the breaks stand in the same places";
+    EXPECT_EQ(abbild.ansichtsText(text, 0, text.size()), ansicht)
+        << "built afresh, the breaks stand in the same places";
 
     // CR LF, lone CR and lone LF are one break each and start a new count.
     text = QString(1000, u'a') + QStringLiteral("\r\n") + QString(1000, u'b') + u'\r' + QString(1030, u'c');
     abbild.neu(text);
-    EXPECT_EQ(abbild.ansichtsText(text, 0, text.size()),
-              QString(1000, u'a') + u'\n' + QString(1000, u'b') + u'\n' + QString(1024, u'c') + u'\n' + QString(6, u'c'));
+    EXPECT_EQ(abbild.ansichtsText(text, 0, text.size()), QString(1000, u'a') + u'\n' + QString(1000, u'b') + u'\n'
+                                                             + QString(1024, u'c') + u'\n' + QString(6, u'c'));
 }

@@ -24,11 +24,9 @@ namespace {
 /// line ends stay exactly what they were; the box then shows it like any other change.
 class PufferAnsicht final : public QPlainTextEdit {
 public:
-    PufferAnsicht(QWidget* parent, std::function<void(const QString&)> einfuegen,
-                  std::function<bool(int)> istUmbruch)
+    PufferAnsicht(QWidget* parent, std::function<void(const QString&)> einfuegen, std::function<bool(int)> istUmbruch)
         : QPlainTextEdit(parent), m_einfuegen(std::move(einfuegen)), m_istUmbruch(std::move(istUmbruch))
-    {
-    }
+    {}
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -74,7 +72,10 @@ std::pair<qsizetype, qsizetype> gleicheRaender(QStringView a, QStringView b)
 }
 
 /// Document positions are int; a buffer beyond that could not be shown anyway.
-int alsInt(qsizetype p) { return int(std::clamp<qsizetype>(p, 0, INT_MAX)); }
+int alsInt(qsizetype p)
+{
+    return int(std::clamp<qsizetype>(p, 0, INT_MAX));
+}
 
 }  // namespace
 
@@ -112,8 +113,7 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
         connect(ziel, &QPushButton::clicked, this, klick);
     };
     knopf(Command3, "Command3", QStringLiteral("Laden von der Warmex"), 240, 5880, 4095, 375, &Form4::Command3_Click);
-    knopf(Command1, "Command1", QStringLiteral("Lösche Empfangsbuffer"), 4320, 5880, 4335, 375,
-          &Form4::Command1_Click);
+    knopf(Command1, "Command1", QStringLiteral("Lösche Empfangsbuffer"), 4320, 5880, 4335, 375, &Form4::Command1_Click);
     knopf(Command4, "Command4", QStringLiteral("Variable"), 240, 6240, 1335, 375, &Form4::Command4_Click);
     knopf(Command5, "Command5", QStringLiteral("Parameter"), 1560, 6240, 1455, 375, &Form4::Command5_Click);
     knopf(Command6, "Command6", QStringLiteral("Archiv"), 3000, 6240, 1335, 375, &Form4::Command6_Click);
@@ -129,9 +129,15 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
 
 Form4::~Form4() = default;
 
-void Form4::Command1_Click() { k.puffer.leeren(); }
+void Form4::Command1_Click()
+{
+    k.puffer.leeren();
+}
 
-void Form4::Command2_Click() { close(); }
+void Form4::Command2_Click()
+{
+    close();
+}
 
 void Form4::Command3_Click()
 {
@@ -142,9 +148,18 @@ void Form4::Command3_Click()
         SimAntwort(k.puffer, u"V");
 }
 
-void Form4::Command4_Click() { SendeAnfrage(k, u"V"); }
-void Form4::Command5_Click() { SendeAnfrage(k, u"P"); }
-void Form4::Command6_Click() { SendeAnfrage(k, u"A"); }
+void Form4::Command4_Click()
+{
+    SendeAnfrage(k, u"V");
+}
+void Form4::Command5_Click()
+{
+    SendeAnfrage(k, u"P");
+}
+void Form4::Command6_Click()
+{
+    SendeAnfrage(k, u"A");
+}
 
 void Form4::showEvent(QShowEvent* e)
 {

@@ -97,7 +97,8 @@ void fSSpara::baueFenster()
         const char* name;
         const char* text;
         int y;
-    } paritaet[] = {{"ParitätKeineBox", "Keine", 840}, {"ParitätGeradeBox", "Gerade", 300},
+    } paritaet[] = {{"ParitätKeineBox", "Keine", 840},
+                    {"ParitätGeradeBox", "Gerade", 300},
                     {"ParitätUngeradeBox", "Ungerade", 570}};
     for (std::size_t i = 0; i < 3; ++i) {
         m_paritaet[i] = option(frame3, QString::fromUtf8(paritaet[i].name), QString::fromLatin1(paritaet[i].text), 120,
@@ -125,7 +126,7 @@ void fSSpara::baueFenster()
     // The protocol options sit on the form itself, over the frame, and form a group of their own.
     rahmen("Frame4", QStringLiteral("Protokoll"), 240, 3240, 5175, 1335);
     for (int i = 0; i < int(Protokoll.size()); ++i) {
-        const QString text = i == 0 ? QStringLiteral("AT MEGA 2561        ")
+        const QString text = i == 0   ? QStringLiteral("AT MEGA 2561        ")
                              : i == 1 ? QStringLiteral("Simulation")
                                       : QString();
         Protokoll[i] = option(this, QStringLiteral("Protokoll%1").arg(i), text, 360, 3480 + i * 240, [this, &z, i] {
@@ -178,7 +179,10 @@ void fSSpara::ZeigeEinstellung()
         zeigeFehlerUndEnde(k.umgebung, w.fehler, QStringLiteral("Laufzeitfehler"));
 }
 
-void fSSpara::zeigeKommandoString() { KommandoStringBox->setText(BildeKommandoString(k.zustand.PortTab[0])); }
+void fSSpara::zeigeKommandoString()
+{
+    KommandoStringBox->setText(BildeKommandoString(k.zustand.PortTab[0]));
+}
 
 void fSSpara::EinstellenButton_Click()
 {
@@ -189,6 +193,9 @@ void fSSpara::EinstellenButton_Click()
     accept();
 }
 
-void fSSpara::ZurueckButton_Click() { reject(); }
+void fSSpara::ZurueckButton_Click()
+{
+    reject();
+}
 
 }  // namespace warmex

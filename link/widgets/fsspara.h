@@ -48,7 +48,7 @@ private:
     std::array<QRadioButton*, 3> m_datenBits{};
     std::array<QRadioButton*, 3> m_stopBits{};
     std::array<QRadioButton*, 3> m_paritaet{};  ///< in the order of ParitaetWerte: N, E, O
-    std::array<QRadioButton*, 5> CommBox{};     ///< index 1 to 4
+    std::array<QRadioButton*, 5> CommBox{};  ///< index 1 to 4
     std::array<QRadioButton*, 7> Protokoll{};
     QLabel* KommandoStringBox = nullptr;
     /// What a click on each option does.
