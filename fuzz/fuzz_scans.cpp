@@ -12,54 +12,9 @@
 #include "app/zyklusscan.h"
 #include "common/ansi.h"
 #include "fuzz/fuzzhilfe.h"
+#include "tests/einfachescans.h"
 
 using namespace warmex;
-
-namespace {
-
-void langsamWerte(QStringView b, QChar familie, WerteTabelle& t)
-{
-    for (int i = 1; i <= 20; ++i) {
-        const QString key = familie + QStringLiteral("%1").arg(i, 3, 10, QChar(u'0'));
-        const qsizetype p = b.indexOf(key);
-        if (p < 0) {
-            if (i == 1)
-                return;
-            continue;
-        }
-        const qsizetype e = b.indexOf(u';', p + 5);
-        if (e >= 0)
-            t[i] = b.mid(p + 5, e - p - 5).toString();
-    }
-}
-
-void langsamArchiv(QStringView b, ArchivZeilen& a, QStringList& namen)
-{
-    qsizetype j = 0;
-    for (int pass = 0; pass < 62; ++pass) {
-        j = b.indexOf(u"A000", j);
-        if (j >= 0) {
-            const qsizetype e = b.indexOf(u';', j + 5);
-            if (e >= 0)
-                a[0] = b.mid(j + 5, e - j - 5).toString();
-        }
-        if (j < 0 || a[0].isEmpty())
-            return;
-        for (int i = 1; i <= 20; ++i) {
-            const QString key = QStringLiteral("A%1").arg(i, 3, 10, QChar(u'0'));
-            const qsizetype q = b.indexOf(key, j);
-            if (q < 0)
-                continue;
-            const qsizetype c = b.indexOf(u"\r\n", q + 5);
-            if (c >= 0 && q >= 18)
-                a[i] = b.mid(q - 18, c - (q - 18)).toString();
-        }
-        j += 5;
-        namen << u'A' + a[0].mid(6, 2) + a[0].mid(3, 2) + a[0].mid(0, 2);
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t laenge)
 {
@@ -67,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     for (QChar familie : {QChar(u'P'), QChar(u'V')}) {
         WerteTabelle schnell, langsam;
         ScanWerte(puffer, familie, schnell);
-        langsamWerte(puffer, familie, langsam);
+        einfach::ScanWerte(puffer, familie, langsam);
         pruefe(schnell == langsam);
         for (const QString& w : schnell)
             pruefe(!w.contains(u';'));
@@ -76,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     ArchivZeilen schnell, langsam;
     QStringList namenSchnell, namenLangsam;
     ScanArchiv(puffer, schnell, [&](const QString& n) { namenSchnell << n; });
-    langsamArchiv(puffer, langsam, namenLangsam);
+    einfach::ScanArchiv(puffer, langsam, [&](const QString& n) { namenLangsam << n; });
     pruefe(schnell == langsam);
     pruefe(namenSchnell == namenLangsam);
 
@@ -86,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
         ArchivZeilen a;
         QStringList namen;
         ScanZyklus(puffer, p, v, a, [&](const QString& n) { namen << n; });
-        langsamWerte(puffer, u'P', pLangsam);
-        langsamWerte(puffer, u'V', vLangsam);
+        einfach::ScanWerte(puffer, u'P', pLangsam);
+        einfach::ScanWerte(puffer, u'V', vLangsam);
         pruefe(p == pLangsam && v == vLangsam && a == langsam && namen == namenLangsam);
     }
 

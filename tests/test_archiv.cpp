@@ -14,6 +14,7 @@
 #include "app/werte.h"
 #include "app/zyklusscan.h"
 #include "app/widgets/form1.h"
+#include "tests/einfachescans.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -58,31 +59,11 @@ std::vector<Aufruf> scanne(QStringView puffer, ArchivZeilen& a)
     return aufrufe;
 }
 
-/// The scan searched key by key, pass by pass, from each pass's A000: slow, plainly right.
+/// The same calls from the plain key-by-key scan.
 std::vector<Aufruf> scanneEinfach(QStringView b, ArchivZeilen& a)
 {
     std::vector<Aufruf> aufrufe;
-    qsizetype j = 0;
-    for (int pass = 0; pass < 62; ++pass) {
-        j = b.indexOf(u"A000", j);
-        if (j >= 0) {
-            const qsizetype e = b.indexOf(u';', j + 5);
-            if (e >= 0)
-                a[0] = b.mid(j + 5, e - j - 5).toString();
-        }
-        if (j < 0 || a[0].isEmpty())
-            break;
-        for (int i = 1; i <= 20; ++i) {
-            const qsizetype q = b.indexOf(schluessel(i), j);
-            if (q < 0)
-                continue;
-            const qsizetype c = b.indexOf(u"\r\n", q + 5);
-            if (c >= 0 && q >= 18)
-                a[i] = b.mid(q - 18, c - (q - 18)).toString();
-        }
-        j += 5;
-        aufrufe.push_back({u'A' + a[0].mid(6, 2) + a[0].mid(3, 2) + a[0].mid(0, 2), archivInhalt(a)});
-    }
+    einfach::ScanArchiv(b, a, [&](const QString& n) { aufrufe.push_back({n, archivInhalt(a)}); });
     return aufrufe;
 }
 

@@ -5,6 +5,7 @@
 #include "app/kontext.h"
 #include "app/simulation.h"
 #include "app/werte.h"
+#include "tests/einfachescans.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -71,14 +72,7 @@ TEST(ScanWerte, GleichwertigMitEinzelsuche)
     WerteTabelle schnell;
     ScanWerte(puffer, u'V', schnell);
     WerteTabelle einzeln;
-    for (int i = 1; i <= 20; ++i) {
-        const qsizetype p = puffer.indexOf(QStringLiteral("V%1").arg(i, 3, 10, QChar(u'0')));
-        if (p < 0)
-            continue;
-        const qsizetype e = puffer.indexOf(u';', p + 5);
-        if (e >= 0)
-            einzeln[i] = puffer.mid(p + 5, e - p - 5);
-    }
+    einfach::ScanWerte(puffer, u'V', einzeln);
     EXPECT_EQ(schnell, einzeln);
     EXPECT_EQ(schnell[1], "");
     EXPECT_EQ(schnell[3], "004");

@@ -1,0 +1,54 @@
+#pragma once
+// The scans done the plain way: every key searched on its own with indexOf, pass by pass. Slow,
+// but plainly right, so the tests and the fuzz target compare the fast scans against them.
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+#include "app/archivscan.h"
+#include "app/werte.h"
+
+namespace warmex::einfach {
+
+inline QString schluessel(QChar familie, int i) { return familie + QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')); }
+
+inline void ScanWerte(QStringView b, QChar familie, WerteTabelle& t)
+{
+    if (b.indexOf(schluessel(familie, 1)) < 0)
+        return;
+    for (int i = 1; i <= 20; ++i) {
+        const qsizetype p = b.indexOf(schluessel(familie, i));
+        if (p < 0)
+            continue;
+        const qsizetype e = b.indexOf(u';', p + 5);
+        if (e >= 0)
+            t[i] = b.mid(p + 5, e - p - 5).toString();
+    }
+}
+
+inline void ScanArchiv(QStringView b, ArchivZeilen& a, const std::function<void(const QString&)>& MakeArchiv)
+{
+    qsizetype j = 0;
+    for (int pass = 0; pass < 62; ++pass) {
+        j = b.indexOf(u"A000", j);
+        if (j >= 0) {
+            const qsizetype e = b.indexOf(u';', j + 5);
+            if (e >= 0)
+                a[0] = b.mid(j + 5, e - j - 5).toString();
+        }
+        if (j < 0 || a[0].isEmpty())
+            return;
+        for (int i = 1; i <= 20; ++i) {
+            const qsizetype q = b.indexOf(schluessel(u'A', i), j);
+            if (q < 0)
+                continue;
+            const qsizetype c = b.indexOf(u"\r\n", q + 5);
+            if (c >= 0 && q >= 18)
+                a[i] = b.mid(q - 18, c - (q - 18)).toString();
+        }
+        j += 5;
+        MakeArchiv(u'A' + a[0].mid(6, 2) + a[0].mid(3, 2) + a[0].mid(0, 2));
+    }
+}
+
+}  // namespace warmex::einfach
