@@ -22,12 +22,14 @@ log=demo/regler.log
 ./build/regler/warmex-regler --link "$link" --push 2 --day-minutes 120 >"$log" 2>&1 &
 regler=$!
 trap 'kill "$regler" 2>/dev/null || true; wait "$regler" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do
-  [ -L "$link" ] && break
+# Its first line, the path of the line, comes once the link is in place. The link alone says
+# nothing: one left behind by an emulator that was killed may still be there.
+for _ in $(seq 100); do
+  [ "$(wc -l <"$log")" -ge 1 ] && break
   kill -0 "$regler" 2>/dev/null || break
   sleep 0.1
 done
-if [ ! -L "$link" ]; then
+if [ "$(wc -l <"$log")" -lt 1 ] || ! kill -0 "$regler" 2>/dev/null; then
   echo "warmex-regler did not start:" >&2
   cat "$log" >&2
   exit 1
