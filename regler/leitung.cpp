@@ -86,10 +86,10 @@ qint64 PtyLeitung::schreibe(QByteArrayView bytes)
     }
 }
 
-bool PtyLeitung::unGelesen() const
+qint64 PtyLeitung::unGelesen() const
 {
     int wartend = 0;
-    return ::ioctl(m_slave, FIONREAD, &wartend) == 0 && wartend > 0;
+    return ::ioctl(m_slave, FIONREAD, &wartend) == 0 ? wartend : 0;
 }
 
 void PtyLeitung::verwirfUngelesenes() { ::tcflush(m_slave, TCIFLUSH); }

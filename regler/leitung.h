@@ -19,8 +19,8 @@ public:
     /// Writes as much of `bytes` as the line takes now: the number written, 0 when the line is
     /// full for the moment, -1 when it is gone.
     virtual qint64 schreibe(QByteArrayView bytes) = 0;
-    /// True when output written earlier still waits unread: nobody has the line open.
-    [[nodiscard]] virtual bool unGelesen() const { return false; }
+    /// How many bytes written earlier still wait unread (as far as the line can tell).
+    [[nodiscard]] virtual qint64 unGelesen() const { return 0; }
     /// Drops output that nobody read.
     virtual void verwirfUngelesenes() {}
     /// The path the program opens.
@@ -43,7 +43,7 @@ public:
     ~PtyLeitung() override;
 
     qint64 schreibe(QByteArrayView bytes) override;
-    [[nodiscard]] bool unGelesen() const override;
+    [[nodiscard]] qint64 unGelesen() const override;
     void verwirfUngelesenes() override;
     [[nodiscard]] QString pfad() const override { return m_pfad; }
 

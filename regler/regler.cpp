@@ -19,6 +19,7 @@ Regler::Regler(Leitung& leitung, ReglerOptionen optionen, std::function<void(con
       m_sender(leitung, m_opt.sendeArt, m_zufall)
 {
     m_lauf.start();
+    m_zuletztGelesen.start();
     connect(&m_leitung, &Leitung::empfangen, this, &Regler::empfange);
     // The plant runs on between requests so that its day rolls over on time.
     m_takt.setInterval(500);
@@ -53,10 +54,19 @@ void Regler::anfrage(char zeichen)
 
 void Regler::schiebeVariable()
 {
-    // Output that still lies unread a while after it was written means nobody has the line
-    // open; keep only fresh values for whoever opens it next, and never fill the line up.
-    if (m_sender.msSeitSchreiben() > 300 && m_leitung.unGelesen())
+    // Output that nobody has taken for seconds means nobody has the line open: drop it, so that
+    // whoever opens it next gets fresh values and the line never fills up. Seconds, not less: a
+    // reader that is only busy for a while must lose nothing it asked for. (The count the line
+    // reports stops growing once its buffer is full, so only a falling count shows a reader.)
+    qint64 offen = m_leitung.unGelesen();
+    if (offen == 0 || offen < m_offenZuvor) {
+        m_zuletztGelesen.restart();
+    } else if (m_zuletztGelesen.elapsed() > 5000) {
         m_leitung.verwirfUngelesenes();
+        m_zuletztGelesen.restart();
+        offen = 0;
+    }
+    m_offenZuvor = offen;
     antworte('V');
 }
 

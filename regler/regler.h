@@ -61,6 +61,8 @@ private:
     Anlage m_anlage;
     Sender m_sender;
     QElapsedTimer m_lauf;
+    QElapsedTimer m_zuletztGelesen;  // when the line last showed a reader at work
+    qint64 m_offenZuvor = 0;  // unread bytes at the previous push
     QTimer m_takt;
     QTimer m_push;
 };

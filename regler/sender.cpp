@@ -1,7 +1,6 @@
 #include "regler/sender.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "regler/leitung.h"
 
@@ -40,7 +39,6 @@ qsizetype Sender::wartend() const
     return n;
 }
 
-qint64 Sender::msSeitSchreiben() const { return m_zuletzt.isValid() ? m_zuletzt.elapsed() : INT64_MAX; }
 
 void Sender::plane(int ms) { m_timer.start(std::max(ms, 0)); }
 
@@ -68,7 +66,6 @@ void Sender::weiter()
         return;
     }
     s.gesendet += geschrieben;
-    m_zuletzt.start();
     int pause = 0;
     if (m_art.baudTakt)
         pause = static_cast<int>((geschrieben * 10 * 1000 + 19199) / 19200);

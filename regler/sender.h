@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <deque>
@@ -32,8 +31,6 @@ public:
     void sende(QByteArray bytes, bool allein = false);
     /// Output still waiting to be written.
     [[nodiscard]] qsizetype wartend() const;
-    /// Milliseconds since bytes last went onto the line (a large number before the first).
-    [[nodiscard]] qint64 msSeitSchreiben() const;
 
 private:
     struct Stueck {
@@ -49,7 +46,6 @@ private:
     std::mt19937& m_zufall;
     std::deque<Stueck> m_warte;
     QTimer m_timer;
-    QElapsedTimer m_zuletzt;
 };
 
 }  // namespace warmex::regler

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -346,6 +347,22 @@ TEST(ReglerProzess, SchiebtVariableUngefragt)
     ASSERT_TRUE(oeffne(port, r.pfad));
     const QStringList zeilen = zeilenAus(leseZeilen(port, 17));
     EXPECT_EQ(kennungen(zeilen), reihe(u'V', 1, 17));
+}
+
+// A reader that is busy for a moment loses nothing: the pushes that came meanwhile wait behind
+// the answer it asked for.
+TEST(ReglerProzess, LangsamerLeserVerliertNichts)
+{
+    ReglerProzess r;
+    ASSERT_TRUE(r.start({u"--push"_s, u"1"_s}));
+    QSerialPort port;
+    ASSERT_TRUE(oeffne(port, r.pfad));
+    port.write("A");
+    ASSERT_TRUE(port.waitForBytesWritten(1000));
+    QThread::msleep(2500);  // not reading: the answer and two pushes wait in the line
+    const QStringList zeilen = zeilenAus(leseZeilen(port, 18 + 17));
+    EXPECT_EQ(kennungen(zeilen.mid(0, 18)), reihe(u'A', 0, 17));
+    EXPECT_EQ(kennungen(zeilen.mid(18, 17)), reihe(u'V', 1, 17));
 }
 
 // SIGINT and SIGTERM end it with status 0 and take its link away; a killed emulator leaves a
