@@ -365,13 +365,13 @@ TEST(ReglerProzess, LangsamerLeserVerliertNichts)
     EXPECT_EQ(kennungen(zeilen.mid(18, 17)), reihe(u'V', 1, 17));
 }
 
-// SIGINT and SIGTERM end it with status 0 and take its link away; a killed emulator leaves a
+// SIGINT, SIGTERM and SIGHUP end it with status 0 and take its link away; a killed emulator leaves a
 // dangling link that the next one takes over; a file that is not a link is never replaced.
 TEST(ReglerProzess, StopUndVerweis)
 {
     QTemporaryDir dir;
     const QString link = dir.filePath(u"regler.tty"_s);
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         ReglerProzess r;
         ASSERT_TRUE(r.start({u"--link"_s, link}));
         EXPECT_EQ(QFileInfo(link).symLinkTarget(), r.pfad);
