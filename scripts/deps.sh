@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Warmex needs to build and test, where they are missing.
+# Installs the Debian packages Warmex needs to build, test and package, where they are missing.
+# (CPack needs `file` and dpkg-dev's dpkg-shlibdeps for the package's dependencies: without the
+# latter it would build a package that depends on no Qt library.)
 set -euo pipefail
 pakete=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev qt6-charts-dev
-        qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev)
+        qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev
+        file dpkg-dev)
 fehlt=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlt+=("$p")
@@ -10,7 +13,13 @@ done
 if [ ${#fehlt[@]} -gt 0 ]; then
   echo "Installing: ${fehlt[*]}"
   sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "Run this as root, or install sudo, so that the packages can be installed." >&2
+      exit 1
+    fi
+    sudo="sudo"
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${fehlt[@]}"
 fi
