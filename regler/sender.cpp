@@ -39,7 +39,6 @@ qsizetype Sender::wartend() const
     return n;
 }
 
-
 void Sender::plane(int ms) { m_timer.start(std::max(ms, 0)); }
 
 void Sender::weiter()
