@@ -350,6 +350,28 @@ TEST(Form7, AndereJahresdateiGiltErstBeimNaechstenMonatsklick)
     EXPECT_EQ(f.grid2()->zelle(0, 1), " 0");
 }
 
+TEST(Form7, SchreibenNimmtDieStatistikDerGewaehltenDateiUndDesMonats)
+{
+    // The month line must never carry another year's temperatures, nor empty ones because the
+    // month was chosen before the year file.
+    Fenster f;
+    f.jahresdatei(QStringLiteral("Ja2008.csv"), kennzeilen());
+    f.jahresdatei(QStringLiteral("Ja2009.csv"), kennzeilen());
+    f.tag("08", 2, 1, "-7");
+    f.tag("09", 2, 1, "8");
+    f.oeffnen();
+    f.waehleMonat(2);
+    f.waehleDatei(QStringLiteral("Ja2008.csv"));
+    f.schreiben();
+    EXPECT_EQ(zeilenVon(leseBytes(f.jahrPfad(QStringLiteral("Ja2008.csv")))).value(2),
+              "02,45,6,270,S,-7, 0, 0, 1, 0, 28, 0, 0, 0,");
+    f.waehleDatei(QStringLiteral("Ja2009.csv"));
+    f.schreiben();
+    EXPECT_EQ(zeilenVon(leseBytes(f.jahrPfad(QStringLiteral("Ja2009.csv")))).value(2),
+              "02,45,6,270,S, 0, 8, 0, 0, 0, 27, 1, 0, 0,");
+    EXPECT_EQ(f.grid1()->zelle(1, 11), "8") << "the window shows what was written";
+}
+
 TEST(Form7, KommaImVerbrauch)
 {
     // A decimal comma is stored as a point; the line keeps its 14 fields.

@@ -184,6 +184,11 @@ void Form7::Command2_Click()
         werte.append(wert);
     }
 
+    // The statistic shown may belong to another year file, or be none at all when the month
+    // was chosen before the file: the line gets the statistic of the month it is written for.
+    if (m_geladeneDatei != datei || m_geladenerMonat != monat - 1)
+        List1_Click();
+
     QStringList statistik;
     for (int r = 0; r < 9; ++r)
         statistik.append(Grid2->zelle(r, 1));
