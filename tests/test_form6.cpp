@@ -201,6 +201,15 @@ TEST(Form6, SaveSchreibtDieSummenInInhaltIni)
     f.klicke("Command2");
     EXPECT_EQ(leseBytes(f.iniPfad()), andere + "[JA2008.CSV]\r\ngas= 1000\r\nWasser= 100\r\nStrom= 3000\r\n");
 
+    // A year file gone since the list was read shows zeros, which must not replace its sums.
+    const QByteArray gespeichert = leseBytes(f.iniPfad());
+    ASSERT_TRUE(QFile::remove(QDir(f.t.jahr()).filePath(QStringLiteral("Ja2008.csv"))));
+    f.waehleJahr(QStringLiteral("Ja2007.csv"));
+    f.waehleJahr(QStringLiteral("Ja2008.csv"));
+    EXPECT_EQ(f.zeile(13).value(1), " 0");
+    f.klicke("Command2");
+    EXPECT_EQ(leseBytes(f.iniPfad()), gespeichert);
+
     // A missing settings file is created.
     ASSERT_TRUE(QFile::remove(f.iniPfad()));
     f.waehleJahr(QStringLiteral("Ja2009.csv"));
