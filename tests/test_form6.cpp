@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "common/widgets/vbcontrols.h"
@@ -251,6 +252,11 @@ TEST(Form6, KurvenKnoepfeZeigenDieDateien)
     ASSERT_NE(preis, nullptr);
     ASSERT_EQ(preis->diagramme().size(), 1);
     EXPECT_EQ(preis->diagramme()[0].reihen[0].werte, (QList<std::optional<double>>{0.0, 746.0, 0.0}));
+    // The charts are larger than the viewer; held above it they would hide its buttons.
+    for (QWidget* w : {static_cast<QWidget*>(jahr), static_cast<QWidget*>(preis)}) {
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), nullptr) << w->objectName().toStdString();
+    }
     speichereBild(summe, QStringLiteral("kurve_summe"));
     speichereBild(jahr, QStringLiteral("kurve_jahr"));
     speichereBild(monat, QStringLiteral("kurve_monat"));

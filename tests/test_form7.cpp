@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -505,6 +506,11 @@ TEST(Form7, JahresknoepfeDesHauptfensters)
     jahr->click();
     ASSERT_EQ(haupt.findChildren<Form6*>().size(), 1);
     EXPECT_TRUE(haupt.findChildren<Form6*>().first()->isVisible());
+    // Both are windows of their own on the desktop: the main window can be brought forward.
+    for (QWidget* w : {static_cast<QWidget*>(offen.first()), static_cast<QWidget*>(haupt.findChild<Form6*>())}) {
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), nullptr) << w->objectName().toStdString();
+    }
 }
 
 TEST(Form7, BildMitGeladenemMonat)

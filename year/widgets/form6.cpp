@@ -34,6 +34,7 @@ Form6::Form6(Kontext& kontext, QWidget* parent)
     setWindowTitle(QStringLiteral("Warmexsarchiv"));
     setFont(sansFont(8.25));
     setFixedSize(tw(13935), tw(6060));
+    eigenesFenster(this);
 
     m_File1 = new QListWidget(this);
     m_File1->setObjectName(QStringLiteral("File1"));

@@ -40,6 +40,7 @@ Form7::Form7(Kontext& kontext, QWidget* parent)
     setWindowTitle(QStringLiteral("Form7"));
     setFont(sansFont(8.25));
     setFixedSize(tw(12765), tw(10545));
+    eigenesFenster(this);
 
     File1 = liste(this, QStringLiteral("File1"), 240, 240, 1215, 3990);
     List1 = liste(this, QStringLiteral("List1"), 1560, 240, 1215, 3960);

@@ -175,6 +175,8 @@ KurvenFenster::KurvenFenster(const QString& name, const QString& titel, const QL
 #endif
     // Wide enough for the twelve month names under a year curve.
     resize(1000, m_diagramme.size() > 1 ? 760 : 420);
+    // Larger than the viewer: held above it, the chart would hide its lists and buttons.
+    eigenesFenster(this);
 }
 
 }  // namespace warmex
