@@ -41,9 +41,13 @@ std::optional<double> feldWert(const QString& feld)
 
 QStringList jahreVon(const QList<JahresAuswertung>& jahre)
 {
+    // A category axis drops a repeated label, which would shift every later point onto the
+    // wrong year; files that read as the same year ("Ja2008 - Kopie.csv") show their names.
     QStringList k;
-    for (const JahresAuswertung& j : jahre)
-        k.append(j.jahr);
+    for (const JahresAuswertung& j : jahre) {
+        const auto gleichesJahr = [&j](const JahresAuswertung& a) { return a.jahr == j.jahr; };
+        k.append(std::count_if(jahre.cbegin(), jahre.cend(), gleichesJahr) > 1 ? j.datei : j.jahr);
+    }
     return k;
 }
 
