@@ -438,6 +438,21 @@ TEST(Form2, TagLadenAnzeigenUndWeiterzaehlen)
     EXPECT_TRUE(f.gewaehlt().isEmpty());
 }
 
+TEST(Form2, BreiteZahlenZeigenIhrenAnfang)
+{
+    // Weeks of burner time: the consumption no longer fits its box. The box must show the
+    // leading digits, or "1200.000" would read as "200.000".
+    Fenster f;
+    f.t.z().BrennerMinuten = 40000;
+    f.form->show();
+    f.form->Timer1_Timer();
+    auto* box = f.c<QLineEdit>("Text3");
+    ASSERT_EQ(box->text(), "1200.000");
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width() - 6) << "the case needs a full box";
+    EXPECT_EQ(box->cursorPosition(), 0);
+    speichereBild(f.form, QStringLiteral("form2-breit"));
+}
+
 TEST(Form2, DateilisteFolgtDemOrdnerUndBehaeltDieAuswahl)
 {
     Fenster f;

@@ -201,8 +201,12 @@ void Form2::Timer1_Timer()
 void Form2::zeigeWerte()
 {
     const std::array<QString, 22> texte = ArchivAnzeige(k.zustand);
-    for (int i = 1; i <= 21; ++i)
+    // The caret goes to the start, so a figure wider than its box ("1200.000") shows its leading
+    // digits; at the end it would hide them and read as a smaller number.
+    for (int i = 1; i <= 21; ++i) {
         m_text[i]->setText(texte[i]);
+        m_text[i]->setCursorPosition(0);
+    }
 }
 
 void Form2::Command1_Click() { close(); }
