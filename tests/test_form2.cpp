@@ -321,6 +321,7 @@ TEST(Form2, FensterUndSteuerelemente)
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
     EXPECT_TRUE(w.isWindow());
     EXPECT_EQ(w.parentWidget(), &f.haupt) << "a child window stays out of the task bar";
+    EXPECT_EQ(w.windowType(), Qt::Dialog);
     EXPECT_FALSE(w.isModal());
 
     struct Teil {

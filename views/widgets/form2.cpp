@@ -36,6 +36,7 @@ Form2::Form2(Kontext& kontext, QWidget* parent)
 
     // Load.
     Label11->setText(QDir::toNativeSeparators(m_ordner));
+    Label11->setToolTip(Label11->text());  // a long data folder does not fit the label
     aktualisiereDateien();
     zeigeWerte();
 
