@@ -41,13 +41,14 @@ bool LeseArchivDatei(const QString& pfad, QStringList& eintraege)
 {
     eintraege.clear();
     // Only a regular file: opening a pipe that somebody links into the folder would wait forever.
-    if (!QFileInfo(pfad).isFile())
+    const QFileInfo info(pfad);
+    if (!info.isFile())
         return false;
     QFile f(pfad);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    // Any file of the folder can be chosen, a backup archive as well as a day's file of a few
-    // hundred bytes; its beginning is enough to see what it is, and the window stays usable.
+    // Any file of the folder can be chosen, a backup archive as well as a day's file of about a
+    // kilobyte; its beginning is enough to see what it is, and the window stays usable.
     QByteArray bytes = f.read(GroessteArchivDatei);
     if (f.error() != QFileDevice::NoError)
         return false;
@@ -56,7 +57,7 @@ bool LeseArchivDatei(const QString& pfad, QStringList& eintraege)
         if (zeilenende >= 0)
             bytes.truncate(zeilenende);
     }
-    eintraege = ArchivEintraege(QFileInfo(pfad).fileName(), vonAnsi(bytes));
+    eintraege = ArchivEintraege(info.fileName(), vonAnsi(bytes));
     return true;
 }
 

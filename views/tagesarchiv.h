@@ -22,7 +22,7 @@ struct Zustand;
 /// "23:59:59;" and the line from its 19th character. A shorter line keeps only prefix and time.
 [[nodiscard]] QStringList ArchivEintraege(QStringView dateiname, QStringView text);
 
-/// The most of a file that the viewer reads; a day's file has a few hundred bytes.
+/// The most of a file that the viewer reads; a day's file holds about a kilobyte.
 inline constexpr qint64 GroessteArchivDatei = 1024 * 1024;
 
 /// Reads the file at `pfad` (Windows-1252) into list entries; of a larger file only the whole
