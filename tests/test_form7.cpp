@@ -438,6 +438,21 @@ TEST(Form7, VerschwundeneJahresdateiWirdNichtNeuAngelegt)
     EXPECT_EQ(f.meldung(), nullptr) << "as before, silently";
 }
 
+TEST(Form7, JahresdateiMitLfZeilenendenWirdNichtGeschrieben)
+{
+    Fenster f;
+    const QByteArray inhalt = "kopf\n01,45,6,270,S,,,,,,,,,,\n";
+    f.jahresdatei(QStringLiteral("Ja2026.csv"), inhalt);
+    f.oeffnen();
+    f.waehleDatei(QStringLiteral("Ja2026.csv"));
+    f.waehleMonat(2);
+    f.schreiben();
+    EXPECT_EQ(leseBytes(f.jahrPfad(QStringLiteral("Ja2026.csv"))), inhalt);
+    ASSERT_NE(f.meldung(), nullptr);
+    EXPECT_TRUE(f.meldung()->text().startsWith(QStringLiteral("Die Jahresdatei Ja2026.csv konnte nicht geschrieben")));
+    speichereBild(f.meldung(), QStringLiteral("form7_meldung_lf"));
+}
+
 TEST(Form7, NeuesJahrLegtDieDateiAnUndUeberschreibtNie)
 {
     Fenster f;

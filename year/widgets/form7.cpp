@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -194,7 +195,13 @@ void Form7::Command2_Click()
     for (int r = 0; r < 9; ++r)
         statistik.append(Grid2->zelle(r, 1));
     const QString pfad = QDir(k.umgebung.jahrOrdner()).filePath(datei);
-    (void)SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik));
+    // A vanished file is passed over silently, as before; one that is there but was left as it
+    // was (unreadable, LF line ends, not replaceable) must not look written.
+    if (!SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik)) &&
+        QFileInfo::exists(pfad))
+        meldung(QStringLiteral("Die Jahresdatei %1 konnte nicht geschrieben werden und bleibt unverändert.\n"
+                               "Sie muss les- und schreibbar sein, jede Zeile mit CR LF endend.")
+                    .arg(datei));
 }
 
 void Form7::Command1_Click() { close(); }
