@@ -273,10 +273,9 @@ TEST(Kurven, JedeJahresdateiHatIhrenPlatzAufDerAchse)
     // A copy such as "Ja2008 - Kopie.csv" also reads as 2008; the chart axis would drop the
     // second "2008" and shift every later point onto the wrong year.
     QStringList liste{QStringLiteral("Kopf"), QStringLiteral("01,45,6,270,S,,,,,,,,,,")};
-    const QList<JahresAuswertung> jahre{WerteJahrAus(QStringLiteral("Ja2007.csv"), liste),
-                                        WerteJahrAus(QStringLiteral("Ja2008 - Kopie.csv"), liste),
-                                        WerteJahrAus(QStringLiteral("Ja2008.csv"), liste),
-                                        WerteJahrAus(QStringLiteral("Ja2009.csv"), liste)};
+    const QList<JahresAuswertung> jahre{
+        WerteJahrAus(QStringLiteral("Ja2007.csv"), liste), WerteJahrAus(QStringLiteral("Ja2008 - Kopie.csv"), liste),
+        WerteJahrAus(QStringLiteral("Ja2008.csv"), liste), WerteJahrAus(QStringLiteral("Ja2009.csv"), liste)};
     const QStringList erwartet{"2007", "Ja2008 - Kopie.csv", "Ja2008.csv", "2009"};
     EXPECT_EQ(KurvenSumme(jahre)[0].kategorien, erwartet);
     EXPECT_EQ(KurvenPreis(jahre)[0].kategorien, erwartet);

@@ -197,8 +197,8 @@ void Form7::Command2_Click()
     const QString pfad = QDir(k.umgebung.jahrOrdner()).filePath(datei);
     // A vanished file is passed over silently, as before; one that is there but was left as it
     // was (unreadable, LF line ends, not replaceable) must not look written.
-    if (!SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik)) &&
-        QFileInfo::exists(pfad))
+    if (!SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik))
+        && QFileInfo::exists(pfad))
         meldung(QStringLiteral("Die Jahresdatei %1 konnte nicht geschrieben werden und bleibt unverändert.\n"
                                "Sie muss les- und schreibbar sein, jede Zeile mit CR LF endend.")
                     .arg(datei));
