@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
@@ -246,6 +247,28 @@ TEST(Form4, ZeilenendenBleibenExakt)
     f.taste(Qt::Key_A, Qt::ControlModifier);
     f.taste(Qt::Key_Delete);
     EXPECT_EQ(p.text(), "");
+}
+
+TEST(Form4, FallenGelassenerTextStehtEinmalAnSeinerStelle)
+{
+    // Text dragged into the box lands where it is dropped, once, in the buffer and in the box.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.setText(QStringLiteral("aaaa\r\nbbbb\r\ncccc"));
+    QTest::qWait(20);  // laid out, so that a point finds its character
+    QTextCursor c = f.box()->textCursor();
+    c.setPosition(10);  // start of the third line
+    const QPoint punkt = f.box()->cursorRect(c).center() + QPoint(1, 0);
+    QMimeData text;
+    text.setText(QStringLiteral("X\rY"));
+    QDragEnterEvent hinein(punkt, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(f.box()->viewport(), &hinein);
+    QDropEvent fallen(QPointF(punkt), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(f.box()->viewport(), &fallen);
+    EXPECT_EQ(p.text(), "aaaa\r\nbbbb\r\nX\rYcccc");
+    EXPECT_EQ(f.ansicht(), "aaaa\nbbbb\nX\nYcccc");
+    EXPECT_EQ(p.position(), 15);
 }
 
 TEST(Form4, LangeZeileOhneEnde)
