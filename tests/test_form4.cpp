@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "app/empfangspuffer.h"
@@ -104,6 +105,32 @@ TEST(Form4, FensterUndAnfangstext)
     f.zeige();
     f.klick("Command4");
     speichereBild(&w, QStringLiteral("form4"));
+}
+
+TEST(Form4, FensterBleibenUeberDemHauptfenster)
+{
+    // The receive buffer window, also one loaded afresh after "<<< Zurück", and the settings
+    // dialog belong to the main window, so a desktop keeps them in front of it.
+    Fenster f;
+    f.form.show();
+    f.zeige();
+    ASSERT_NE(f.f4().windowHandle(), nullptr);
+    EXPECT_EQ(f.f4().windowHandle()->transientParent(), f.form.windowHandle());
+    f.klick("Command2");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.zeige();
+    EXPECT_EQ(f.f4().windowHandle()->transientParent(), f.form.windowHandle());
+
+    bool gesehen = false;
+    QTimer::singleShot(0, &f.form, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowHandle()->transientParent(), f.form.windowHandle());
+        gesehen = true;
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    f.form.Command15_Click();
+    EXPECT_TRUE(gesehen);
 }
 
 TEST(Form4, KnoepfeInDerSimulation)
