@@ -270,6 +270,15 @@ TEST(Form4, ZeilenendenBleibenExakt)
     QTest::keyClicks(f.box(), QStringLiteral("."));
     EXPECT_EQ(p.text(), QString::fromUtf16(u"a\u2029bm\rn\no."));
 
+    // Copied text keeps the buffer's own line ends, so pasting it back repeats it exactly.
+    p.setText(QStringLiteral("a\r\nb\rc\nd"));
+    f.taste(Qt::Key_A, Qt::ControlModifier);
+    f.taste(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "a\r\nb\rc\nd");
+    f.taste(Qt::Key_End, Qt::ControlModifier);
+    f.taste(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.text(), "a\r\nb\rc\nda\r\nb\rc\nd");
+
     // Select all and delete empties the buffer.
     f.taste(Qt::Key_A, Qt::ControlModifier);
     f.taste(Qt::Key_Delete);
@@ -310,6 +319,9 @@ TEST(Form4, LangeZeileOhneEnde)
     EXPECT_EQ(p.text(), QString(2100, u'x'));
     EXPECT_EQ(f.box()->blockCount(), 3) << "shown in lines of at most 1024 characters";
     EXPECT_EQ(f.ansicht().remove(u'\n'), p.text());
+    f.taste(Qt::Key_A, Qt::ControlModifier);
+    f.taste(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text() == p.text()) << "a copy holds no display breaks";
 
     // Backspace right behind a display break takes the character before it, Delete right
     // before one the character behind it; the breaks themselves are no characters.

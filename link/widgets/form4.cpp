@@ -26,8 +26,11 @@ namespace {
 class PufferAnsicht final : public QPlainTextEdit {
 public:
     PufferAnsicht(QWidget* parent, std::function<void(const QString&, const QTextCursor&)> einfuegen,
-                  std::function<bool(int)> istUmbruch)
-        : QPlainTextEdit(parent), m_einfuegen(std::move(einfuegen)), m_istUmbruch(std::move(istUmbruch))
+                  std::function<QString(const QTextCursor&)> auswahl, std::function<bool(int)> istUmbruch)
+        : QPlainTextEdit(parent),
+          m_einfuegen(std::move(einfuegen)),
+          m_auswahl(std::move(auswahl)),
+          m_istUmbruch(std::move(istUmbruch))
     {}
 
 protected:
@@ -47,6 +50,15 @@ protected:
             }
         }
         QPlainTextEdit::keyPressEvent(e);
+    }
+
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        // Copied or dragged text is the buffer's own, each line end as it came, not the box's
+        // single kind of break.
+        auto* daten = new QMimeData;
+        daten->setText(m_auswahl(textCursor()));
+        return daten;
     }
 
     void insertFromMimeData(const QMimeData* quelle) override
@@ -78,6 +90,8 @@ protected:
 private:
     /// Inserts text into the buffer at a place of the box (replacing its selection).
     std::function<void(const QString&, const QTextCursor&)> m_einfuegen;
+    /// The buffer's characters under a selection of the box.
+    std::function<QString(const QTextCursor&)> m_auswahl;
     std::function<bool(int)> m_istUmbruch;
 };
 
@@ -118,6 +132,10 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
         [this](const QString& text, const QTextCursor& stelle) {
             k.puffer.setzeAuswahl(m_abbild.zumPuffer(stelle.anchor()), m_abbild.zumPuffer(stelle.position()));
             k.puffer.einfuegen(text);
+        },
+        [this](const QTextCursor& auswahl) {
+            const qsizetype von = m_abbild.zumPuffer(auswahl.selectionStart());
+            return k.puffer.text().mid(von, m_abbild.zumPuffer(auswahl.selectionEnd()) - von);
         },
         [this](int q) { return m_abbild.istUmbruch(q); });
     TextRecv->setObjectName(QStringLiteral("TextRecv"));
