@@ -1,5 +1,6 @@
 #include "common/vbtext.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -30,10 +31,15 @@ double Val(QStringView text)
     }
     if (!ziffern)
         return 0.0;
-    // Only ASCII characters reach this point, so Latin-1 conversion is exact.
-    const QByteArray zahl = text.mid(start, ende - start).toLatin1();
-    const double wert = std::strtod(zahl.constData(), nullptr);
-    return std::isfinite(wert) ? wert : 0.0;
+    // Only ASCII characters reach this point, so Latin-1 conversion is exact. from_chars, unlike
+    // strtod, ignores the C locale, which Qt sets from the environment: under a German locale
+    // strtod would stop at the decimal point.
+    QByteArray zahl = text.mid(start, ende - start).toLatin1();
+    if (zahl.startsWith('+'))
+        zahl.remove(0, 1);
+    double wert = 0.0;
+    const std::from_chars_result r = std::from_chars(zahl.cbegin(), zahl.cend(), wert);
+    return r.ec == std::errc() && std::isfinite(wert) ? wert : 0.0;
 }
 
 std::int64_t RundeGerade(double wert)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
@@ -175,9 +176,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
         pruefe(neu == jahresdatei);
         return 0;
     }
+    const QList<QByteArray> alt = bytezeilen(jahresdatei);
+    // A file whose lines end with LF alone reads as one line; it is left as it is.
+    if (std::any_of(alt.begin(), alt.end(), [](const QByteArray& z) { return z.contains('\n'); })) {
+        pruefe(!geschrieben);
+        pruefe(neu == jahresdatei);
+        return 0;
+    }
     pruefe(geschrieben);
     pruefe(neu.endsWith("\r\n") && neu.count('\r') == JahresdateiZeilen && neu.count("\r\n") == JahresdateiZeilen);
-    const QList<QByteArray> alt = bytezeilen(jahresdatei);
     const QList<QByteArray> zeilen = bytezeilen(neu);
     pruefe(zeilen.size() == JahresdateiZeilen);
     for (int i = 0; i < JahresdateiZeilen; ++i)

@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     }
     const QString text = vonAnsi(bytes);
 
-    // One entry per CR LF line, a last line without its end included.
+    // One entry per line ended by CR LF or a lone CR, a last line without its end included.
     const QStringList eintraege = ArchivEintraege(name, text);
-    QStringList zeilen = text.split(QStringLiteral("\r\n"));
+    QStringList zeilen = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(u'\r');
     if (zeilen.last().isEmpty())
         zeilen.removeLast();
     pruefe(eintraege.size() == zeilen.size());

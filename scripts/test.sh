@@ -4,6 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# A German locale, so that the tests of number reading run under a decimal comma locale too.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  { dpkg-query -W -f='${Status}' locales 2>/dev/null | grep -q "install ok installed" ||
+      { $sudo apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends locales; }; } &&
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8 ||
+    echo "note: no German locale; the locale test will be skipped" >&2
+fi
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 

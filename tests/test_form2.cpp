@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
 #include "app/empfangspuffer.h"
 #include "app/widgets/form1.h"
@@ -64,6 +65,8 @@ TEST(Tagesarchiv, EintraegeAusDateiname)
         {"19 Zeichen", "A110523.csv", "23.05.11;23:10:05;A", {"23.05.11;23:59:59;A"}},
         {"fremder Name", "Notizen.txt", "012345678901234567rest\r\n", {"en.iz.ot;23:59:59;rest"}},
         {"kurzer Name", "A1", "012345678901234567rest\r\n", {"..1;23:59:59;rest"}},
+        {"CR allein beendet die Zeile, LF nicht", "A110523.csv", "012345678901234567a\r012345678901234567b\nc\r\n",
+         {"23.05.11;23:59:59;a", "23.05.11;23:59:59;b\nc"}},
         {"Windows-1252", "A110523.csv", "23.05.11;23:10:05;A014;121;[\xB0" "C] Wasser\r\n",
          {QStringLiteral("23.05.11;23:59:59;A014;121;[°C] Wasser")}},
     };
@@ -78,6 +81,29 @@ TEST(Tagesarchiv, EintraegeAusDateiname)
     }
     QStringList eintraege{QStringLiteral("alt")};
     EXPECT_FALSE(LeseArchivDatei(QStringLiteral("/nicht/da/A110523.csv"), eintraege));
+    EXPECT_TRUE(eintraege.isEmpty());
+}
+
+TEST(Tagesarchiv, GrosseUndBesondereDateien)
+{
+    TestProgramm t;
+    const QDir archiv(t.archiv());
+    // A file far beyond a day's size (a backup placed in the folder): only the whole lines of its
+    // beginning are listed, and the last of them is still decoded.
+    const QByteArray zeile = "23.05.11;23:10:05;A004;34;[min] Time Brenner\r\n";
+    QByteArray gross;
+    while (gross.size() < 3 * GroessteArchivDatei)
+        gross += zeile;
+    schreibeBytes(archiv.filePath(QStringLiteral("A110523.csv")), gross);
+    QStringList eintraege;
+    ASSERT_TRUE(LeseArchivDatei(archiv.filePath(QStringLiteral("A110523.csv")), eintraege));
+    EXPECT_EQ(eintraege.size(), GroessteArchivDatei / zeile.size());
+    EXPECT_EQ(eintraege.last(), "23.05.11;23:59:59;A004;34;[min] Time Brenner");
+
+    // A pipe instead of a file is not opened: that would wait for a writer forever.
+    const QString pipe = archiv.filePath(QStringLiteral("A110524.csv"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(LeseArchivDatei(pipe, eintraege));
     EXPECT_TRUE(eintraege.isEmpty());
 }
 
@@ -295,6 +321,7 @@ TEST(Form2, FensterUndSteuerelemente)
     EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
     EXPECT_TRUE(w.isWindow());
     EXPECT_EQ(w.parentWidget(), &f.haupt) << "a child window stays out of the task bar";
+    EXPECT_EQ(w.windowType(), Qt::Dialog);
     EXPECT_FALSE(w.isModal());
 
     struct Teil {
@@ -410,6 +437,21 @@ TEST(Form2, TagLadenAnzeigenUndWeiterzaehlen)
     EXPECT_EQ(f.text(11), "-1,2");
     EXPECT_TRUE(f.liste("List1").isEmpty());
     EXPECT_TRUE(f.gewaehlt().isEmpty());
+}
+
+TEST(Form2, BreiteZahlenZeigenIhrenAnfang)
+{
+    // Weeks of burner time: the consumption no longer fits its box. The box must show the
+    // leading digits, or "1200.000" would read as "200.000".
+    Fenster f;
+    f.t.z().BrennerMinuten = 40000;
+    f.form->show();
+    f.form->Timer1_Timer();
+    auto* box = f.c<QLineEdit>("Text3");
+    ASSERT_EQ(box->text(), "1200.000");
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width() - 6) << "the case needs a full box";
+    EXPECT_EQ(box->cursorPosition(), 0);
+    speichereBild(f.form, QStringLiteral("form2-breit"));
 }
 
 TEST(Form2, DateilisteFolgtDemOrdnerUndBehaeltDieAuswahl)

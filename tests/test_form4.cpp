@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "app/empfangspuffer.h"
@@ -103,6 +105,32 @@ TEST(Form4, FensterUndAnfangstext)
     f.zeige();
     f.klick("Command4");
     speichereBild(&w, QStringLiteral("form4"));
+}
+
+TEST(Form4, FensterBleibenUeberDemHauptfenster)
+{
+    // The receive buffer window, also one loaded afresh after "<<< Zurück", and the settings
+    // dialog belong to the main window, so a desktop keeps them in front of it.
+    Fenster f;
+    f.form.show();
+    f.zeige();
+    ASSERT_NE(f.f4().windowHandle(), nullptr);
+    EXPECT_EQ(f.f4().windowHandle()->transientParent(), f.form.windowHandle());
+    f.klick("Command2");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.zeige();
+    EXPECT_EQ(f.f4().windowHandle()->transientParent(), f.form.windowHandle());
+
+    bool gesehen = false;
+    QTimer::singleShot(0, &f.form, [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowHandle()->transientParent(), f.form.windowHandle());
+        gesehen = true;
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    f.form.Command15_Click();
+    EXPECT_TRUE(gesehen);
 }
 
 TEST(Form4, KnoepfeInDerSimulation)
@@ -242,10 +270,41 @@ TEST(Form4, ZeilenendenBleibenExakt)
     QTest::keyClicks(f.box(), QStringLiteral("."));
     EXPECT_EQ(p.text(), QString::fromUtf16(u"a\u2029bm\rn\no."));
 
+    // Copied text keeps the buffer's own line ends, so pasting it back repeats it exactly.
+    p.setText(QStringLiteral("a\r\nb\rc\nd"));
+    f.taste(Qt::Key_A, Qt::ControlModifier);
+    f.taste(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "a\r\nb\rc\nd");
+    f.taste(Qt::Key_End, Qt::ControlModifier);
+    f.taste(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(p.text(), "a\r\nb\rc\nda\r\nb\rc\nd");
+
     // Select all and delete empties the buffer.
     f.taste(Qt::Key_A, Qt::ControlModifier);
     f.taste(Qt::Key_Delete);
     EXPECT_EQ(p.text(), "");
+}
+
+TEST(Form4, FallenGelassenerTextStehtEinmalAnSeinerStelle)
+{
+    // Text dragged into the box lands where it is dropped, once, in the buffer and in the box.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.setText(QStringLiteral("aaaa\r\nbbbb\r\ncccc"));
+    QTest::qWait(20);  // laid out, so that a point finds its character
+    QTextCursor c = f.box()->textCursor();
+    c.setPosition(10);  // start of the third line
+    const QPoint punkt = f.box()->cursorRect(c).center() + QPoint(1, 0);
+    QMimeData text;
+    text.setText(QStringLiteral("X\rY"));
+    QDragEnterEvent hinein(punkt, Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(f.box()->viewport(), &hinein);
+    QDropEvent fallen(QPointF(punkt), Qt::CopyAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(f.box()->viewport(), &fallen);
+    EXPECT_EQ(p.text(), "aaaa\r\nbbbb\r\nX\rYcccc");
+    EXPECT_EQ(f.ansicht(), "aaaa\nbbbb\nX\nYcccc");
+    EXPECT_EQ(p.position(), 15);
 }
 
 TEST(Form4, LangeZeileOhneEnde)
@@ -260,6 +319,9 @@ TEST(Form4, LangeZeileOhneEnde)
     EXPECT_EQ(p.text(), QString(2100, u'x'));
     EXPECT_EQ(f.box()->blockCount(), 3) << "shown in lines of at most 1024 characters";
     EXPECT_EQ(f.ansicht().remove(u'\n'), p.text());
+    f.taste(Qt::Key_A, Qt::ControlModifier);
+    f.taste(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text() == p.text()) << "a copy holds no display breaks";
 
     // Backspace right behind a display break takes the character before it, Delete right
     // before one the character behind it; the breaks themselves are no characters.

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "app/empfangspuffer.h"
@@ -297,6 +298,14 @@ TEST(Form5, HauptfensterOeffnetParameterUndAbout)
     ASSERT_NE(about, nullptr);
     EXPECT_TRUE(about->isVisible());
     EXPECT_EQ(about->windowTitle(), "About Warmex.exe");
+
+    // Both stay above the main window on a desktop: they are its dialogs, not windows of their own.
+    for (QWidget* w : {static_cast<QWidget*>(form5), static_cast<QWidget*>(about)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_EQ(w->windowType(), Qt::Dialog);
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), haupt.windowHandle());
+    }
 }
 
 TEST(Form5, HauptfensterZentriertSichBeimAktivieren)

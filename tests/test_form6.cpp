@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "common/widgets/vbcontrols.h"
@@ -201,6 +202,15 @@ TEST(Form6, SaveSchreibtDieSummenInInhaltIni)
     f.klicke("Command2");
     EXPECT_EQ(leseBytes(f.iniPfad()), andere + "[JA2008.CSV]\r\ngas= 1000\r\nWasser= 100\r\nStrom= 3000\r\n");
 
+    // A year file gone since the list was read shows zeros, which must not replace its sums.
+    const QByteArray gespeichert = leseBytes(f.iniPfad());
+    ASSERT_TRUE(QFile::remove(QDir(f.t.jahr()).filePath(QStringLiteral("Ja2008.csv"))));
+    f.waehleJahr(QStringLiteral("Ja2007.csv"));
+    f.waehleJahr(QStringLiteral("Ja2008.csv"));
+    EXPECT_EQ(f.zeile(13).value(1), " 0");
+    f.klicke("Command2");
+    EXPECT_EQ(leseBytes(f.iniPfad()), gespeichert);
+
     // A missing settings file is created.
     ASSERT_TRUE(QFile::remove(f.iniPfad()));
     f.waehleJahr(QStringLiteral("Ja2009.csv"));
@@ -242,6 +252,11 @@ TEST(Form6, KurvenKnoepfeZeigenDieDateien)
     ASSERT_NE(preis, nullptr);
     ASSERT_EQ(preis->diagramme().size(), 1);
     EXPECT_EQ(preis->diagramme()[0].reihen[0].werte, (QList<std::optional<double>>{0.0, 746.0, 0.0}));
+    // The charts are larger than the viewer; held above it they would hide its buttons.
+    for (QWidget* w : {static_cast<QWidget*>(jahr), static_cast<QWidget*>(preis)}) {
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), nullptr) << w->objectName().toStdString();
+    }
     speichereBild(summe, QStringLiteral("kurve_summe"));
     speichereBild(jahr, QStringLiteral("kurve_jahr"));
     speichereBild(monat, QStringLiteral("kurve_monat"));
@@ -251,4 +266,21 @@ TEST(Form6, KurvenKnoepfeZeigenDieDateien)
     f.klicke("Command4");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(f.form->findChildren<KurvenFenster*>(QStringLiteral("KurveSumme")).size(), 1);
+}
+
+TEST(Kurven, JedeJahresdateiHatIhrenPlatzAufDerAchse)
+{
+    // A copy such as "Ja2008 - Kopie.csv" also reads as 2008; the chart axis would drop the
+    // second "2008" and shift every later point onto the wrong year.
+    QStringList liste{QStringLiteral("Kopf"), QStringLiteral("01,45,6,270,S,,,,,,,,,,")};
+    const QList<JahresAuswertung> jahre{
+        WerteJahrAus(QStringLiteral("Ja2007.csv"), liste), WerteJahrAus(QStringLiteral("Ja2008 - Kopie.csv"), liste),
+        WerteJahrAus(QStringLiteral("Ja2008.csv"), liste), WerteJahrAus(QStringLiteral("Ja2009.csv"), liste)};
+    const QStringList erwartet{"2007", "Ja2008 - Kopie.csv", "Ja2008.csv", "2009"};
+    EXPECT_EQ(KurvenSumme(jahre)[0].kategorien, erwartet);
+    EXPECT_EQ(KurvenPreis(jahre)[0].kategorien, erwartet);
+    EXPECT_EQ(KurvenMonat(1, jahre)[2].kategorien, erwartet);
+    KurvenFenster fenster(QStringLiteral("KurveSumme"), QStringLiteral("Kurve Summe"), KurvenSumme(jahre), nullptr);
+    fenster.show();
+    speichereBild(&fenster, QStringLiteral("kurve_summe_kopie"));
 }

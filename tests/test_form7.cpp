@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSpinBox>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -350,6 +351,28 @@ TEST(Form7, AndereJahresdateiGiltErstBeimNaechstenMonatsklick)
     EXPECT_EQ(f.grid2()->zelle(0, 1), " 0");
 }
 
+TEST(Form7, SchreibenNimmtDieStatistikDerGewaehltenDateiUndDesMonats)
+{
+    // The month line must never carry another year's temperatures, nor empty ones because the
+    // month was chosen before the year file.
+    Fenster f;
+    f.jahresdatei(QStringLiteral("Ja2008.csv"), kennzeilen());
+    f.jahresdatei(QStringLiteral("Ja2009.csv"), kennzeilen());
+    f.tag("08", 2, 1, "-7");
+    f.tag("09", 2, 1, "8");
+    f.oeffnen();
+    f.waehleMonat(2);
+    f.waehleDatei(QStringLiteral("Ja2008.csv"));
+    f.schreiben();
+    EXPECT_EQ(zeilenVon(leseBytes(f.jahrPfad(QStringLiteral("Ja2008.csv")))).value(2),
+              "02,45,6,270,S,-7, 0, 0, 1, 0, 28, 0, 0, 0,");
+    f.waehleDatei(QStringLiteral("Ja2009.csv"));
+    f.schreiben();
+    EXPECT_EQ(zeilenVon(leseBytes(f.jahrPfad(QStringLiteral("Ja2009.csv")))).value(2),
+              "02,45,6,270,S, 0, 8, 0, 0, 0, 27, 1, 0, 0,");
+    EXPECT_EQ(f.grid1()->zelle(1, 11), "8") << "the window shows what was written";
+}
+
 TEST(Form7, KommaImVerbrauch)
 {
     // A decimal comma is stored as a point; the line keeps its 14 fields.
@@ -413,6 +436,21 @@ TEST(Form7, VerschwundeneJahresdateiWirdNichtNeuAngelegt)
     f.schreiben();
     EXPECT_FALSE(QFile::exists(f.jahrPfad(QStringLiteral("Ja2011.csv"))));
     EXPECT_EQ(f.meldung(), nullptr) << "as before, silently";
+}
+
+TEST(Form7, JahresdateiMitLfZeilenendenWirdNichtGeschrieben)
+{
+    Fenster f;
+    const QByteArray inhalt = "kopf\n01,45,6,270,S,,,,,,,,,,\n";
+    f.jahresdatei(QStringLiteral("Ja2026.csv"), inhalt);
+    f.oeffnen();
+    f.waehleDatei(QStringLiteral("Ja2026.csv"));
+    f.waehleMonat(2);
+    f.schreiben();
+    EXPECT_EQ(leseBytes(f.jahrPfad(QStringLiteral("Ja2026.csv"))), inhalt);
+    ASSERT_NE(f.meldung(), nullptr);
+    EXPECT_TRUE(f.meldung()->text().startsWith(QStringLiteral("Die Jahresdatei Ja2026.csv konnte nicht geschrieben")));
+    speichereBild(f.meldung(), QStringLiteral("form7_meldung_lf"));
 }
 
 TEST(Form7, NeuesJahrLegtDieDateiAnUndUeberschreibtNie)
@@ -483,6 +521,11 @@ TEST(Form7, JahresknoepfeDesHauptfensters)
     jahr->click();
     ASSERT_EQ(haupt.findChildren<Form6*>().size(), 1);
     EXPECT_TRUE(haupt.findChildren<Form6*>().first()->isVisible());
+    // Both are windows of their own on the desktop: the main window can be brought forward.
+    for (QWidget* w : {static_cast<QWidget*>(offen.first()), static_cast<QWidget*>(haupt.findChild<Form6*>())}) {
+        ASSERT_NE(w->windowHandle(), nullptr);
+        EXPECT_EQ(w->windowHandle()->transientParent(), nullptr) << w->objectName().toStdString();
+    }
 }
 
 TEST(Form7, BildMitGeladenemMonat)

@@ -204,6 +204,18 @@ TEST(Jahresarchiv, MonatszeileErsetztNurIhreZeile)
     EXPECT_FALSE(QFile::exists(fehlt)) << "a vanished year file is not created again";
 }
 
+TEST(Jahresarchiv, JahresdateiMitLfZeilenendenBleibtWieSie)
+{
+    // Read as one line, the file would get the new month as line 1 and its own months would
+    // vanish into the header.
+    QTemporaryDir ordner;
+    const QString pfad = ordner.filePath(QStringLiteral("Ja2026.csv"));
+    const QByteArray inhalt = "kopf\n01,45,6,270,S,,,,,,,,,,\n02,,,,,,,,,,,,,,\n";
+    schreibeBytes(pfad, inhalt);
+    EXPECT_FALSE(SchreibeMonatszeile(pfad, 2, "neu"));
+    EXPECT_EQ(leseBytes(pfad), inhalt);
+}
+
 TEST(Jahresarchiv, UnlesbareJahresdateiBehaeltIhreMonate)
 {
     // Without this the month line would be written among 13 empty lines.

@@ -1,4 +1,6 @@
+#include <clocale>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "tests/testkit.h"
 #include "year/jahressummen.h"
@@ -64,6 +66,25 @@ TEST(SpaltenSumme, RundetNachJederAddition)
     };
     for (const auto& f : faelle)
         EXPECT_EQ(SpaltenSumme(f.zellen), f.summe) << f.name;
+}
+
+TEST(SpaltenSumme, DezimalpunktAuchUnterDeutscherLocale)
+{
+    // Qt takes the C locale from the environment; a German desktop has "," as its decimal
+    // separator there, and "2.5" must still read as 2.5.
+    const std::string vorher = std::setlocale(LC_NUMERIC, nullptr);
+    const char* deutsch = nullptr;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "de_DE@euro"})
+        if (std::setlocale(LC_NUMERIC, name)) {
+            deutsch = name;
+            break;
+        }
+    if (!deutsch)
+        GTEST_SKIP() << "no German locale installed";
+    EXPECT_EQ(SpaltenSumme({"2.5", "2.5"}), 4);
+    EXPECT_EQ(SpaltenSumme({" 0.6", "-10.5"}), -10);
+    EXPECT_EQ(PreisFelder(u"Preise,0.05,,,,,,")[0], 0.05F);
+    std::setlocale(LC_NUMERIC, vorher.c_str());
 }
 
 TEST(JahresKosten, FloatPreiseUndDoubleFaktoren)

@@ -5,7 +5,10 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "app/empfangspuffer.h"
 #include "app/simulation.h"
@@ -180,6 +183,34 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     ASSERT_TRUE(zweites.schreibe("nachher\r\n"));
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
     EXPECT_EQ(fehler.count(), 0) << "a lost line does not end the program";
+}
+
+TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)
+{
+    // A USB adapter that is pulled hangs its line up: reads then return nothing, forever. The
+    // port is closed instead of being polled in a loop, and opened again once it can be.
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
+    ASSERT_TRUE(pty.ok());
+    fSSCom& com = t.k().com;
+    QSignalSpy fehler(&com, &fSSCom::fehler);
+    com.setzeWiederholIntervall(200);
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
+    ASSERT_TRUE(pty.schreibe("vorher\r\n"));
+    ASSERT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\n")));
+
+    const int fd = ::open(pty.slave().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const int aufgelegt = ::ioctl(fd, TIOCVHANGUP);
+    ::close(fd);
+    if (aufgelegt != 0)
+        GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 3000));
+    EXPECT_FALSE(com.istOffen());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com.istOffen(); }, 3000));
+    ASSERT_TRUE(pty.schreibe("nachher\r\n"));
+    EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
+    EXPECT_EQ(fehler.count(), 0);
 }
 
 TEST(Schnittstelle, ReglerAntwortImHauptfenster)

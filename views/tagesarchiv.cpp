@@ -1,5 +1,6 @@
 #include "views/tagesarchiv.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <limits>
 
@@ -21,14 +22,17 @@ QStringList ArchivEintraege(QStringView dateiname, QStringView text)
 {
     QStringList eintraege;
     const QString vorsatz = DatumsVorsatz(dateiname) + QStringLiteral("23:59:59;");
+    // Lines end at CR LF or at a CR of their own, as the year archive reads the same files; a
+    // lone LF stays in its line.
     qsizetype anfang = 0;
     while (anfang < text.size()) {
-        qsizetype ende = text.indexOf(u"\r\n", anfang);
-        const qsizetype weiter = ende < 0 ? text.size() : ende + 2;
+        qsizetype ende = text.indexOf(u'\r', anfang);
         if (ende < 0)
             ende = text.size();
         eintraege.append(vorsatz + text.mid(anfang, ende - anfang).mid(18).toString());
-        anfang = weiter;
+        anfang = ende + 1;
+        if (anfang < text.size() && text[anfang] == u'\n')
+            ++anfang;
     }
     return eintraege;
 }
@@ -36,10 +40,24 @@ QStringList ArchivEintraege(QStringView dateiname, QStringView text)
 bool LeseArchivDatei(const QString& pfad, QStringList& eintraege)
 {
     eintraege.clear();
-    QString text;
-    if (!leseAnsiDatei(pfad, text))
+    // Only a regular file: opening a pipe that somebody links into the folder would wait forever.
+    const QFileInfo info(pfad);
+    if (!info.isFile())
         return false;
-    eintraege = ArchivEintraege(QFileInfo(pfad).fileName(), text);
+    QFile f(pfad);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    // Any file of the folder can be chosen, a backup archive as well as a day's file of about a
+    // kilobyte; its beginning is enough to see what it is, and the window stays usable.
+    QByteArray bytes = f.read(GroessteArchivDatei);
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    if (!f.atEnd()) {
+        const qsizetype zeilenende = bytes.lastIndexOf('\r');
+        if (zeilenende >= 0)
+            bytes.truncate(zeilenende);
+    }
+    eintraege = ArchivEintraege(info.fileName(), vonAnsi(bytes));
     return true;
 }
 

@@ -18,12 +18,16 @@ struct Zustand;
 /// "23.05.11;"). A name of another form gives whatever stands at those places.
 [[nodiscard]] QString DatumsVorsatz(QStringView dateiname);
 
-/// The list entries of a file's text: per line (ended by CR LF) the date prefix, "23:59:59;" and
-/// the line from its 19th character. A shorter line keeps only prefix and time.
+/// The list entries of a file's text: per line (ended by CR LF or CR) the date prefix,
+/// "23:59:59;" and the line from its 19th character. A shorter line keeps only prefix and time.
 [[nodiscard]] QStringList ArchivEintraege(QStringView dateiname, QStringView text);
 
-/// Reads the file at `pfad` (Windows-1252) into list entries. False, with no entries, when the
-/// file cannot be read.
+/// The most of a file that the viewer reads; a day's file holds about a kilobyte.
+inline constexpr qint64 GroessteArchivDatei = 1024 * 1024;
+
+/// Reads the file at `pfad` (Windows-1252) into list entries; of a larger file only the whole
+/// lines within its first GroessteArchivDatei bytes. False, with no entries, when it is no
+/// regular file or cannot be read.
 [[nodiscard]] bool LeseArchivDatei(const QString& pfad, QStringList& eintraege);
 
 /// Decodes A001 to A017 of every entry into the counters and temperatures, the last entry

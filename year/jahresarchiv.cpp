@@ -175,6 +175,11 @@ bool SchreibeMonatszeile(const QString& pfad, int monat, const QString& zeile)
     QStringList alt;
     if (!Load_Liste(pfad, alt))
         return false;
+    // A line feed inside a line means the file ends its lines with LF alone (edited on Linux):
+    // it then reads as one long line, and writing would push all its months into the header.
+    for (const QString& z : alt)
+        if (z.contains(u'\n'))
+            return false;
     return Save_Liste(pfad, ErsetzeMonatszeile(alt, monat, zeile));
 }
 

@@ -83,7 +83,8 @@ enum class Verbrauchspruefung {
 [[nodiscard]] QStringList ErsetzeMonatszeile(const QStringList& jahresdatei, int monat, const QString& zeile);
 
 /// Loads the year file, replaces month `monat` (1 to 12) and writes it back atomically. False,
-/// and nothing written, when the file does not exist, cannot be read whole or cannot be replaced.
+/// and nothing written, when the file does not exist, cannot be read whole, ends its lines with
+/// LF alone, or cannot be replaced.
 bool SchreibeMonatszeile(const QString& pfad, int monat, const QString& zeile);
 
 /// Name of a new year file: "Ja" + yyyy + ".csv".

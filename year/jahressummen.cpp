@@ -91,6 +91,7 @@ std::array<std::int64_t, 3> JahresKosten(const std::array<std::int64_t, 3>& summ
 JahresAuswertung WerteJahrAus(const QString& dateiName, const QStringList& liste)
 {
     JahresAuswertung a;
+    a.datei = dateiName;
     a.jahr = dateiName.mid(2, 4);
     for (int m = 0; m < 12; ++m)
         a.monate[m] = MonatsFelder(liste.value(m + 1));

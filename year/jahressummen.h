@@ -35,6 +35,8 @@ inline constexpr std::array<int, 10> SummenSpalten{1, 2, 3, 7, 8, 9, 10, 11, 12,
 
 /// What a year archive file holds for the viewer and its curves.
 struct JahresAuswertung {
+    /// The year file's name.
+    QString datei;
     /// "2008" for Ja2008.csv: characters 3 to 6 of the file name.
     QString jahr;
     /// The 13 fields of each month line, January first.

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QWindow>
 #include <algorithm>
 
 // Resources of a static library must be registered by hand, outside any namespace.
@@ -56,6 +57,15 @@ QFont systemFont(double punkte, bool fett)
 void platziere(QWidget* w, int links, int oben, int breite, int hoehe)
 {
     w->setGeometry(tw(links), tw(oben), tw(breite), tw(hoehe));
+}
+
+void eigenesFenster(QWidget* fenster)
+{
+    // The platform window takes the parent's window as its transient parent when it is created;
+    // that relation is what keeps it stacked above the parent.
+    (void)fenster->winId();
+    if (QWindow* w = fenster->windowHandle())
+        w->setTransientParent(nullptr);
 }
 
 VbKnopf::VbKnopf(const QString& name, const QString& text, bool grafisch, QWidget* parent)

@@ -33,6 +33,11 @@ inline constexpr std::uint32_t Menueleiste = 0x80000004;
 /// Places a widget at a rectangle given in twips, relative to its parent.
 void platziere(QWidget* w, int links, int oben, int breite, int hoehe);
 
+/// Makes a window with a parent a window of its own on the desktop: the parent still owns it
+/// (it goes when the parent goes), but does not hold it above itself, so the user can bring
+/// the window behind it forward. Called once the window's flags are set.
+void eigenesFenster(QWidget* fenster);
+
 /// A command button. A graphical one paints its back colour; a plain one ignores it but keeps
 /// the value, as the original controls did.
 class VbKnopf final : public QPushButton {

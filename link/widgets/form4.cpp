@@ -1,5 +1,6 @@
 #include "link/widgets/form4.h"
 
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -24,8 +25,12 @@ namespace {
 /// line ends stay exactly what they were; the box then shows it like any other change.
 class PufferAnsicht final : public QPlainTextEdit {
 public:
-    PufferAnsicht(QWidget* parent, std::function<void(const QString&)> einfuegen, std::function<bool(int)> istUmbruch)
-        : QPlainTextEdit(parent), m_einfuegen(std::move(einfuegen)), m_istUmbruch(std::move(istUmbruch))
+    PufferAnsicht(QWidget* parent, std::function<void(const QString&, const QTextCursor&)> einfuegen,
+                  std::function<QString(const QTextCursor&)> auswahl, std::function<bool(int)> istUmbruch)
+        : QPlainTextEdit(parent),
+          m_einfuegen(std::move(einfuegen)),
+          m_auswahl(std::move(auswahl)),
+          m_istUmbruch(std::move(istUmbruch))
     {}
 
 protected:
@@ -47,14 +52,46 @@ protected:
         QPlainTextEdit::keyPressEvent(e);
     }
 
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        // Copied or dragged text is the buffer's own, each line end as it came, not the box's
+        // single kind of break.
+        auto* daten = new QMimeData;
+        daten->setText(m_auswahl(textCursor()));
+        return daten;
+    }
+
     void insertFromMimeData(const QMimeData* quelle) override
     {
+        // A middle-button paste moves the caret without telling anyone first; the text goes
+        // where the caret stands now.
         if (quelle->hasText() && !isReadOnly())
-            m_einfuegen(quelle->text());
+            m_einfuegen(quelle->text(), textCursor());
+    }
+
+    void dropEvent(QDropEvent* e) override
+    {
+        // The box's own drop inserts inside an open edit block, so the buffer would see its own
+        // echo as the user's typing. Do the same steps one by one instead.
+        const QMimeData* quelle = e->mimeData();
+        if (isReadOnly() || !quelle || !quelle->hasText()) {
+            QPlainTextEdit::dropEvent(e);
+            return;
+        }
+        QTextCursor ziel = cursorForPosition(e->position().toPoint());
+        if (e->dropAction() == Qt::MoveAction && e->source() == viewport())
+            textCursor().removeSelectedText();  // moving text within the box; `ziel` follows
+        QDragLeaveEvent ende;  // ends the drop marker the box paints while dragging
+        QPlainTextEdit::dragLeaveEvent(&ende);
+        m_einfuegen(quelle->text(), ziel);
+        e->acceptProposedAction();
     }
 
 private:
-    std::function<void(const QString&)> m_einfuegen;
+    /// Inserts text into the buffer at a place of the box (replacing its selection).
+    std::function<void(const QString&, const QTextCursor&)> m_einfuegen;
+    /// The buffer's characters under a selection of the box.
+    std::function<QString(const QTextCursor&)> m_auswahl;
     std::function<bool(int)> m_istUmbruch;
 };
 
@@ -91,7 +128,15 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
     resize(tw(8880), tw(6930));
 
     TextRecv = new PufferAnsicht(
-        this, [this](const QString& text) { k.puffer.einfuegen(text); },
+        this,
+        [this](const QString& text, const QTextCursor& stelle) {
+            k.puffer.setzeAuswahl(m_abbild.zumPuffer(stelle.anchor()), m_abbild.zumPuffer(stelle.position()));
+            k.puffer.einfuegen(text);
+        },
+        [this](const QTextCursor& auswahl) {
+            const qsizetype von = m_abbild.zumPuffer(auswahl.selectionStart());
+            return k.puffer.text().mid(von, m_abbild.zumPuffer(auswahl.selectionEnd()) - von);
+        },
         [this](int q) { return m_abbild.istUmbruch(q); });
     TextRecv->setObjectName(QStringLiteral("TextRecv"));
     platziere(TextRecv, 240, 360, 8415, 5535);

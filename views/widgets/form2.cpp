@@ -36,6 +36,7 @@ Form2::Form2(Kontext& kontext, QWidget* parent)
 
     // Load.
     Label11->setText(QDir::toNativeSeparators(m_ordner));
+    Label11->setToolTip(Label11->text());  // a long data folder does not fit the label
     aktualisiereDateien();
     zeigeWerte();
 
@@ -201,8 +202,12 @@ void Form2::Timer1_Timer()
 void Form2::zeigeWerte()
 {
     const std::array<QString, 22> texte = ArchivAnzeige(k.zustand);
-    for (int i = 1; i <= 21; ++i)
+    // The caret goes to the start, so a figure wider than its box ("1200.000") shows its leading
+    // digits; at the end it would hide them and read as a smaller number.
+    for (int i = 1; i <= 21; ++i) {
         m_text[i]->setText(texte[i]);
+        m_text[i]->setCursorPosition(0);
+    }
 }
 
 void Form2::Command1_Click() { close(); }

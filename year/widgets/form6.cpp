@@ -34,6 +34,7 @@ Form6::Form6(Kontext& kontext, QWidget* parent)
     setWindowTitle(QStringLiteral("Warmexsarchiv"));
     setFont(sansFont(8.25));
     setFixedSize(tw(13935), tw(6060));
+    eigenesFenster(this);
 
     m_File1 = new QListWidget(this);
     m_File1->setObjectName(QStringLiteral("File1"));
@@ -156,7 +157,7 @@ void Form6::File1_Click()
 {
     if (m_File1->currentRow() < 0)
         return;
-    (void)Load_Liste(jahrDatei(gewaehlteDatei()), m_List100);
+    m_jahrGelesen = Load_Liste(jahrDatei(gewaehlteDatei()), m_List100);
     MakeGrid1();
     MakeGrid1_Value();
     MakeGrid1_Summe();
@@ -191,9 +192,10 @@ void Form6::Command1_Click() { close(); }
 void Form6::Command2_Click()
 {
     // Only the year view's sum row belongs to the chosen file; in the month view row 13 holds
-    // another year's month (or nothing) and would overwrite the stored sums.
+    // another year's month (or nothing), and a file that could not be read shows zeros: either
+    // would overwrite the stored sums.
     const QString datei = gewaehlteDatei();
-    if (datei.isEmpty() || m_ansicht != Ansicht::Jahr)
+    if (datei.isEmpty() || m_ansicht != Ansicht::Jahr || !m_jahrGelesen)
         return;
     const QString ini = jahrDatei(QStringLiteral("inhalt.ini"));
     const QStringList schluessel{QStringLiteral("Gas"), QStringLiteral("Wasser"), QStringLiteral("Strom")};

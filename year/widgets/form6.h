@@ -52,6 +52,8 @@ private:
     /// The year file loaded last, entry k = line k.
     QStringList m_List100;
     Ansicht m_ansicht = Ansicht::Leer;
+    /// False when the year view's file could not be read: its zeros are no sums to store.
+    bool m_jahrGelesen = false;
     QPointer<QWidget> m_kurveJahr;
     QPointer<QWidget> m_kurveMonat;
     QPointer<QWidget> m_kurveSumme;

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +41,7 @@ Form7::Form7(Kontext& kontext, QWidget* parent)
     setWindowTitle(QStringLiteral("Form7"));
     setFont(sansFont(8.25));
     setFixedSize(tw(12765), tw(10545));
+    eigenesFenster(this);
 
     File1 = liste(this, QStringLiteral("File1"), 240, 240, 1215, 3990);
     List1 = liste(this, QStringLiteral("List1"), 1560, 240, 1215, 3960);
@@ -184,11 +186,22 @@ void Form7::Command2_Click()
         werte.append(wert);
     }
 
+    // The statistic shown may belong to another year file, or be none at all when the month
+    // was chosen before the file: the line gets the statistic of the month it is written for.
+    if (m_geladeneDatei != datei || m_geladenerMonat != monat - 1)
+        List1_Click();
+
     QStringList statistik;
     for (int r = 0; r < 9; ++r)
         statistik.append(Grid2->zelle(r, 1));
     const QString pfad = QDir(k.umgebung.jahrOrdner()).filePath(datei);
-    (void)SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik));
+    // A vanished file is passed over silently, as before; one that is there but was left as it
+    // was (unreadable, LF line ends, not replaceable) must not look written.
+    if (!SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik))
+        && QFileInfo::exists(pfad))
+        meldung(QStringLiteral("Die Jahresdatei %1 konnte nicht geschrieben werden und bleibt unverändert.\n"
+                               "Sie muss les- und schreibbar sein, jede Zeile mit CR LF endend.")
+                    .arg(datei));
 }
 
 void Form7::Command1_Click() { close(); }

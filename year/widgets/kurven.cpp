@@ -41,9 +41,13 @@ std::optional<double> feldWert(const QString& feld)
 
 QStringList jahreVon(const QList<JahresAuswertung>& jahre)
 {
+    // A category axis drops a repeated label, which would shift every later point onto the
+    // wrong year; files that read as the same year ("Ja2008 - Kopie.csv") show their names.
     QStringList k;
-    for (const JahresAuswertung& j : jahre)
-        k.append(j.jahr);
+    for (const JahresAuswertung& j : jahre) {
+        const auto gleichesJahr = [&j](const JahresAuswertung& a) { return a.jahr == j.jahr; };
+        k.append(std::count_if(jahre.cbegin(), jahre.cend(), gleichesJahr) > 1 ? j.datei : j.jahr);
+    }
     return k;
 }
 
@@ -175,6 +179,8 @@ KurvenFenster::KurvenFenster(const QString& name, const QString& titel, const QL
 #endif
     // Wide enough for the twelve month names under a year curve.
     resize(1000, m_diagramme.size() > 1 ? 760 : 420);
+    // Larger than the viewer: held above it, the chart would hide its lists and buttons.
+    eigenesFenster(this);
 }
 
 }  // namespace warmex
