@@ -342,6 +342,28 @@ TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
     }
 }
 
+TEST(Tagesarchiv, AntwortUeberZweiZyklenGibtDieGanzeDatei)
+{
+    // The answer is still arriving when the cycle runs: its rest, without an A000 of its own, must
+    // still reach the day's file, and the buffer is empty again a cycle later.
+    TestProgramm t;
+    Form1 form(t.k());
+    const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
+    const QString a = SimText(u"A");
+    const qsizetype schnitt = a.indexOf(u"A006") - 10;  // in the middle of a line
+    t.puffer().leeren();
+    t.puffer().einfuegen(QStringView(a).left(schnitt));
+    form.Timer1_Timer();
+    EXPECT_EQ(leseBytes(datei).count("\r\n"), 5) << "the first lines, as far as they came";
+    t.puffer().einfuegen(QStringView(a).mid(schnitt));
+    t.puffer().einfuegen(SimText(u"V"));
+    form.Timer1_Timer();
+    EXPECT_EQ(leseBytes(datei), golden());
+    EXPECT_EQ(t.z().VWert[1], "44");
+    form.Timer1_Timer();
+    EXPECT_TRUE(t.puffer().text().isEmpty()) << "an answer is kept for one cycle only";
+}
+
 TEST(Tagesarchiv, ZyklusDesHauptfensters)
 {
     TestProgramm t;

@@ -313,8 +313,18 @@ void Form1::Timer1_Timer()
     }
     zeigeWerte(v001);
 
-    if (!form4().isVisible())
-        k.puffer.leeren();
+    if (!form4().isVisible()) {
+        // An archive answer takes almost half a second on the line, so a cycle often sees only its
+        // first lines, and the rest would arrive without its A000. The answer is kept for one more
+        // cycle, which then writes the day's file again from the whole answer.
+        const qsizetype a = m_ArchivBehalten ? -1 : puffer.lastIndexOf(u"A000");
+        m_ArchivBehalten = a >= 0;
+        if (m_ArchivBehalten) {
+            k.puffer.setText(puffer.mid(a).toString());
+            k.puffer.setzeAuswahl(k.puffer.text().size(), k.puffer.text().size());
+        } else
+            k.puffer.leeren();
+    }
 
     if (z.PWert[0].isEmpty()) {
         z.PWert[0] = QStringLiteral("Anlauf IO");

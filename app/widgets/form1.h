@@ -83,6 +83,7 @@ private:
     Kontext& k;
     Tagesarchiv m_archiv;
     std::int16_t m_Sekunden = 0;
+    bool m_ArchivBehalten = false;  // the last clearing kept an archive answer for one more cycle
 
     VbTimer* Timer1 = nullptr;
     QPointer<Form4> m_form4;
