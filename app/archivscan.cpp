@@ -121,7 +121,9 @@ bool istSichererArchivname(QStringView datei)
         return false;
     for (QChar c : datei) {
         const char16_t u = c.unicode();
-        if (u < 0x20 || u == 0x7F)
+        // C0 and C1 controls alike: bytes 81, 8D, 8F, 90 and 9D of the line arrive as C1
+        // controls, and a name holding them would drive a terminal that lists the folder.
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
             return false;
         switch (u) {
         case u'/': case u'\\': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':

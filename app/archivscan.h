@@ -43,9 +43,9 @@ void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& durchgaenge, Archiv
                 const std::function<void(const QString&)>& MakeArchiv);
 
 /// True when the name of a daily archive file, built from the controller's date, cannot change
-/// what the path does: no separators, "..", drive colons, control characters or characters that
-/// a Windows file name may not hold, and not the device name AUX (the only one a name that starts
-/// with "A" can spell).
+/// what the path does: no separators, "..", drive colons, control characters (C0 and C1) or
+/// characters that a Windows file name may not hold, and not the device name AUX (the only one a
+/// name that starts with "A" can spell).
 [[nodiscard]] bool istSichererArchivname(QStringView datei);
 
 /// The bytes of a daily archive file: the non-empty lines 1 to 20, each followed by CR LF.

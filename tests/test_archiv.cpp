@@ -320,6 +320,7 @@ TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
         QStringLiteral("A/../x"), QStringLiteral("A..0631"), QStringLiteral("A11..31"), QStringLiteral("A\\x"),
         QStringLiteral("A11/631"), QStringLiteral("A11:631"), QStringLiteral("Ac:\\x"), QStringLiteral("A11\t631"),
         QStringLiteral("A11\r631"), QStringLiteral("A11\x7f""631"), nul, QStringLiteral("A11*631"),
+        QStringLiteral("A11") + QChar(0x81) + QStringLiteral("31"), QStringLiteral("A11") + QChar(0x9D) + QStringLiteral("31"),
         QStringLiteral("A11?631"), QStringLiteral("A11\"631"), QStringLiteral("A11<631"), QStringLiteral("A11>631"),
         QStringLiteral("A11|631"), QStringLiteral("AUX"), QStringLiteral("aux"), QStringLiteral("AUX.1"), QStringLiteral("AUX ."),
     };
@@ -335,7 +336,8 @@ TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
 
     // Ordinary names, impossible dates among them, are written as they stand.
     for (const QString& name : {QStringLiteral("A110631"), QStringLiteral("A999999"), QStringLiteral("A.31."),
-                                QStringLiteral("A1 . 1"), QStringLiteral("AUXILI")}) {
+                                QStringLiteral("A1 . 1"), QStringLiteral("AUXILI"),
+                                QStringLiteral("A11\u20AC\u00B031")}) {
         EXPECT_TRUE(istSichererArchivname(name)) << name.toStdString();
         EXPECT_TRUE(archiv.schreibe(name, a)) << name.toStdString();
         EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(name + QStringLiteral(".csv"))), "Zeile\r\n") << name.toStdString();
