@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -256,6 +257,8 @@ TEST(Form6, KurvenKnoepfeZeigenDieDateien)
     for (QWidget* w : {static_cast<QWidget*>(jahr), static_cast<QWidget*>(preis)}) {
         ASSERT_NE(w->windowHandle(), nullptr);
         EXPECT_EQ(w->windowHandle()->transientParent(), nullptr) << w->objectName().toStdString();
+        // The charts are wider than the test screen: the window is shrunk and placed to fit it.
+        EXPECT_TRUE(w->screen()->availableGeometry().contains(w->geometry())) << w->objectName().toStdString();
     }
     speichereBild(summe, QStringLiteral("kurve_summe"));
     speichereBild(jahr, QStringLiteral("kurve_jahr"));

@@ -1,5 +1,6 @@
 #include "year/widgets/kurven.h"
 
+#include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -179,6 +180,16 @@ KurvenFenster::KurvenFenster(const QString& name, const QString& titel, const QL
 #endif
     // Wide enough for the twelve month names under a year curve.
     resize(1000, m_diagramme.size() > 1 ? 760 : 420);
+    // On a small screen (768 px high is common) that size reaches below its bottom edge, title
+    // bar and lower chart out of reach: shrink to the free area and centre it there.
+    if (QScreen* schirm = parent ? parent->screen() : screen()) {
+        const QRect frei = schirm->availableGeometry();
+        const QSize rahmen(16, 40);  // borders and title bar; the frame is not known before showing
+        resize(size().boundedTo(frei.size() - rahmen));
+        QRect lage(QPoint(), size() + rahmen);
+        lage.moveCenter(frei.center());
+        move(lage.topLeft());
+    }
     // Larger than the viewer: held above it, the chart would hide its lists and buttons.
     eigenesFenster(this);
 }
