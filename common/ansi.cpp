@@ -1,6 +1,5 @@
 #include "common/ansi.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace warmex {
@@ -55,16 +54,20 @@ QString vonAnsi(QByteArrayView bytes)
     return out;
 }
 
-bool leseAnsiDatei(const QString& pfad, QString& text)
+QStringList TextZeilen(QStringView text)
 {
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return false;
-    text = vonAnsi(bytes);
-    return true;
+    QStringList zeilen;
+    qsizetype anfang = 0;
+    while (anfang < text.size()) {
+        qsizetype ende = text.indexOf(u'\r', anfang);
+        if (ende < 0)
+            ende = text.size();
+        zeilen.append(text.mid(anfang, ende - anfang).toString());
+        anfang = ende + 1;
+        if (anfang < text.size() && text[anfang] == u'\n')
+            ++anfang;
+    }
+    return zeilen;
 }
 
 bool ersetzeDatei(const QString& pfad, const QByteArray& bytes)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace warmex {
 
@@ -10,8 +11,9 @@ namespace warmex {
 [[nodiscard]] QByteArray zuAnsi(QStringView text);
 [[nodiscard]] QString vonAnsi(QByteArrayView bytes);
 
-/// Reads a whole file as Windows-1252 text. False when it cannot be opened or read.
-[[nodiscard]] bool leseAnsiDatei(const QString& pfad, QString& text);
+/// The lines of a text file: a line ends at CR, an LF right after it belongs to the line end, a
+/// lone LF is an ordinary character, and a last line without a line end counts.
+[[nodiscard]] QStringList TextZeilen(QStringView text);
 
 /// Replaces the file at `pfad` atomically with `bytes`: on any failure the previous file stays
 /// whole. False when nothing was committed.

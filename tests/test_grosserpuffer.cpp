@@ -46,6 +46,16 @@ constexpr bool Sanitizer = false;
 constexpr bool Sanitizer = false;
 #endif
 
+/// Hands `text` to the buffer in chunks of `stueck` characters, as the line does; the milliseconds taken.
+qint64 empfange(EmpfangsPuffer& puffer, const QString& text, qsizetype stueck)
+{
+    QElapsedTimer uhr;
+    uhr.start();
+    for (qsizetype i = 0; i < text.size(); i += stueck)
+        puffer.einfuegen(QStringView(text).mid(i, std::min(stueck, text.size() - i)));
+    return uhr.elapsed();
+}
+
 }  // namespace
 
 TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
@@ -72,10 +82,8 @@ TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
     // An odd chunk size also cuts CR LF pairs apart.
     const qsizetype stueck = 4093;
     QElapsedTimer uhr;
+    const qint64 msEmpfang = empfange(puffer, erwartet, stueck);
     uhr.start();
-    for (qsizetype i = 0; i < erwartet.size(); i += stueck)
-        puffer.einfuegen(QStringView(erwartet).mid(i, std::min(stueck, erwartet.size() - i)));
-    const qint64 msEmpfang = uhr.elapsed();
     ASSERT_TRUE(puffer.text() == erwartet);
     const qint64 paare = erwartet.count(QStringLiteral("\r\n"));
     EXPECT_EQ(box->document()->characterCount() - 1, erwartet.size() - paare);
@@ -141,10 +149,8 @@ TEST(GrosserPuffer, RauschenOhneZeilenende)
         erwartet += QChar(u'!' + i % 90);
     const qsizetype stueck = 4093;
     QElapsedTimer uhr;
+    const qint64 msEmpfang = empfange(puffer, erwartet, stueck);
     uhr.start();
-    for (qsizetype i = 0; i < erwartet.size(); i += stueck)
-        puffer.einfuegen(QStringView(erwartet).mid(i, std::min(stueck, erwartet.size() - i)));
-    const qint64 msEmpfang = uhr.elapsed();
     ASSERT_TRUE(puffer.text() == erwartet);
     uhr.restart();
     form.Timer1_Timer();

@@ -22,18 +22,9 @@ QStringList ArchivEintraege(QStringView dateiname, QStringView text)
 {
     QStringList eintraege;
     const QString vorsatz = DatumsVorsatz(dateiname) + QStringLiteral("23:59:59;");
-    // Lines end at CR LF or at a CR of their own, as the year archive reads the same files; a
-    // lone LF stays in its line.
-    qsizetype anfang = 0;
-    while (anfang < text.size()) {
-        qsizetype ende = text.indexOf(u'\r', anfang);
-        if (ende < 0)
-            ende = text.size();
-        eintraege.append(vorsatz + text.mid(anfang, ende - anfang).mid(18).toString());
-        anfang = ende + 1;
-        if (anfang < text.size() && text[anfang] == u'\n')
-            ++anfang;
-    }
+    // Lines end as in the year archive, which reads the same files.
+    for (const QString& zeile : TextZeilen(text))
+        eintraege.append(vorsatz + zeile.mid(18));
     return eintraege;
 }
 

@@ -15,19 +15,7 @@ bool Load_Liste(const QString& pfad, QStringList& liste)
         return false;
     const QByteArray bytes = f.readAll();
     const bool ok = f.error() == QFileDevice::NoError;
-    const QString text = vonAnsi(bytes);
-    qsizetype anfang = 0;
-    while (anfang < text.size()) {
-        const qsizetype cr = text.indexOf(u'\r', anfang);
-        if (cr < 0) {
-            liste.append(text.mid(anfang));
-            break;
-        }
-        liste.append(text.mid(anfang, cr - anfang));
-        anfang = cr + 1;
-        if (anfang < text.size() && text[anfang] == u'\n')
-            ++anfang;
-    }
+    liste = TextZeilen(vonAnsi(bytes));
     return ok;
 }
 
