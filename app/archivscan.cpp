@@ -93,18 +93,30 @@ void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZ
     ZeilenEnden zeilenEnden(puffer);
     for (int p = 0; p < d.anzahl; ++p) {
         const qsizetype j = d.anfang[p];
+        // An answer without its own date is still arriving; the date of an earlier answer would
+        // put its lines into another day's file.
         const qsizetype e = semikolon.ab(j + 5);
-        if (e >= 0)
-            AZeile[0] = puffer.mid(j + 5, e - j - 5).toString();  // else the older date stays
+        if (e < 0)
+            return;
+        AZeile[0] = puffer.mid(j + 5, e - j - 5).toString();
         if (AZeile[0].isEmpty())
             return;
+        // The answer ends where the next one begins. Only its own complete lines go into its
+        // file: a line missing or not yet complete is absent, never one from another answer.
+        qsizetype grenze = puffer.size();
+        if (p + 1 < d.anzahl)
+            grenze = d.anfang[p + 1];
+        else if (d.anzahl == ArchivDurchgaenge::MaxDurchgaenge)
+            if (const qsizetype weiter = puffer.indexOf(u"A000", j + 5); weiter >= 0)
+                grenze = weiter;
         for (int i = 1; i <= 20; ++i) {
+            AZeile[i].clear();
             // A key within the first 18 characters has lost the start of its line.
             const qsizetype q = d.schluessel[p][i];
-            if (q < 18)
+            if (q < 18 || q >= grenze)
                 continue;
             const qsizetype c = zeilenEnden.ab(q + 5);
-            if (c >= 0)
+            if (c >= 0 && c < grenze)
                 AZeile[i] = puffer.mid(q - 18, c - (q - 18)).toString();
         }
         const QString& datum = AZeile[0];

@@ -9,6 +9,7 @@ void EmpfangsPuffer::setText(const QString& text)
     m_text = text;
     m_position = 0;
     m_anker = 0;
+    ++m_ersetzungen;
     Q_EMIT neuGesetzt();
 }
 
@@ -28,6 +29,7 @@ void EmpfangsPuffer::ersetzen(qsizetype von, qsizetype anzahl, QStringView neu)
     else
         m_text.replace(von, anzahl, neu.data(), neu.size());
     m_position = m_anker = von + neu.size();
+    m_eingefuegt += quint64(neu.size());
     Q_EMIT geaendert(von, anzahl, neu.size());
 }
 

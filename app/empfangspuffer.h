@@ -19,6 +19,10 @@ public:
     /// Caret position and selection anchor, as character offsets into text().
     [[nodiscard]] qsizetype position() const { return m_position; }
     [[nodiscard]] qsizetype anker() const { return m_anker; }
+    /// How often the whole text has been replaced (setText) so far.
+    [[nodiscard]] quint64 ersetzungen() const { return m_ersetzungen; }
+    /// How many characters have been inserted (einfuegen, ersetzen) so far.
+    [[nodiscard]] quint64 eingefuegt() const { return m_eingefuegt; }
 
     /// Replaces the whole text; the caret goes to the start.
     void setText(const QString& text);
@@ -43,6 +47,8 @@ private:
     QString m_text;
     qsizetype m_position = 0;
     qsizetype m_anker = 0;
+    quint64 m_ersetzungen = 0;
+    quint64 m_eingefuegt = 0;
 };
 
 }  // namespace warmex

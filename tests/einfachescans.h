@@ -31,19 +31,24 @@ inline void ScanArchiv(QStringView b, ArchivZeilen& a, const std::function<void(
     qsizetype j = 0;
     for (int pass = 0; pass < 62; ++pass) {
         j = b.indexOf(u"A000", j);
-        if (j >= 0) {
-            const qsizetype e = b.indexOf(u';', j + 5);
-            if (e >= 0)
-                a[0] = b.mid(j + 5, e - j - 5).toString();
-        }
-        if (j < 0 || a[0].isEmpty())
+        if (j < 0)
             return;
+        const qsizetype e = b.indexOf(u';', j + 5);
+        if (e < 0)
+            return;
+        a[0] = b.mid(j + 5, e - j - 5).toString();
+        if (a[0].isEmpty())
+            return;
+        qsizetype grenze = b.indexOf(u"A000", j + 5);
+        if (grenze < 0)
+            grenze = b.size();
         for (int i = 1; i <= 20; ++i) {
+            a[i].clear();
             const qsizetype q = b.indexOf(schluessel(u'A', i), j);
-            if (q < 0)
+            if (q < 18 || q >= grenze)
                 continue;
             const qsizetype c = b.indexOf(u"\r\n", q + 5);
-            if (c >= 0 && q >= 18)
+            if (c >= 0 && c < grenze)
                 a[i] = b.mid(q - 18, c - (q - 18)).toString();
         }
         j += 5;

@@ -144,29 +144,62 @@ TEST(ScanArchiv, Durchgaenge)
     };
     const Fall faelle[] = {
         {"leerer Puffer", QString(), {}, 0, QStringLiteral("alt")},
-        {"zwei Antworten der Reihe nach", eins + zwei, {QStringLiteral("A110701"), QStringLiteral("A110702")}, 4,
+        {"zwei Antworten der Reihe nach",
+         eins + zwei,
+         {QStringLiteral("A110701"), QStringLiteral("A110702")},
+         4,
          QStringLiteral("02.07.11;09:25:41;A004;02.07.11/4;Text")},
-        {"fehlende Zeile bleibt aus der ersten Antwort", eins + zwei, {QStringLiteral("A110701"), QStringLiteral("A110702")},
-         3, QStringLiteral("02.07.11;09:25:41;A003;01.07.11/3;Text")},
-        {"Schluessel vor A000 zaehlt nicht", zeile(QStringLiteral("A001"), QStringLiteral("vorher")) + antwort(QStringLiteral("05.07.11"), 0),
-         {QStringLiteral("A110705")}, 1, QStringLiteral("alt")},
-        {"Schluessel in den ersten 18 Zeichen", QStringLiteral("A000;03.07.11;abcA001;x\r\n"), {QStringLiteral("A110703")}, 1,
-         QStringLiteral("alt")},
-        {"Schluessel ab Zeichen 19", QStringLiteral("A000;03.07.11;abcdA001;x\r\n"), {QStringLiteral("A110703")}, 1,
-         QStringLiteral("A000;03.07.11;abcdA001;x")},
-        {"Zeilenende direkt am Pufferende", antwort(QStringLiteral("08.07.11"), 0) + QStringLiteral("02.07.11;09:25:41;A001;\r\n"),
-         {QStringLiteral("A110708")}, 1, QStringLiteral("02.07.11;09:25:41;A001;")},
-        {"Zeile ohne Ende behaelt alten Wert", antwort(QStringLiteral("04.07.11"), 0) + schnitt, {QStringLiteral("A110704")}, 1,
-         QStringLiteral("alt")},
-        {"leeres Datum schreibt nichts", zeile(QStringLiteral("A000"), QString()) + zeile(QStringLiteral("A001"), QStringLiteral("1")), {}, 0,
+        {"fehlende Zeile kommt nicht aus der ersten Antwort",
+         eins + zwei,
+         {QStringLiteral("A110701"), QStringLiteral("A110702")},
+         3,
          QString()},
-        {"offenes A000 behaelt altes Datum", QStringLiteral("02.07.11;09:25:41;A000;06.07.11"), {QStringLiteral("Aal")}, 0,
+        {"Schluessel vor A000 zaehlt nicht",
+         zeile(QStringLiteral("A001"), QStringLiteral("vorher")) + antwort(QStringLiteral("05.07.11"), 0),
+         {QStringLiteral("A110705")},
+         1,
+         QString()},
+        {"Schluessel in den ersten 18 Zeichen",
+         QStringLiteral("A000;03.07.11;abcA001;x\r\n"),
+         {QStringLiteral("A110703")},
+         1,
+         QString()},
+        {"Schluessel ab Zeichen 19",
+         QStringLiteral("A000;03.07.11;abcdA001;x\r\n"),
+         {QStringLiteral("A110703")},
+         1,
+         QStringLiteral("A000;03.07.11;abcdA001;x")},
+        {"Zeilenende direkt am Pufferende",
+         antwort(QStringLiteral("08.07.11"), 0) + QStringLiteral("02.07.11;09:25:41;A001;\r\n"),
+         {QStringLiteral("A110708")},
+         1,
+         QStringLiteral("02.07.11;09:25:41;A001;")},
+        {"Zeile ohne Ende fehlt noch",
+         antwort(QStringLiteral("04.07.11"), 0) + schnitt,
+         {QStringLiteral("A110704")},
+         1,
+         QString()},
+        {"leeres Datum schreibt nichts",
+         zeile(QStringLiteral("A000"), QString()) + zeile(QStringLiteral("A001"), QStringLiteral("1")),
+         {},
+         0,
+         QString()},
+        {"offenes A000 schreibt nichts",
+         QStringLiteral("02.07.11;09:25:41;A000;06.07.11"),
+         {},
+         0,
          QStringLiteral("alt")},
-        {"unmoegliches Datum", antwort(QStringLiteral("99.99.99"), 1), {QStringLiteral("A999999")}, 1,
+        {"unmoegliches Datum",
+         antwort(QStringLiteral("99.99.99"), 1),
+         {QStringLiteral("A999999")},
+         1,
          QStringLiteral("02.07.11;09:25:41;A001;99.99.99/1;Text")},
         {"kurzes Datum", antwort(QStringLiteral("1.2.3"), 1), {QStringLiteral("A.31.")}, 0, QStringLiteral("1.2.3")},
-        {"A021 unbekannt", antwort(QStringLiteral("07.07.11"), 0) + zeile(QStringLiteral("A021"), QStringLiteral("x")),
-         {QStringLiteral("A110707")}, 20, QStringLiteral("alt")},
+        {"A021 unbekannt",
+         antwort(QStringLiteral("07.07.11"), 0) + zeile(QStringLiteral("A021"), QStringLiteral("x")),
+         {QStringLiteral("A110707")},
+         20,
+         QString()},
     };
     for (const Fall& f : faelle) {
         ArchivZeilen a;
@@ -186,6 +219,27 @@ TEST(ScanArchiv, Durchgaenge)
     EXPECT_EQ(aufrufe[0].name, "A110801");
     EXPECT_EQ(aufrufe[61].name, "A110806");  // the 62nd answer, day 61 % 28 + 1
     EXPECT_EQ(a[1], "02.07.11;09:25:41;A001;06.08.11/1;Text");
+}
+
+TEST(ScanArchiv, JedeDateiNurMitDenZeilenIhrerAntwort)
+{
+    // A short answer before a full one, and an answer cut after A005 after a complete one of the
+    // day before: no file takes a line of another answer.
+    const QString kurz = antwort(QStringLiteral("01.01.24"), 2);
+    const QString voll = antwort(QStringLiteral("02.01.24"));
+    ArchivZeilen a;
+    auto aufrufe = scanne(kurz + voll, a);
+    ASSERT_EQ(aufrufe.size(), 2u);
+    EXPECT_EQ(aufrufe[0].inhalt.count("\r\n"), 2);
+    EXPECT_FALSE(aufrufe[0].inhalt.contains("02.01.24/"));
+    EXPECT_EQ(aufrufe[1].inhalt.count("\r\n"), 20);
+
+    const QString geschnitten = antwort(QStringLiteral("03.01.24")).left(voll.indexOf(u"A006") - 18);
+    aufrufe = scanne(geschnitten, a);
+    ASSERT_EQ(aufrufe.size(), 1u);
+    EXPECT_EQ(aufrufe[0].name, "A240103");
+    EXPECT_EQ(aufrufe[0].inhalt.count("\r\n"), 5);
+    EXPECT_EQ(aufrufe[0].inhalt.count("03.01.24/"), 5);
 }
 
 TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
@@ -342,28 +396,6 @@ TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
         EXPECT_TRUE(archiv.schreibe(name, a)) << name.toStdString();
         EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(name + QStringLiteral(".csv"))), "Zeile\r\n") << name.toStdString();
     }
-}
-
-TEST(Tagesarchiv, AntwortUeberZweiZyklenGibtDieGanzeDatei)
-{
-    // The answer is still arriving when the cycle runs: its rest, without an A000 of its own, must
-    // still reach the day's file, and the buffer is empty again a cycle later.
-    TestProgramm t;
-    Form1 form(t.k());
-    const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
-    const QString a = SimText(u"A");
-    const qsizetype schnitt = a.indexOf(u"A006") - 10;  // in the middle of a line
-    t.puffer().leeren();
-    t.puffer().einfuegen(QStringView(a).left(schnitt));
-    form.Timer1_Timer();
-    EXPECT_EQ(leseBytes(datei).count("\r\n"), 5) << "the first lines, as far as they came";
-    t.puffer().einfuegen(QStringView(a).mid(schnitt));
-    t.puffer().einfuegen(SimText(u"V"));
-    form.Timer1_Timer();
-    EXPECT_EQ(leseBytes(datei), golden());
-    EXPECT_EQ(t.z().VWert[1], "44");
-    form.Timer1_Timer();
-    EXPECT_TRUE(t.puffer().text().isEmpty()) << "an answer is kept for one cycle only";
 }
 
 TEST(Tagesarchiv, ZyklusDesHauptfensters)

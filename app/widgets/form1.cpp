@@ -303,6 +303,8 @@ void Form1::Timer1_Timer()
     }
     Command16->setBackColor(z.EmpfangsZaehler > 0 ? Gruen : Knopfflaeche);
 
+    if (!form4().isVisible())
+        m_antwort.vorDemScan(k.puffer);
     const QStringView puffer = k.puffer.text();
     const qsizetype v001 =
         ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
@@ -313,18 +315,10 @@ void Form1::Timer1_Timer()
     }
     zeigeWerte(v001);
 
-    if (!form4().isVisible()) {
-        // An archive answer takes almost half a second on the line, so a cycle often sees only its
-        // first lines, and the rest would arrive without its A000. The answer is kept for one more
-        // cycle, which then writes the day's file again from the whole answer.
-        const qsizetype a = m_ArchivBehalten ? -1 : puffer.lastIndexOf(u"A000");
-        m_ArchivBehalten = a >= 0;
-        if (m_ArchivBehalten) {
-            k.puffer.setText(puffer.mid(a).toString());
-            k.puffer.setzeAuswahl(k.puffer.text().size(), k.puffer.text().size());
-        } else
-            k.puffer.leeren();
-    }
+    if (!form4().isVisible())
+        m_antwort.leere(k.puffer);
+    else
+        m_antwort.vergiss();
 
     if (z.PWert[0].isEmpty()) {
         z.PWert[0] = QStringLiteral("Anlauf IO");

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "app/antworthalter.h"
 #include "app/archivscan.h"
 
 class QLineEdit;
@@ -83,7 +84,7 @@ private:
     Kontext& k;
     Tagesarchiv m_archiv;
     std::int16_t m_Sekunden = 0;
-    bool m_ArchivBehalten = false;  // the last clearing kept an archive answer for one more cycle
+    AntwortHalter m_antwort;  // an answer still arriving outlasts the emptying of the buffer
 
     VbTimer* Timer1 = nullptr;
     QPointer<Form4> m_form4;

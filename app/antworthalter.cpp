@@ -1,0 +1,106 @@
+#include "app/antworthalter.h"
+
+#include "app/empfangspuffer.h"
+#include "app/werte.h"
+
+namespace warmex {
+
+namespace {
+
+bool istAntwortanfang(const Schluesselfund& s)
+{
+    return s.familie == u'A' ? s.nr == 0 : s.nr == 1;
+}
+
+qsizetype zeilenanfang(qsizetype schluessel)
+{
+    return schluessel >= 18 ? schluessel - 18 : 0;
+}
+
+/// The line start of the second answer in the buffer, or -1.
+qsizetype zweiterAntwortAnfang(QStringView puffer)
+{
+    qsizetype zweiter = -1;
+    bool erster = false;
+    fuerJedenSchluessel(puffer, u"PVA", [&](const Schluesselfund& s) {
+        if (!istAntwortanfang(s))
+            return true;
+        if (!erster) {
+            erster = true;
+            return true;
+        }
+        zweiter = zeilenanfang(s.pos);
+        return false;
+    });
+    return zweiter;
+}
+
+}  // namespace
+
+qsizetype letzterAntwortAnfang(QStringView puffer)
+{
+    qsizetype letzter = -1;
+    fuerJedenSchluessel(puffer, u"PVA", [&](const Schluesselfund& s) {
+        if (istAntwortanfang(s))
+            letzter = s.pos;
+        return true;
+    });
+    return letzter < 0 ? -1 : zeilenanfang(letzter);
+}
+
+bool AntwortHalter::unveraendert(const EmpfangsPuffer& puffer) const
+{
+    // While the window is hidden, the line only appends behind what was kept.
+    return puffer.ersetzungen() == m_ersetzungen && puffer.text().size() >= m_laenge;
+}
+
+void AntwortHalter::vorDemScan(EmpfangsPuffer& puffer)
+{
+    if (m_zyklen == 0 || !unveraendert(puffer))
+        return;
+    const QString& text = puffer.text();
+    const qsizetype neuer = zweiterAntwortAnfang(text);
+    if (neuer < 0)
+        return;
+    // A line that arrived before the newer answer continues the kept one, which then has not
+    // been scanned whole yet.
+    if (neuer > m_laenge && QStringView(text).sliced(m_laenge, neuer - m_laenge).contains(u"\r\n"))
+        return;
+    behalte(puffer, neuer);
+    m_zyklen = 0;
+}
+
+void AntwortHalter::leere(EmpfangsPuffer& puffer)
+{
+    const QString& text = puffer.text();
+    const qsizetype anfang = letzterAntwortAnfang(text);
+    // Only text from the line can still be arriving; a text that replaced the buffer as a whole
+    // (the simulated controller) is complete.
+    const bool gewachsen = puffer.eingefuegt() > m_eingefuegt;
+    // The kept answer stands at the start unless a newer one has followed it.
+    const bool dieselbe = m_zyklen > 0 && anfang == 0 && unveraendert(puffer);
+    const bool bleibt = anfang >= 0 && text.size() - anfang <= HoechstensZeichen
+                        && (dieselbe ? m_zyklen < HoechstensZyklen : gewachsen);
+    if (bleibt) {
+        m_zyklen = dieselbe ? m_zyklen + 1 : 1;
+        behalte(puffer, anfang);
+    } else {
+        m_zyklen = 0;
+        puffer.leeren();
+        m_ersetzungen = puffer.ersetzungen();
+        m_laenge = 0;
+    }
+    m_eingefuegt = puffer.eingefuegt();
+}
+
+void AntwortHalter::behalte(EmpfangsPuffer& puffer, qsizetype ab)
+{
+    if (ab > 0)
+        puffer.setText(puffer.text().mid(ab));
+    // What arrives next is inserted at the caret, so it goes behind the kept text.
+    puffer.setzeAuswahl(puffer.text().size(), puffer.text().size());
+    m_ersetzungen = puffer.ersetzungen();
+    m_laenge = puffer.text().size();
+}
+
+}  // namespace warmex
