@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 #include <QLineEdit>
 
@@ -146,4 +147,51 @@ TEST(EndeZuEnde, HauptfensterMitLebendenWerten)
     })) << tp.letzterFehler.toStdString();
     EXPECT_TRUE(werte(regler.protokoll(50), u"V001").contains(text6->text()));
     speichereBild(&form1, u"e2e_form1_live"_s);
+}
+
+// A simulated week of archive answers, sent byte by byte at the line's pace with control
+// characters between lines and V records pushed in between: every day's file holds exactly the
+// lines the emulator sent for that day.
+TEST(EndeZuEnde, EineWocheArchivAntwortenZeichenweise)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--push"_s, u"5"_s, u"--seed"_s, u"11"_s,
+                              u"--start"_s, u"2026-03-01T00:00:30"_s, u"--day-minutes"_s, u"0.1"_s, u"--chunks"_s,
+                              u"1"_s, u"--baud-pace"_s, u"--control-chars"_s}));
+    WarmexProzess warmex;
+    ASSERT_TRUE(warmex.start(a.warmexArgs()));
+    ASSERT_TRUE(warteBis([&] { return regler.protokoll(50).contains(u"< P"_s); }));
+
+    // Each request is answered for the day before the emulator's date; a simulated day lasts 6 s.
+    std::map<QString, QByteArray> tage;
+    QStringList prot;
+    for (int versuch = 0; versuch < 20 && tage.size() < 7; ++versuch) {
+        warmex.befehl("A");
+        ASSERT_TRUE(warteBis([&] {
+            prot = regler.protokoll(50);
+            return prot.count(u"< A"_s) > versuch;
+        }));
+        QString datum;
+        QByteArray zeilen;
+        for (qsizetype k = prot.lastIndexOf(u"< A"_s) + 1; k < prot.size(); ++k) {
+            const auto satz = LeseSatz(QStringView(prot[k]).sliced(2));
+            if (!satz || !satz->kennung.startsWith(u'A'))
+                continue;
+            if (satz->kennung == u"A000")
+                datum = satz->wert;
+            else
+                zeilen += zuAnsi(prot[k].sliced(2)) + "\r\n";
+        }
+        ASSERT_EQ(zeilen.count("\r\n"), 17) << datum.toStdString();
+        const QString name = u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2) + u".csv"_s;
+        const QString pfad = a.wurzel.filePath(u"Archiv/"_s + name);
+        EXPECT_TRUE(warteBis([&] { return leseBytes(pfad) == zeilen; }, 15000))
+            << name.toStdString() << ":\n" << leseBytes(pfad).toStdString();
+        tage[name] = zeilen;
+    }
+    ASSERT_EQ(tage.size(), 7u);
+    for (const auto& [name, inhalt] : tage)
+        EXPECT_EQ(leseBytes(a.wurzel.filePath(u"Archiv/"_s + name)), inhalt) << name.toStdString();
+    EXPECT_EQ(QDir(a.wurzel.filePath(u"Archiv"_s)).entryList(QDir::Files).size(), qsizetype(tage.size()));
 }
