@@ -264,6 +264,10 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
         QStringLiteral("A005\r\n"),  // its line end starts right behind the key
         zeile(QStringLiteral("A000"), QString()),  // ends the scan; kept out of the long buffers
     };
+    QString alleWerte;
+    for (const char16_t familie : {u'P', u'V'})
+        for (int i = 1; i <= 20; ++i)
+            alleWerte += zeile(familie + QStringLiteral("%1").arg(i, 3, 10, QChar(u'0')), QString::number(i));
     QRandomGenerator zufall(4711);
     for (int runde = 0; runde < 330; ++runde) {
         QString puffer;
@@ -281,17 +285,21 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
         for (int i = 1; i <= 20; ++i)
             ASSERT_EQ(erste[i], puffer.indexOf(schluessel(i))) << runde << ' ' << i;
 
-        // The cycle's scans in one pass give what the three scans give one after the other.
-        const QString zyklus = puffer + SimText(u"V") + SimText(u"P");
-        WerteTabelle p1, v1, p2, v2;
-        ArchivZeilen a1, a2;
-        const qsizetype v001 = ScanWerte(zyklus, u'V', v1);
-        ScanWerte(zyklus, u'P', p1);
-        const auto aufrufe = scanne(zyklus, a1);
-        std::vector<Aufruf> zusammen;
-        EXPECT_EQ(ScanZyklus(zyklus, p2, v2, a2, [&](const QString& n) { zusammen.push_back({n, archivInhalt(a2)}); }), v001);
-        ASSERT_EQ(zusammen, aufrufe) << runde;
-        ASSERT_EQ(std::tie(p1, v1, a1), std::tie(p2, v2, a2)) << runde;
+        // The cycle's scans in one pass give what the three scans give one after the other, also
+        // when both value families are complete before the archive keys.
+        for (const QString& zyklus : {puffer + SimText(u"V") + SimText(u"P"), alleWerte + puffer}) {
+            WerteTabelle p1, v1, p2, v2;
+            ArchivZeilen a1, a2;
+            const qsizetype v001 = ScanWerte(zyklus, u'V', v1);
+            ScanWerte(zyklus, u'P', p1);
+            const auto aufrufe = scanne(zyklus, a1);
+            std::vector<Aufruf> zusammen;
+            EXPECT_EQ(
+                ScanZyklus(zyklus, p2, v2, a2, [&](const QString& n) { zusammen.push_back({n, archivInhalt(a2)}); }),
+                v001);
+            ASSERT_EQ(zusammen, aufrufe) << runde;
+            ASSERT_EQ(std::tie(p1, v1, a1), std::tie(p2, v2, a2)) << runde;
+        }
     }
 }
 

@@ -51,6 +51,7 @@ TEST(ScanWerte, Randfaelle)
         {"erste Antwort gewinnt", zweiAntworten, 3, QStringLiteral("erste")},
         {"Schluessel im Feld", QStringLiteral("xxP001;5;") + zeile("P002", "x"), 1, QStringLiteral("5")},
         {"Schluessel am Ende", QStringLiteral("P001"), 1, QStringLiteral("alt")},
+        {"Schluessel endet mit dem Puffer", QStringLiteral("V002;7;V001"), 2, QStringLiteral("7")},
         {"P021 unbekannt", zeile("P001", "1") + zeile("P021", "9"), 20, QStringLiteral("alt")},
     };
     for (const ScanFall& f : faelle) {
