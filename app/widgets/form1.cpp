@@ -10,7 +10,6 @@
 #include "app/lokalmodi.h"
 #include "app/umgebung.h"
 #include "app/werte.h"
-#include "app/zyklusscan.h"
 #include "app/zustand.h"
 #include "common/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
@@ -42,7 +41,7 @@ void setzeText(QLineEdit* box, const QString& text)
 Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
-      m_archiv(kontext.umgebung.archivOrdner())
+      m_zyklus(kontext)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
@@ -286,47 +285,18 @@ void Form1::setzeKopplungText()
 
 void Form1::Timer1_Timer()
 {
-    Zustand& z = k.zustand;
-    const QDateTime jetzt = k.umgebung.uhr->jetzt();
-    setzeText(Text1, jetzt.toString(QStringLiteral("hh:mm:ss")));
-    setzeText(Text16, jetzt.toString(QStringLiteral("dd.MM.yy")));
-
-    if (++m_Sekunden >= 60) {
-        m_Sekunden = 0;
-        MinutenSchritt(z);
-    }
-
-    if (z.EmpfangsZaehler > 0) {
-        ++z.EmpfangsZaehler;
-        if (z.EmpfangsZaehler == 25)
-            z.EmpfangsZaehler = 0;
-    }
-    Command16->setBackColor(z.EmpfangsZaehler > 0 ? Gruen : Knopfflaeche);
-
-    if (!form4().isVisible())
-        m_antwort.vorDemScan(k.puffer);
-    const QStringView puffer = k.puffer.text();
-    const qsizetype v001 =
-        ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
-
-    if (v001 >= 18) {
-        setzeText(Text2, puffer.mid(v001 - 18, 8).toString());
-        setzeText(Text3, puffer.mid(v001 - 9, 8).toString());
-    }
-    zeigeWerte(v001);
-
-    if (!form4().isVisible())
-        m_antwort.leere(k.puffer);
-    else
-        m_antwort.vergiss();
-
-    if (z.PWert[0].isEmpty()) {
-        z.PWert[0] = QStringLiteral("Anlauf IO");
-        SendeAnfrage(k, u"P");
-    }
+    const ZyklusErgebnis e = m_zyklus.schritt(form4().isVisible());
+    setzeText(Text1, e.jetzt.toString(QStringLiteral("hh:mm:ss")));
+    setzeText(Text16, e.jetzt.toString(QStringLiteral("dd.MM.yy")));
+    Command16->setBackColor(e.empfang ? Gruen : Knopfflaeche);
+    if (e.reglerDatum)
+        setzeText(Text2, *e.reglerDatum);
+    if (e.reglerZeit)
+        setzeText(Text3, *e.reglerZeit);
+    zeigeWerte();
 }
 
-void Form1::zeigeWerte(qsizetype)
+void Form1::zeigeWerte()
 {
     const Zustand& z = k.zustand;
     const auto& V = z.VWert;
@@ -403,7 +373,7 @@ void Form1::zeigeWerte(qsizetype)
     setzeText(Text5, V[14]);
 }
 
-void Form1::MakeArchiv(const QString& datei) { m_archiv.schreibe(datei, k.zustand.AZeile); }
+void Form1::MakeArchiv(const QString& datei) { m_zyklus.MakeArchiv(datei); }
 
 bool Form1::event(QEvent* e)
 {

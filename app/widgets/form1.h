@@ -5,8 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/antworthalter.h"
-#include "app/archivscan.h"
+#include "app/zyklus.h"
 
 class QLineEdit;
 class QLabel;
@@ -41,10 +40,11 @@ public:
 
     /// The receive buffer window; it exists, hidden, from start-up on.
     [[nodiscard]] Form4& form4();
-    [[nodiscard]] std::int16_t sekunden() const { return m_Sekunden; }
+    [[nodiscard]] std::int16_t sekunden() const { return m_zyklus.sekunden(); }
+    [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
 
 public Q_SLOTS:
-    /// The one-second cycle.
+    /// The one-second cycle: runs it and shows what it found.
     void Timer1_Timer();
     /// The Activate event: centre this window and bring it to the front.
     void Form_Activate();
@@ -77,14 +77,12 @@ private:
     void baueFenster();
     void zeichneAnlage();
     void setzeKopplungText();
-    void zeigeWerte(qsizetype v001);
+    void zeigeWerte();
     template <typename F>
     void zeigeFenster(QPointer<F>& fenster);
 
     Kontext& k;
-    Tagesarchiv m_archiv;
-    std::int16_t m_Sekunden = 0;
-    AntwortHalter m_antwort;  // an answer still arriving outlasts the emptying of the buffer
+    Zyklus m_zyklus;
 
     VbTimer* Timer1 = nullptr;
     QPointer<Form4> m_form4;

@@ -1,0 +1,62 @@
+#include "app/zyklus.h"
+
+#include "app/empfangspuffer.h"
+#include "app/kontext.h"
+#include "app/lokalmodi.h"
+#include "app/umgebung.h"
+#include "app/zustand.h"
+#include "app/zyklusscan.h"
+
+namespace warmex {
+
+Zyklus::Zyklus(Kontext& kontext, QObject* parent)
+    : QObject(parent), k(kontext), m_archiv(kontext.umgebung.archivOrdner())
+{}
+
+ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
+{
+    Zustand& z = k.zustand;
+    ZyklusErgebnis e;
+    e.jetzt = k.umgebung.uhr->jetzt();
+
+    if (++m_Sekunden >= 60) {
+        m_Sekunden = 0;
+        MinutenSchritt(z);
+    }
+
+    if (z.EmpfangsZaehler > 0) {
+        ++z.EmpfangsZaehler;
+        if (z.EmpfangsZaehler == 25)
+            z.EmpfangsZaehler = 0;
+    }
+    e.empfang = z.EmpfangsZaehler > 0;
+
+    if (!fensterSichtbar)
+        m_antwort.vorDemScan(k.puffer);
+    const QStringView puffer = k.puffer.text();
+    const qsizetype v001
+        = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
+    if (v001 >= 18) {
+        e.reglerDatum = puffer.mid(v001 - 18, 8).toString();
+        e.reglerZeit = puffer.mid(v001 - 9, 8).toString();
+    }
+
+    if (!fensterSichtbar)
+        m_antwort.leere(k.puffer);
+    else
+        m_antwort.vergiss();
+
+    if (z.PWert[0].isEmpty()) {
+        z.PWert[0] = QStringLiteral("Anlauf IO");
+        SendeAnfrage(k, u"P");
+    }
+    return e;
+}
+
+void Zyklus::MakeArchiv(const QString& datei)
+{
+    if (m_archiv.schreibe(datei, k.zustand.AZeile))
+        Q_EMIT tagesdateiGeschrieben(datei);
+}
+
+}  // namespace warmex

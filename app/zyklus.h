@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+#include "app/antworthalter.h"
+#include "app/archivscan.h"
+
+namespace warmex {
+
+struct Kontext;
+
+/// What one second of the cycle leaves for the main window to show.
+struct ZyklusErgebnis {
+    /// The PC clock at the start of the cycle.
+    QDateTime jetzt;
+    /// The receive indicator is lit.
+    bool empfang = false;
+    /// Date and time of the first V001 record, when its line starts inside the buffer.
+    std::optional<QString> reglerDatum;
+    std::optional<QString> reglerZeit;
+};
+
+/// The one-second cycle without its window: seconds and the minute step, the receive indicator,
+/// the value and archive scans with the daily files, the controller's date and time, emptying the
+/// hidden receive buffer (keeping an answer that is still arriving) and the start-up request.
+/// The values themselves land in the shared tables; the window shows them from there.
+class Zyklus final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Zyklus(Kontext& kontext, QObject* parent = nullptr);
+
+    /// One second. `fensterSichtbar`: the receive buffer window is shown, so the buffer is the
+    /// user's and stays as it is.
+    ZyklusErgebnis schritt(bool fensterSichtbar);
+
+    /// Writes the daily archive file `datei`.csv from AZeile.
+    void MakeArchiv(const QString& datei);
+
+    [[nodiscard]] std::int16_t sekunden() const { return m_Sekunden; }
+    [[nodiscard]] const Tagesarchiv& tagesarchiv() const { return m_archiv; }
+
+Q_SIGNALS:
+    /// A daily archive file was written (its name without folder).
+    void tagesdateiGeschrieben(const QString& datei);
+
+private:
+    Kontext& k;
+    Tagesarchiv m_archiv;
+    std::int16_t m_Sekunden = 0;
+    AntwortHalter m_antwort;
+};
+
+}  // namespace warmex
