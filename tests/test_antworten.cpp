@@ -1,13 +1,13 @@
 // Answers that arrive over several cycles while the receive buffer window is hidden: each value
 // of an answer is taken, and each day's file holds its own answer's lines and nothing else.
 #include <QDir>
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include "app/antworthalter.h"
 #include "app/empfangspuffer.h"
 #include "app/simulation.h"
-#include "app/widgets/form1.h"
+#include "app/zustand.h"
+#include "app/zyklus.h"
 #include "link/empfangslog.h"
 #include "tests/testkit.h"
 
@@ -45,17 +45,17 @@ QList<qsizetype> schnitte(const QString& a)
 
 struct Lauf {
     TestProgramm t;
-    Form1 form{t.k()};
+    Zyklus zyklus{t.k()};
+    ZyklusErgebnis letztes;
 
-    Lauf() { form.Timer1_Timer(); }  // the start-up cycle
+    Lauf() { zyklen(); }  // the start-up cycle
     void kommt(QStringView text) { EmpfangsLog(t.z(), t.uhr, t.puffer(), text); }
     void zyklen(int n = 1)
     {
         for (int i = 0; i < n; ++i)
-            form.Timer1_Timer();
+            letztes = zyklus.schritt(false);
     }
     QByteArray datei(const char* name) { return leseBytes(QDir(t.archiv()).filePath(QString::fromLatin1(name))); }
-    QString text(const char* name) { return form.findChild<QLineEdit*>(QString::fromLatin1(name))->text(); }
 };
 
 QByteArray golden()
@@ -164,11 +164,11 @@ TEST(AntwortUeberZyklen, NeuereAntwortWirdNichtVerdeckt)
         Lauf l;
         l.kommt(f.vorher + satz(u'V', 1, QStringLiteral("11"), QStringLiteral("01.07.11;08:04:41")));
         l.zyklen();
-        EXPECT_EQ(l.text("Text6"), "11");
+        EXPECT_EQ(l.t.z().VWert[1], "11");
         l.kommt(satz(u'V', 1, QStringLiteral("22"), QStringLiteral("01.07.11;08:04:43")));
         l.zyklen();
-        EXPECT_EQ(l.text("Text6"), "22");
-        EXPECT_EQ(l.text("Text3"), "08:04:43");
+        EXPECT_EQ(l.t.z().VWert[1], "22");
+        EXPECT_EQ(l.letztes.reglerZeit, "08:04:43");
     }
 }
 
