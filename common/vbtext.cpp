@@ -1,5 +1,6 @@
 #include "common/vbtext.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -39,7 +40,15 @@ double Val(QStringView text)
         zahl.remove(0, 1);
     double wert = 0.0;
     const std::from_chars_result r = std::from_chars(zahl.cbegin(), zahl.cend(), wert);
-    return r.ec == std::errc() && std::isfinite(wert) ? wert : 0.0;
+    if (r.ec == std::errc::result_out_of_range) {
+        // Too large or too small; only a number with a whole part other than 0 can be too large.
+        const auto punkt = std::find(zahl.cbegin(), zahl.cend(), '.');
+        if (std::all_of(zahl.cbegin(), punkt, [](char c) { return c == '-' || c == '0'; }))
+            return 0.0;
+        constexpr double unendlich = std::numeric_limits<double>::infinity();
+        return zahl.startsWith('-') ? -unendlich : unendlich;
+    }
+    return r.ec == std::errc() ? wert : 0.0;
 }
 
 std::int64_t RundeGerade(double wert)

@@ -7,7 +7,9 @@
 namespace warmex {
 
 /// Numeric reading of text: leading blanks skipped, the longest leading decimal number (sign,
-/// digits, one decimal point) taken; text without one gives 0.
+/// digits, one decimal point) taken; text without one gives 0. A number beyond the range of a
+/// double gives infinity with its sign, so that range checks refuse it instead of reading 0; one
+/// too close to 0 for a double gives 0.
 [[nodiscard]] double Val(QStringView text);
 
 /// Round to the nearest whole number, halves to the even neighbour. Values beyond the 64-bit

@@ -43,6 +43,7 @@ bool fSSCom::oeffne()
     m_port.clearError();
     if (!m_port.open(QIODevice::ReadWrite))
         return false;
+    m_herkunft.geoeffnet(geraet(), m_port.handle());
     // Pseudo terminals and many adapters have no modem lines; that is fine for this line.
     (void)m_port.setDataTerminalReady(true);
     (void)m_port.setRequestToSend(true);
@@ -72,6 +73,7 @@ std::int16_t fSSCom::ComPortAuf()
         return 0;
     m_wiederholung.stop();
     m_verloren = false;
+    m_herkunft.vergiss();
     if (!oeffne()) {
         Q_EMIT fehler(meldung());
         return 0;
@@ -83,6 +85,7 @@ void fSSCom::ComPortZu()
 {
     m_wiederholung.stop();
     m_verloren = false;
+    m_herkunft.vergiss();
     if (!m_port.isOpen())
         return;
     m_port.clearError();
@@ -126,13 +129,29 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
     if (m_schliesst || !m_port.isOpen())
         return;
     empfange();  // what had arrived before the loss still counts
+    m_herkunft.verloren(m_port.handle());
     schliesse();
     m_port.clearError();
     m_verloren = true;
-    meldeAufStderr(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms")
+    if (m_herkunft.pruefe(geraet()) == LeitungsHerkunft::Wiederoeffnen::Nie) {
+        gibAuf();
+        return;
+    }
+    const bool nurNeuerVerweis = m_herkunft.pseudoTerminal() && m_herkunft.ueberVerweis();
+    meldeAufStderr(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms%3")
                        .arg(geraet())
-                       .arg(m_wiederholung.interval()));
+                       .arg(m_wiederholung.interval())
+                       .arg(nurNeuerVerweis ? QStringLiteral(" (another terminal only once the link is pointed anew)")
+                                            : QString()));
     m_wiederholung.start();
+}
+
+void fSSCom::gibAuf()
+{
+    m_wiederholung.stop();
+    meldeAufStderr(QStringLiteral("serial line %1 gone; not reopened: the number of a pseudo terminal goes to the "
+                                  "next program that asks for one")
+                       .arg(geraet()));
 }
 
 void fSSCom::versucheWiederzuoeffnen()
@@ -140,6 +159,15 @@ void fSSCom::versucheWiederzuoeffnen()
     if (m_port.isOpen() || !m_verloren) {
         m_wiederholung.stop();
         return;
+    }
+    switch (m_herkunft.pruefe(geraet())) {
+    case LeitungsHerkunft::Wiederoeffnen::Nie:
+        gibAuf();
+        return;
+    case LeitungsHerkunft::Wiederoeffnen::Warten:
+        return;
+    case LeitungsHerkunft::Wiederoeffnen::Ja:
+        break;
     }
     if (!oeffne()) {
         m_port.clearError();

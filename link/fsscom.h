@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "link/leitungsherkunft.h"
+
 namespace warmex {
 
 struct Zustand;
@@ -27,7 +29,9 @@ class EmpfangsPuffer;
 /// A line that goes away while open (a USB adapter pulled, a controller reset) does not end the
 /// program: what had arrived is still logged, the port is closed, requests are dropped as on a
 /// closed port, one line goes to standard error, and the same device is reopened with the same
-/// settings as soon as it is back.
+/// settings as soon as it is back. A pseudo terminal only comes back while it is the same one,
+/// or through a link that has been pointed anew (see LeitungsHerkunft): its number may already
+/// belong to another program's terminal.
 class fSSCom final : public QObject {
     Q_OBJECT
 
@@ -48,7 +52,8 @@ public:
     /// The device that stands for COM1 (the line is always opened there).
     [[nodiscard]] QString geraet() const;
 
-    /// True while the line is lost and being reopened.
+    /// True while the line is lost: being reopened, or gone for good (a pseudo terminal that
+    /// cannot come back).
     [[nodiscard]] bool istVerloren() const { return m_verloren; }
     /// How often a lost line is tried again, in milliseconds.
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
@@ -66,12 +71,14 @@ private:
     void empfange();
     void portFehler(QSerialPort::SerialPortError fehlerArt);
     void versucheWiederzuoeffnen();
+    void gibAuf();
 
     Zustand& m_zustand;
     Umgebung& m_umgebung;
     EmpfangsPuffer& m_puffer;
     QSerialPort m_port;
     QTimer m_wiederholung;
+    LeitungsHerkunft m_herkunft;
     bool m_verloren = false;
     bool m_schliesst = false;
 };

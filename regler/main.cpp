@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -119,21 +120,28 @@ int main(int argc, char* argv[])
 
     ReglerOptionen opt;
     bool ok = true;
-    auto zahl = [&](const QCommandLineOption& o, double min, double max) {
+    enum class Art { Zahl, Ganz };
+    // A refused value gives `min`, so that nothing out of range (or NaN) is ever converted.
+    auto zahl = [&](const QCommandLineOption& o, double min, double max, Art art) {
         bool gut = false;
         const double v = parser.value(o).toDouble(&gut);
-        if (!gut || v < min || v > max) {
-            fehler(QStringLiteral("--%1 must be a number from %2 to %3").arg(o.names().constFirst()).arg(min).arg(max));
+        // "nan" reads as a number that no comparison refuses; "inf" and fractions are caught too.
+        if (!gut || !std::isfinite(v) || v < min || v > max || (art == Art::Ganz && v != std::floor(v))) {
+            fehler(QStringLiteral("--%1 must be a %2number from %3 to %4")
+                       .arg(o.names().constFirst(), art == Art::Ganz ? QStringLiteral("whole ") : QString(),
+                            QString::number(min, 'g', 10), QString::number(max, 'g', 10)));
             ok = false;
+            return min;
         }
         return v;
     };
-    opt.pushSekunden = static_cast<int>(zahl(push, 0, 3600));
-    opt.zeitFaktor = 1440.0 / zahl(tag, 0.1, 1e6);
-    opt.sendeArt.stueckMax = static_cast<int>(zahl(stuecke, 0, 4096));
+    opt.pushSekunden = static_cast<int>(zahl(push, 0, 3600, Art::Ganz));
+    opt.zeitFaktor = 1440.0 / zahl(tag, 0.1, 1e6, Art::Zahl);
+    opt.sendeArt.stueckMax = static_cast<int>(zahl(stuecke, 0, 4096, Art::Ganz));
     opt.sendeArt.baudTakt = parser.isSet(takt);
     opt.steuerzeichen = parser.isSet(steuer);
-    opt.saat = parser.isSet(saat) ? static_cast<std::uint32_t>(zahl(saat, 0, 4294967295.0)) : std::random_device{}();
+    opt.saat = parser.isSet(saat) ? static_cast<std::uint32_t>(zahl(saat, 0, 4294967295.0, Art::Ganz))
+                                  : std::random_device{}();
     opt.beginn = QDateTime::currentDateTime();
     if (parser.isSet(beginn)) {
         opt.beginn = QDateTime::fromString(parser.value(beginn), Qt::ISODate);

@@ -199,6 +199,20 @@ TEST(Tagesarchiv, Dekodieren)
         DekodiereArchiv(eintraege, z);
         f.pruefe(z);
     }
+    // A number beyond the range of a double leaves its target as it was, like any value that does
+    // not fit; one too close to 0 for a double reads 0.
+    {
+        const QString riesig = QStringLiteral("1") + QString(400, u'0');
+        Zustand z = siebener();
+        DekodiereArchiv({"x;x;A004;" + riesig + ";x", "x;x;A003;-" + riesig + ";x", "x;x;A006;" + riesig + ".5;x",
+                         "x;x;A005;0." + riesig + ";x", "x;x;A002;0." + QString(400, u'0') + "1;x"},
+                        z);
+        EXPECT_EQ(z.BrennerMinuten, 7);
+        EXPECT_EQ(z.WasserpumpeMinuten, 7);
+        EXPECT_EQ(z.InnenMin, 7);
+        EXPECT_EQ(z.HeizpumpeMinuten, 0) << "0.1000... is below 1";
+        EXPECT_EQ(z.BrennerSchaltungen, 0);
+    }
     // Decoding goes through the entries as listed, with the archive date in front.
     Zustand z = siebener();
     DekodiereArchiv(eintraegeAus({"23.05.11;23:10:05;A004;34;[min] Time Brenner"}), z);

@@ -271,6 +271,18 @@ TEST(Form6, KurvenKnoepfeZeigenDieDateien)
     EXPECT_EQ(f.form->findChildren<KurvenFenster*>(QStringLiteral("KurveSumme")).size(), 1);
 }
 
+TEST(Kurven, ZahlUeberDoubleIstKeinPunkt)
+{
+    // No axis reaches infinity: such a field is left out like an empty one, not drawn as 0.
+    const QStringList liste{QStringLiteral("Kopf"),
+                            QStringLiteral("01,1") + QString(400, u'0') + QStringLiteral(",6,,S")};
+    const QList<KurvenDiagramm> d = KurvenJahr(WerteJahrAus(QStringLiteral("Ja2011.csv"), liste));
+    ASSERT_EQ(d.size(), 3);
+    EXPECT_EQ(d[0].reihen[0].werte.value(0), std::nullopt) << "gas";
+    EXPECT_EQ(d[1].reihen[0].werte.value(0), 6.0) << "water";
+    EXPECT_EQ(d[2].reihen[0].werte.value(0), std::nullopt) << "electricity: empty";
+}
+
 TEST(Kurven, JedeJahresdateiHatIhrenPlatzAufDerAchse)
 {
     // A copy such as "Ja2008 - Kopie.csv" also reads as 2008; the chart axis would drop the

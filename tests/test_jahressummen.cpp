@@ -1,5 +1,6 @@
 #include <clocale>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 #include "tests/testkit.h"
@@ -63,6 +64,9 @@ TEST(SpaltenSumme, RundetNachJederAddition)
         {"negativ, halbe zur geraden", {"-2.5", "-0.5"}, -2},
         {"ueber 16 Bit: der wahre Wert", QStringList(12, QStringLiteral("30000")), 360000},
         {"Sign-column-Texte", {" 12", "-3"}, 9},
+        // Beyond a double as beyond 64 bits: the sum saturates, it does not drop the cell.
+        {"ueber double", {"3", "1" + QString(400, u'0')}, std::numeric_limits<std::int64_t>::max()},
+        {"negativ ueber double", {"3", "-1" + QString(400, u'0')}, std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& f : faelle)
         EXPECT_EQ(SpaltenSumme(f.zellen), f.summe) << f.name;

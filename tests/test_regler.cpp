@@ -404,6 +404,46 @@ TEST(ReglerProzess, StopUndVerweis)
     EXPECT_EQ(test::leseBytes(datei), "bleibt");
 }
 
+// Numbers that make no sense for an option stop the emulator before it opens a line.
+TEST(ReglerProzess, UnsinnigeZahlenWerdenAbgelehnt)
+{
+    const struct {
+        QString option;
+        QString wert;
+        const char* meldung;
+    } faelle[] = {
+        {u"--chunks"_s, u"nan"_s, "--chunks must be a whole number from 0 to 4096"},
+        {u"--push"_s, u"nan"_s, "--push must be a whole number from 0 to 3600"},
+        {u"--day-minutes"_s, u"nan"_s, "--day-minutes must be a number from 0.1 to 1000000"},
+        {u"--seed"_s, u"nan"_s, "--seed must be a whole number from 0 to 4294967295"},
+        {u"--chunks"_s, u"inf"_s, "--chunks must be"},
+        {u"--day-minutes"_s, u"inf"_s, "--day-minutes must be"},
+        {u"--push"_s, u"-inf"_s, "--push must be"},
+        {u"--seed"_s, u"-1"_s, "--seed must be"},
+        {u"--day-minutes"_s, u"0"_s, "--day-minutes must be"},
+        // A fraction would be cut off silently: "--push 0.5" would switch pushing off.
+        {u"--push"_s, u"0.5"_s, "--push must be"},
+        {u"--chunks"_s, u"2.5"_s, "--chunks must be"},
+        {u"--seed"_s, u"1.5"_s, "--seed must be"},
+        {u"--chunks"_s, u"viele"_s, "--chunks must be"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE((f.option + u' ' + f.wert).toStdString());
+        QProcess p;
+        p.start(qEnvironmentVariable("WARMEX_REGLER"), {f.option, f.wert});
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+            ADD_FAILURE() << "accepted: still running";
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 2);
+        EXPECT_TRUE(p.readAllStandardOutput().isEmpty()) << "no line opened";
+        EXPECT_TRUE(p.readAllStandardError().contains(f.meldung));
+    }
+}
+
 // On a given device (here the slave side of a test's own pseudo terminal) through QSerialPort.
 TEST(ReglerProzess, AufEinemGeraet)
 {

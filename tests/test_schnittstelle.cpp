@@ -5,10 +5,13 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/empfangspuffer.h"
 #include "app/simulation.h"
@@ -32,6 +35,58 @@ const QString Zeile = QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur 
 bool wartePuffer(TestProgramm& t, const QString& text)
 {
     return QTest::qWaitFor([&] { return t.puffer().text() == text; }, 3000);
+}
+
+int ptsNummer(const QString& pfad)
+{
+    return pfad.startsWith(u"/dev/pts/") ? pfad.mid(9).toInt() : -1;
+}
+
+/// A new pseudo terminal under the number of `pfad`, once that is free: the kernel hands out the
+/// lowest free number, so those below it are held until it comes round. Null when it does not
+/// come round within 3 s (another program has it). The event loop runs meanwhile.
+std::unique_ptr<PseudoTerminal> gleicheNummer(const QString& pfad)
+{
+    std::vector<std::unique_ptr<PseudoTerminal>> darunter;
+    std::unique_ptr<PseudoTerminal> treffer;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (int n = 0; n < 64 && !treffer; ++n) {
+                auto p = std::make_unique<PseudoTerminal>();
+                if (!p->ok() || ptsNummer(p->slave()) > ptsNummer(pfad))
+                    break;
+                if (p->slave() == pfad)
+                    treffer = std::move(p);
+                else
+                    darunter.push_back(std::move(p));
+            }
+            return treffer != nullptr;
+        },
+        3000);
+    return treffer;
+}
+
+/// Points `link` at `ziel` as the emulator does: a new link renamed over the old one.
+bool zeigeNeu(const QString& link, const QString& ziel)
+{
+    const QString neu = link + QStringLiteral(".neu");
+    return QFile::link(ziel, neu)
+           && std::rename(QFile::encodeName(neu).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+/// Nothing passes between the program and `fremd` (a terminal it must not have opened): the
+/// port stays closed, what `fremd` sends never reaches the buffer, a request never reaches
+/// `fremd`.
+void pruefeNichtGeoeffnet(TestProgramm& t, PseudoTerminal& fremd, const QString& pufferVorher)
+{
+    fSSCom& com = t.k().com;
+    EXPECT_FALSE(QTest::qWaitFor([&] { return com.istOffen(); }, 500)) << "another program's terminal opened";
+    ASSERT_TRUE(fremd.schreibe("fremd\r\n"));
+    EXPECT_FALSE(QTest::qWaitFor([&] { return t.puffer().text() != pufferVorher; }, 300))
+        << t.puffer().text().toStdString();
+    (void)fremd.lies(50);  // its own echo: nobody has set the unopened terminal to raw
+    com.ComSende(u"V");
+    EXPECT_EQ(fremd.lies(100), "");
 }
 
 }  // namespace
@@ -211,6 +266,96 @@ TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)
     ASSERT_TRUE(pty.schreibe("nachher\r\n"));
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
     EXPECT_EQ(fehler.count(), 0);
+}
+
+TEST(Schnittstelle, VerlorenesPseudoTerminalNurUeberNeuenLink)
+{
+    // A pseudo terminal's number goes to the next program that asks for a terminal. After the
+    // controller's side has closed, a new terminal gets the same number: the program opens it
+    // only through a link that has been pointed anew, never by the number or a link left behind.
+    struct Fall {
+        const char* name;
+        bool ueberLink;
+        bool linkNeu;
+        bool oeffnet;
+    };
+    const Fall faelle[] = {
+        {"by its number", false, false, false},
+        {"through a link left behind", true, false, false},
+        {"through the link made anew, same number", true, true, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestProgramm t;
+        auto erstes = std::make_unique<PseudoTerminal>();
+        ASSERT_TRUE(erstes->ok());
+        const QString nummer = erstes->slave();
+        const QString link = t.wurzel.filePath(QStringLiteral("com1"));
+        ASSERT_TRUE(QFile::link(nummer, link));
+        t.programm->umgebung().portGeraete[1] = f.ueberLink ? link : nummer;
+        fSSCom& com = t.k().com;
+        QSignalSpy fehler(&com, &fSSCom::fehler);
+        com.setzeWiederholIntervall(50);
+        ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
+        ASSERT_TRUE(erstes->schreibe("vorher\r\n"));
+        ASSERT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\n")));
+
+        testing::internal::CaptureStderr();
+        erstes->schliesse();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 3000));
+        const std::unique_ptr<PseudoTerminal> neues = gleicheNummer(nummer);
+        if (!neues) {
+            (void)testing::internal::GetCapturedStderr();
+            GTEST_SKIP() << nummer.toStdString() << " was taken by another program";
+        }
+        if (f.linkNeu) {
+            ASSERT_TRUE(zeigeNeu(link, neues->slave()));
+        }
+
+        if (f.oeffnet) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return com.istOffen(); }, 3000));
+            com.ComSende(u"V");
+            EXPECT_EQ(neues->lies(300, 1), "V");
+            ASSERT_TRUE(neues->schreibe("nachher\r\n"));
+            EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
+        } else {
+            pruefeNichtGeoeffnet(t, *neues, QStringLiteral("vorher\r\n"));
+        }
+        const QString meldungen = QString::fromStdString(testing::internal::GetCapturedStderr());
+        // Only a terminal opened by its number can never come back, and that is said once.
+        EXPECT_EQ(meldungen.count(QStringLiteral("gone; not reopened")), f.ueberLink ? 0 : 1)
+            << meldungen.toStdString();
+        EXPECT_EQ(fehler.count(), 0);
+    }
+}
+
+TEST(Schnittstelle, AufgelegteLeitungOhneReglerBleibtZu)
+{
+    // Hung up while its controller side stays: the same terminal may come back. When that side
+    // closes before the next attempt, the number must not pass to a new terminal meanwhile.
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
+    ASSERT_TRUE(pty.ok());
+    const QString nummer = pty.slave();
+    fSSCom& com = t.k().com;
+    com.setzeWiederholIntervall(60000);
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
+    ASSERT_TRUE(pty.schreibe("vorher\r\n"));
+    ASSERT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\n")));
+
+    const int fd = ::open(nummer.toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const int aufgelegt = ::ioctl(fd, TIOCVHANGUP);
+    ::close(fd);
+    if (aufgelegt != 0)
+        GTEST_SKIP() << "hanging up a terminal needs CAP_SYS_ADMIN";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 3000));
+    pty.schliesse();
+    com.setzeWiederholIntervall(50);
+    const std::unique_ptr<PseudoTerminal> neues = gleicheNummer(nummer);
+    if (!neues)
+        GTEST_SKIP() << nummer.toStdString() << " was taken by another program";
+    pruefeNichtGeoeffnet(t, *neues, QStringLiteral("vorher\r\n"));
 }
 
 TEST(Schnittstelle, ReglerAntwortImHauptfenster)

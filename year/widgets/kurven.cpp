@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
@@ -32,12 +33,16 @@ QString reihenName(int i)
     return namen[i];
 }
 
-/// A field as a curve value: an empty field is no point at all, not a zero.
+/// A field as a curve value: an empty field is no point at all, not a zero, and neither is a
+/// number beyond the range of a double, which no axis can show.
 std::optional<double> feldWert(const QString& feld)
 {
     if (feld.trimmed().isEmpty())
         return std::nullopt;
-    return Val(feld);
+    const double wert = Val(feld);
+    if (!std::isfinite(wert))
+        return std::nullopt;
+    return wert;
 }
 
 QStringList jahreVon(const QList<JahresAuswertung>& jahre)
