@@ -10,7 +10,7 @@
 #include "app/programm.h"
 #include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
-#include "common/widgets/meldung.h"
+#include "kern/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
 
 using namespace warmex;

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "app/empfangspuffer.h"
-#include "app/kontext.h"
-#include "app/umgebung.h"
-#include "app/zustand.h"
+#include "kern/empfangspuffer.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
+#include "kern/zustand.h"
 #include "common/uhr.h"
 #include "link/fsscom.h"
 

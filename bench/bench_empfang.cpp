@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <thread>
 
-#include "app/empfangspuffer.h"
+#include "kern/empfangspuffer.h"
 #include "app/programm.h"
-#include "app/simulation.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "common/uhr.h"
 #include "link/empfangslog.h"

@@ -2,7 +2,7 @@
 // one character typed in its middle (which moves every later entry of the map).
 #include <benchmark/benchmark.h>
 
-#include "app/simulation.h"
+#include "kern/simulation.h"
 #include "link/pufferabbild.h"
 
 using namespace warmex;

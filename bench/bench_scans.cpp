@@ -12,10 +12,10 @@
 #include <cstring>
 #include <vector>
 
-#include "app/archivscan.h"
-#include "app/simulation.h"
-#include "app/werte.h"
-#include "app/zyklusscan.h"
+#include "kern/archivscan.h"
+#include "kern/simulation.h"
+#include "kern/werte.h"
+#include "kern/zyklusscan.h"
 
 using namespace warmex;
 

@@ -4,9 +4,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "app/antworthalter.h"
-#include "app/empfangspuffer.h"
-#include "app/zyklusscan.h"
+#include "kern/antworthalter.h"
+#include "kern/empfangspuffer.h"
+#include "kern/zyklusscan.h"
 #include "common/ansi.h"
 #include "fuzz/fuzzhilfe.h"
 

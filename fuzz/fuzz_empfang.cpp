@@ -13,8 +13,8 @@
 #include <cstring>
 #include <limits>
 
-#include "app/empfangspuffer.h"
-#include "app/zustand.h"
+#include "kern/empfangspuffer.h"
+#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "common/uhr.h"
 #include "link/empfangslog.h"

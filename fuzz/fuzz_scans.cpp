@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/archivscan.h"
-#include "app/werte.h"
-#include "app/zyklusscan.h"
+#include "kern/archivscan.h"
+#include "kern/werte.h"
+#include "kern/zyklusscan.h"
 #include "common/ansi.h"
 #include "fuzz/fuzzhilfe.h"
 #include "tests/einfachescans.h"

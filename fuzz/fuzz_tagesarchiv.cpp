@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/lokalmodi.h"
-#include "app/zustand.h"
+#include "kern/lokalmodi.h"
+#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "views/tagesarchiv.h"
 #include "fuzz/fuzzhilfe.h"

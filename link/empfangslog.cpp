@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "app/empfangspuffer.h"
-#include "app/zustand.h"
+#include "kern/empfangspuffer.h"
+#include "kern/zustand.h"
 #include "common/uhr.h"
 #include "common/vbtext.h"
 

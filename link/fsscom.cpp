@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/empfangspuffer.h"
-#include "app/umgebung.h"
-#include "app/zustand.h"
+#include "kern/empfangspuffer.h"
+#include "kern/umgebung.h"
+#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "link/empfangslog.h"
 
@@ -17,7 +17,7 @@ void meldeAufStderr(const QString& text) { std::fprintf(stderr, "warmex: %s\n", 
 }  // namespace
 
 fSSCom::fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent)
-    : QObject(parent), m_zustand(zustand), m_umgebung(umgebung), m_puffer(puffer), m_port(this), m_wiederholung(this)
+    : Schnittstelle(parent), m_zustand(zustand), m_umgebung(umgebung), m_puffer(puffer), m_port(this), m_wiederholung(this)
 {
     m_wiederholung.setInterval(3000);
     connect(&m_port, &QSerialPort::readyRead, this, &fSSCom::empfange);

@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "kern/schnittstelle.h"
+
 #include "link/leitungsherkunft.h"
 
 namespace warmex {
@@ -32,23 +34,19 @@ class EmpfangsPuffer;
 /// settings as soon as it is back. A pseudo terminal only comes back while it is the same one,
 /// or through a link that has been pointed anew (see LeitungsHerkunft): its number may already
 /// belong to another program's terminal.
-class fSSCom final : public QObject {
+class fSSCom final : public Schnittstelle {
     Q_OBJECT
 
 public:
     fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent = nullptr);
     ~fSSCom() override;
 
-    /// Opens the line: 1 when opened now, 0 when it was already open (left unchanged), when
-    /// opening failed (after fehler()) and with the simulation, which never opens the port.
-    std::int16_t ComPortAuf();
-    /// Closes the line if it is open.
-    void ComPortZu();
+    std::int16_t ComPortAuf() override;
+    void ComPortZu() override;
     /// Writes `zeichen` unchanged (one byte per character, Windows-1252) if the line is open;
     /// otherwise drops it silently.
-    void ComSende(QStringView zeichen);
-
-    [[nodiscard]] bool istOffen() const;
+    void ComSende(QStringView zeichen) override;
+    [[nodiscard]] bool istOffen() const override;
     /// The device that stands for COM1 (the line is always opened there).
     [[nodiscard]] QString geraet() const;
 
@@ -58,11 +56,6 @@ public:
     /// How often a lost line is tried again, in milliseconds.
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
     void setzeWiederholIntervall(int ms) { m_wiederholung.setInterval(ms); }
-
-Q_SIGNALS:
-    /// Opening or closing failed; `meldung` is "Fehler (" + number + "): " + the system's text.
-    /// The program shows it and ends.
-    void fehler(const QString& meldung);
 
 private:
     [[nodiscard]] bool oeffne();

@@ -1,11 +1,11 @@
 #include "link/msscom.h"
 
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "link/fsscom.h"
 
 namespace warmex {
 
-std::int16_t SchnittstelleInit(Zustand& zustand, fSSCom& com)
+std::int16_t SchnittstelleInit(Zustand& zustand, Schnittstelle& com)
 {
     for (int n = 1; n <= 4; ++n) {
         PortEintrag& e = zustand.PortTab[n];
@@ -23,6 +23,6 @@ std::int16_t SchnittstelleInit(Zustand& zustand, fSSCom& com)
     return r;
 }
 
-void SchnittstelleEnde(fSSCom& com) { com.ComPortZu(); }
+void SchnittstelleEnde(Schnittstelle& com) { com.ComPortZu(); }
 
 }  // namespace warmex

@@ -5,11 +5,11 @@
 namespace warmex {
 
 struct Zustand;
-class fSSCom;
+class Schnittstelle;
 
 /// Port table defaults, settings "19200,N,8,1", open COM1, line counter to 1.
-std::int16_t SchnittstelleInit(Zustand& zustand, fSSCom& com);
+std::int16_t SchnittstelleInit(Zustand& zustand, Schnittstelle& com);
 /// Closes the line.
-void SchnittstelleEnde(fSSCom& com);
+void SchnittstelleEnde(Schnittstelle& com);
 
 }  // namespace warmex

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/zustand.h"
+#include "kern/zustand.h"
 
 namespace warmex {
 

@@ -5,8 +5,8 @@
 #include <QStringView>
 #include <functional>
 
-#include "app/archivscan.h"
-#include "app/werte.h"
+#include "kern/archivscan.h"
+#include "kern/werte.h"
 
 namespace warmex::einfach {
 

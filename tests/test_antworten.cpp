@@ -3,11 +3,11 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include "app/antworthalter.h"
-#include "app/empfangspuffer.h"
-#include "app/simulation.h"
-#include "app/zustand.h"
-#include "app/zyklus.h"
+#include "kern/antworthalter.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
+#include "kern/zustand.h"
+#include "kern/zyklus.h"
 #include "link/empfangslog.h"
 #include "tests/testkit.h"
 

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/archivscan.h"
-#include "app/simulation.h"
-#include "app/werte.h"
-#include "app/zyklusscan.h"
+#include "kern/archivscan.h"
+#include "kern/simulation.h"
+#include "kern/werte.h"
+#include "kern/zyklusscan.h"
 #include "app/widgets/form1.h"
 #include "tests/einfachescans.h"
 #include "tests/testkit.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <limits>
 
-#include "app/empfangspuffer.h"
-#include "app/zustand.h"
+#include "kern/empfangspuffer.h"
+#include "kern/zustand.h"
 #include "common/uhr.h"
 #include "link/empfangslog.h"
 #include "tests/testkit.h"

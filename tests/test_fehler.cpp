@@ -8,8 +8,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "app/archivscan.h"
-#include "app/simulation.h"
+#include "kern/archivscan.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"

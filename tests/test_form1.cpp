@@ -5,8 +5,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "app/empfangspuffer.h"
-#include "app/simulation.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/widgets/form4.h"

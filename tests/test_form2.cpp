@@ -11,9 +11,9 @@
 #include <limits>
 #include <sys/stat.h>
 
-#include "app/empfangspuffer.h"
+#include "kern/empfangspuffer.h"
 #include "app/widgets/form1.h"
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "common/widgets/vbcontrols.h"
 #include "tests/testkit.h"

@@ -13,10 +13,10 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/empfangspuffer.h"
-#include "app/simulation.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 #include "link/widgets/form4.h"

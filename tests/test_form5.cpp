@@ -10,8 +10,8 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "app/empfangspuffer.h"
-#include "app/simulation.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/vbcontrols.h"
 #include "views/platzierung.h"

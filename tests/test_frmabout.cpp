@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
 #include "views/platzierung.h"
 #include "views/widgets/fensterplatzieren.h"

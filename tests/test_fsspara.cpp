@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/widgets/form1.h"
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 #include "link/porteinstellung.h"

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#include "app/empfangspuffer.h"
-#include "app/simulation.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "link/widgets/form4.h"
 #include "tests/testkit.h"
 

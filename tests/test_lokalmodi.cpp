@@ -10,10 +10,11 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "app/empfangspuffer.h"
-#include "app/kontext.h"
+#include "kern/empfangspuffer.h"
+#include "kern/anfrage.h"
+#include "kern/kontext.h"
 #include "app/widgets/form1.h"
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 #include "tests/testkit.h"

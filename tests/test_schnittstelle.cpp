@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/empfangspuffer.h"
-#include "app/simulation.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "common/ansi.h"
 #include "common/widgets/vbcontrols.h"
@@ -79,7 +79,7 @@ bool zeigeNeu(const QString& link, const QString& ziel)
 /// `fremd`.
 void pruefeNichtGeoeffnet(TestProgramm& t, PseudoTerminal& fremd, const QString& pufferVorher)
 {
-    fSSCom& com = t.k().com;
+    fSSCom& com = t.programm->com();
     EXPECT_FALSE(QTest::qWaitFor([&] { return com.istOffen(); }, 500)) << "another program's terminal opened";
     ASSERT_TRUE(fremd.schreibe("fremd\r\n"));
     EXPECT_FALSE(QTest::qWaitFor([&] { return t.puffer().text() != pufferVorher; }, 300))
@@ -96,7 +96,7 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    fSSCom& com = t.k().com;
+    fSSCom& com = t.programm->com();
     QSignalSpy fehler(&com, &fSSCom::fehler);
 
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -210,7 +210,7 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     ASSERT_TRUE(erstes->ok());
     ASSERT_TRUE(QFile::link(erstes->slave(), link));
     t.programm->umgebung().portGeraete[1] = link;
-    fSSCom& com = t.k().com;
+    fSSCom& com = t.programm->com();
     QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(50);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -247,7 +247,7 @@ TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    fSSCom& com = t.k().com;
+    fSSCom& com = t.programm->com();
     QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(200);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -293,7 +293,7 @@ TEST(Schnittstelle, VerlorenesPseudoTerminalNurUeberNeuenLink)
         const QString link = t.wurzel.filePath(QStringLiteral("com1"));
         ASSERT_TRUE(QFile::link(nummer, link));
         t.programm->umgebung().portGeraete[1] = f.ueberLink ? link : nummer;
-        fSSCom& com = t.k().com;
+        fSSCom& com = t.programm->com();
         QSignalSpy fehler(&com, &fSSCom::fehler);
         com.setzeWiederholIntervall(50);
         ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -337,7 +337,7 @@ TEST(Schnittstelle, AufgelegteLeitungOhneReglerBleibtZu)
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
     const QString nummer = pty.slave();
-    fSSCom& com = t.k().com;
+    fSSCom& com = t.programm->com();
     com.setzeWiederholIntervall(60000);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
     ASSERT_TRUE(pty.schreibe("vorher\r\n"));

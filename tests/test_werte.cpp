@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
-#include "app/empfangspuffer.h"
-#include "app/kontext.h"
-#include "app/simulation.h"
-#include "app/werte.h"
+#include "kern/empfangspuffer.h"
+#include "kern/anfrage.h"
+#include "kern/kontext.h"
+#include "kern/simulation.h"
+#include "kern/werte.h"
 #include "tests/einfachescans.h"
 #include "tests/testkit.h"
 

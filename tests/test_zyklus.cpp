@@ -1,10 +1,10 @@
 // The one-second cycle on its own, without a window.
 #include <gtest/gtest.h>
 
-#include "app/empfangspuffer.h"
-#include "app/simulation.h"
-#include "app/zustand.h"
-#include "app/zyklus.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
+#include "kern/zustand.h"
+#include "kern/zyklus.h"
 #include "tests/testkit.h"
 
 using namespace warmex;

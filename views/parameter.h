@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <array>
 
-#include "app/werte.h"
+#include "kern/werte.h"
 
 namespace warmex {
 

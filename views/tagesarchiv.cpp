@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <limits>
 
-#include "app/zustand.h"
+#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "common/vbtext.h"
 

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/archivscan.h"
+#include "kern/archivscan.h"
 #include "common/ansi.h"
 #include "common/vbtext.h"
 #include "year/archivliste.h"

@@ -11,7 +11,8 @@
 #include <unistd.h>
 #endif
 
-#include "app/kontext.h"
+#include "kern/anfrage.h"
+#include "kern/kontext.h"
 
 namespace warmex {
 

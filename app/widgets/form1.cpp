@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/empfangspuffer.h"
-#include "app/kontext.h"
-#include "app/lokalmodi.h"
-#include "app/umgebung.h"
-#include "app/werte.h"
-#include "app/zustand.h"
-#include "common/widgets/meldung.h"
+#include "kern/empfangspuffer.h"
+#include "kern/kontext.h"
+#include "kern/lokalmodi.h"
+#include "kern/umgebung.h"
+#include "kern/werte.h"
+#include "kern/zustand.h"
+#include "kern/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 #include "link/msscom.h"
@@ -60,7 +60,7 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.ZeitKnopfSichtbar = 0;
     z.AktPort = 1;
-    connect(&k.com, &fSSCom::fehler, this, [this](const QString& meldung) { zeigeFehlerUndEnde(k.umgebung, meldung); });
+    connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { zeigeFehlerUndEnde(k.umgebung, meldung); });
     SchnittstelleInit(z, k.com);
     z.PortTab[z.AktPort].Baud = 19200;
     setzeKopplungText();

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/zyklus.h"
+#include "kern/zyklus.h"
 
 class QLineEdit;
 class QLabel;

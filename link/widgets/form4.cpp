@@ -10,10 +10,11 @@
 #include <climits>
 #include <functional>
 
-#include "app/empfangspuffer.h"
-#include "app/kontext.h"
-#include "app/simulation.h"
-#include "app/zustand.h"
+#include "kern/empfangspuffer.h"
+#include "kern/anfrage.h"
+#include "kern/kontext.h"
+#include "kern/simulation.h"
+#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 

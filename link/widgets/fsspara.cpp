@@ -6,10 +6,10 @@
 #include <QRadioButton>
 #include <algorithm>
 
-#include "app/kontext.h"
-#include "app/umgebung.h"
-#include "app/zustand.h"
-#include "common/widgets/meldung.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
+#include "kern/zustand.h"
+#include "kern/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/porteinstellung.h"
 

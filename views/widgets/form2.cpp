@@ -7,9 +7,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-#include "app/kontext.h"
-#include "app/umgebung.h"
-#include "app/zustand.h"
+#include "kern/anfrage.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
+#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
 #include "views/tagesarchiv.h"
 

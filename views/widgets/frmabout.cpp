@@ -7,8 +7,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "app/kontext.h"
-#include "app/zustand.h"
+#include "kern/kontext.h"
+#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
 #include "views/widgets/fensterplatzieren.h"
 #include "views/zeiteinstellung.h"

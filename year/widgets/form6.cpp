@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QListWidget>
 
-#include "app/kontext.h"
-#include "app/umgebung.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "year/archivliste.h"

@@ -9,8 +9,8 @@
 #include <QMessageBox>
 #include <QSpinBox>
 
-#include "app/kontext.h"
-#include "app/umgebung.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "year/jahresarchiv.h"

@@ -1,6 +1,6 @@
-#include "app/lokalmodi.h"
+#include "kern/lokalmodi.h"
 
-#include "app/zustand.h"
+#include "kern/zustand.h"
 
 #include <limits>
 

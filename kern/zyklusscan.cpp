@@ -1,4 +1,4 @@
-#include "app/zyklusscan.h"
+#include "kern/zyklusscan.h"
 
 namespace warmex {
 

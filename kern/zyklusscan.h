@@ -2,8 +2,8 @@
 
 #include <QStringView>
 
-#include "app/archivscan.h"
-#include "app/werte.h"
+#include "kern/archivscan.h"
+#include "kern/werte.h"
 
 namespace warmex {
 

@@ -1,11 +1,11 @@
-#include "app/archivscan.h"
+#include "kern/archivscan.h"
 
 #include <QDir>
 #include <QFile>
 #include <cstdio>
 #include <map>
 
-#include "app/werte.h"
+#include "kern/werte.h"
 #include "common/ansi.h"
 
 namespace warmex {

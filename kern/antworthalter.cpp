@@ -1,7 +1,7 @@
-#include "app/antworthalter.h"
+#include "kern/antworthalter.h"
 
-#include "app/empfangspuffer.h"
-#include "app/werte.h"
+#include "kern/empfangspuffer.h"
+#include "kern/werte.h"
 
 namespace warmex {
 

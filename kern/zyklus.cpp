@@ -1,11 +1,12 @@
-#include "app/zyklus.h"
+#include "kern/zyklus.h"
 
-#include "app/empfangspuffer.h"
-#include "app/kontext.h"
-#include "app/lokalmodi.h"
-#include "app/umgebung.h"
-#include "app/zustand.h"
-#include "app/zyklusscan.h"
+#include "kern/empfangspuffer.h"
+#include "kern/anfrage.h"
+#include "kern/kontext.h"
+#include "kern/lokalmodi.h"
+#include "kern/umgebung.h"
+#include "kern/zustand.h"
+#include "kern/zyklusscan.h"
 
 namespace warmex {
 

@@ -1,11 +1,11 @@
-#include "common/widgets/meldung.h"
+#include "kern/widgets/meldung.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/umgebung.h"
+#include "kern/umgebung.h"
 
 namespace warmex {
 

@@ -1,8 +1,8 @@
-#include "app/simulation.h"
+#include "kern/simulation.h"
 
 #include <QStringList>
 
-#include "app/empfangspuffer.h"
+#include "kern/empfangspuffer.h"
 
 namespace warmex {
 

@@ -1,4 +1,4 @@
-#include "app/empfangspuffer.h"
+#include "kern/empfangspuffer.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <functional>
 
-#include "app/werte.h"
+#include "kern/werte.h"
 
 namespace warmex {
 

@@ -1,8 +1,9 @@
-#include "app/empfangspuffer.h"
-#include "app/kontext.h"
-#include "app/simulation.h"
-#include "app/zustand.h"
-#include "link/fsscom.h"
+#include "kern/anfrage.h"
+#include "kern/empfangspuffer.h"
+#include "kern/kontext.h"
+#include "kern/simulation.h"
+#include "kern/zustand.h"
+#include "kern/schnittstelle.h"
 
 namespace warmex {
 

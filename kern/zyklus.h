@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/antworthalter.h"
-#include "app/archivscan.h"
+#include "kern/antworthalter.h"
+#include "kern/archivscan.h"
 
 namespace warmex {
 

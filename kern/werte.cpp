@@ -1,4 +1,4 @@
-#include "app/werte.h"
+#include "kern/werte.h"
 
 #include <algorithm>
 #include <bit>

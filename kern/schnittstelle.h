@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+namespace warmex {
+
+/// The serial line to the controller as the rest of the program uses it: opened and closed
+/// through the port table's procedures, requests written to it, failures reported. The serial
+/// port behind it lives in link/.
+class Schnittstelle : public QObject {
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    /// Opens the line: 1 when opened now, 0 when it was already open, when opening failed (after
+    /// fehler()) and with the simulation, which never opens the port.
+    virtual std::int16_t ComPortAuf() = 0;
+    /// Closes the line if it is open.
+    virtual void ComPortZu() = 0;
+    /// Writes `zeichen` if the line is open; otherwise drops it silently.
+    virtual void ComSende(QStringView zeichen) = 0;
+    [[nodiscard]] virtual bool istOffen() const = 0;
+
+Q_SIGNALS:
+    /// Opening or closing failed; `meldung` is "Fehler (" + number + "): " + the system's text.
+    /// The program shows it and ends.
+    void fehler(const QString& meldung);
+};
+
+}  // namespace warmex
