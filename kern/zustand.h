@@ -33,7 +33,7 @@ struct Zustand {
     std::array<PortEintrag, 5> PortTab;
     std::int16_t AktPort = 0;
     QString PortEinstellung;
-    /// Line counter of the receive logger; kept wider than 16 bits so that it never wraps.
+    /// Line counter of the receive logger; 32 bits, so that it never wraps.
     std::int32_t ZeilenNr = 0;
 
     // Local operating modes and run-time counters.

@@ -21,8 +21,7 @@ const QString CRLF = QStringLiteral("\r\n");
 
 QString zeile(std::int32_t nr) { return MitNullen(nr, 3); }
 
-// The counter is wider than the original 16 bits so that it never wraps; it stops at the top
-// instead of overflowing.
+// The line counter stops at its top instead of wrapping, so that line numbers never repeat.
 void weiter(std::int32_t& nr)
 {
     if (nr < std::numeric_limits<std::int32_t>::max())

@@ -16,8 +16,8 @@ struct Zustand;
 struct Umgebung;
 class EmpfangsPuffer;
 
-/// Owner of the serial line to the controller (the hidden helper form of the original program,
-/// "Hilfsform zur Verwaltung der Schnittstelle"). Runs on the GUI thread.
+/// Owner of the serial line to the controller ("Hilfsform zur Verwaltung der Schnittstelle", a
+/// window that is never shown). Runs on the GUI thread.
 ///
 /// The line is always the device of COM1 at 19200 baud, 8 data bits, no parity, one stop bit,
 /// without handshaking. DTR and RTS are raised after opening, as a terminal would; a 3-wire line

@@ -26,7 +26,7 @@ inline constexpr std::array<int, 10> SummenSpalten{1, 2, 3, 7, 8, 9, 10, 11, 12,
 [[nodiscard]] std::array<float, 6> PreisFelder(QStringView zeile);
 
 /// Sum of a column as the year view forms it: the numeric value of each text added in turn,
-/// rounded to a whole number (halves to even) after every addition. Not limited to 16 bits.
+/// rounded to a whole number (halves to even) after every addition, in 64 bits.
 [[nodiscard]] std::int64_t SpaltenSumme(const QStringList& zellen);
 
 /// Yearly costs of gas, water and electricity from the rounded sums and the prices.

@@ -38,8 +38,8 @@ void platziere(QWidget* w, int links, int oben, int breite, int hoehe);
 /// the window behind it forward. Called once the window's flags are set.
 void eigenesFenster(QWidget* fenster);
 
-/// A command button. A graphical one paints its back colour; a plain one ignores it but keeps
-/// the value, as the original controls did.
+/// A command button. A graphical one paints its back colour; a plain one keeps the value without
+/// painting it, so that code and tests can read back what was set.
 class VbKnopf final : public QPushButton {
     Q_OBJECT
 
@@ -116,7 +116,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 };
 
-/// A timer with the enabled/interval model of the original controls. With `laeuft` false it
+/// A timer with an enabled flag and an interval that can be set in either order. With `laeuft` false it
 /// keeps its state but never fires, so tests call the tick themselves.
 class VbTimer final : public QObject {
     Q_OBJECT

@@ -153,8 +153,8 @@ bool Form2::eventFilter(QObject* objekt, QEvent* e)
 
 void Form2::aktualisiereDateien()
 {
-    // "*.*" on the original system means every file, with or without a dot; hidden ones are not
-    // listed. A missing folder lists nothing.
+    // "*.*" means every file, with or without a dot; hidden ones are not listed. A missing folder
+    // lists nothing.
     const QStringList dateien =
         QDir(m_ordner).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     if (dateien == m_dateien)

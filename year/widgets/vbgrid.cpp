@@ -18,7 +18,7 @@ VbGrid::VbGrid(const QString& name, int zeilen, int spalten, int festeZeilen, in
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
-    // Like the old grid, a text wider than its cell is cut at the border, without an ellipsis.
+    // A text wider than its cell is cut at the border, without an ellipsis.
     setTextElideMode(Qt::ElideNone);
 }
 
@@ -41,7 +41,7 @@ void VbGrid::Clear()
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)
             if (QTableWidgetItem* it = item(r, c)) {
-                // Like the original grid, Clear also drops the cell formatting.
+                // Clear also drops the cell formatting, so a cleared grid starts plain.
                 it->setText(QString());
                 it->setData(Qt::TextAlignmentRole, QVariant());
             }
