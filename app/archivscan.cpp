@@ -7,6 +7,7 @@
 
 #include "app/werte.h"
 #include "common/ansi.h"
+#include "common/dateien.h"
 
 namespace warmex {
 

@@ -5,6 +5,7 @@
 
 #include "tests/testkit.h"
 #include "year/archivliste.h"
+#include "year/jahresarchiv.h"
 
 using namespace warmex;
 using namespace warmex::test;
@@ -99,4 +100,26 @@ TEST(Save_Liste, FehlendeDateiWirdNichtAngelegt)
     EXPECT_FALSE(Save_Liste(dir.filePath(QStringLiteral("Ja2011.csv")), {QStringLiteral("a")}));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Ja2011.csv"))).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST(Save_Liste, VerknuepfungWirdNieBeschrieben)
+{
+    QTemporaryDir dir;
+    QTemporaryDir aussen;
+    const QString opfer = aussen.filePath(QStringLiteral("opfer"));
+    schreibeBytes(opfer, "fremd\r\n");
+    const QString pfad = dir.filePath(QStringLiteral("Ja2024.csv"));
+    for (const QString& ziel : {opfer, aussen.filePath(QStringLiteral("neu"))}) {
+        SCOPED_TRACE(ziel.toStdString());
+        ASSERT_TRUE(QFile::link(ziel, pfad));
+        EXPECT_FALSE(Save_Liste(pfad, {QStringLiteral("a")}));
+        EXPECT_FALSE(SchreibeMonatszeile(pfad, 1, QStringLiteral("01,1,2,3,S,")));
+        EXPECT_TRUE(QFileInfo(pfad).isSymLink());
+        EXPECT_EQ(leseBytes(opfer), "fremd\r\n");
+        EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("opfer")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Ja2024.csv")});
+        ASSERT_TRUE(QFile::remove(pfad));
+    }
 }

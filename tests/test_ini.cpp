@@ -113,3 +113,24 @@ TEST(Put_IniWert, UnlesbarerPfadMeldetFehler)
     EXPECT_FALSE(Put_IniWert(dir.filePath(QStringLiteral("fehlt/inhalt.ini")), QStringLiteral("Ja2008.csv"),
                              QStringLiteral("Gas"), QStringLiteral(" 1")));
 }
+
+TEST(Put_IniWert, VerknuepfungWirdNieBeschrieben)
+{
+    QTemporaryDir dir;
+    QTemporaryDir aussen;
+    const QString opfer = aussen.filePath(QStringLiteral("opfer"));
+    schreibeBytes(opfer, "[Ja2024.csv]\r\nGas= 1\r\n");
+    const QString pfad = dir.filePath(QStringLiteral("inhalt.ini"));
+    for (const QString& ziel : {opfer, aussen.filePath(QStringLiteral("neu"))}) {
+        SCOPED_TRACE(ziel.toStdString());
+        ASSERT_TRUE(QFile::link(ziel, pfad));
+        EXPECT_FALSE(Put_IniWert(pfad, QStringLiteral("Ja2024.csv"), QStringLiteral("Gas"), QStringLiteral(" 2")));
+        EXPECT_TRUE(QFileInfo(pfad).isSymLink());
+        EXPECT_EQ(leseBytes(opfer), "[Ja2024.csv]\r\nGas= 1\r\n");
+        EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("opfer")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("inhalt.ini")});
+        ASSERT_TRUE(QFile::remove(pfad));
+    }
+}

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "common/ansi.h"
+#include "common/dateien.h"
 
 namespace warmex {
 

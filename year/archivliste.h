@@ -14,8 +14,8 @@ namespace warmex {
 bool Load_Liste(const QString& pfad, QStringList& liste);
 
 /// Replaces the existing file by entries 0 to 13 of `liste`, each followed by CR LF: always
-/// exactly 14 lines. False, and nothing written, when the file does not exist or the write
-/// fails; the old file then stays whole.
+/// exactly 14 lines. False, and nothing written, when the file does not exist, is a symbolic
+/// link, or the write fails; the old file then stays whole.
 bool Save_Liste(const QString& pfad, const QStringList& liste);
 
 /// Stores `wert` under `schluessel` in `[sektion]` of an INI file, with the text layout of the

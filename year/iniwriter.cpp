@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/ansi.h"
+#include "common/dateien.h"
 
 namespace warmex {
 

@@ -1,10 +1,10 @@
 #include "year/jahresarchiv.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "app/archivscan.h"
 #include "common/ansi.h"
+#include "common/dateien.h"
 #include "common/vbtext.h"
 #include "year/archivliste.h"
 
@@ -213,18 +213,16 @@ NeuesJahrErgebnis LegeJahresdateiAn(const QString& jahrOrdner, int jahr)
     QString text;
     for (const QString& zeile : NeueJahresdatei(jahr))
         text += zeile + QStringLiteral("\r\n");
-    const QByteArray bytes = zuAnsi(text);
-    QFile datei(ordner.filePath(name));
-    // NewOnly refuses a file that appeared since the check instead of replacing it.
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return datei.exists() ? NeuesJahrErgebnis::Vorhanden : NeuesJahrErgebnis::Fehler;
-    const bool ok = datei.write(bytes) == bytes.size() && datei.flush();
-    datei.close();
-    if (!ok || datei.error() != QFileDevice::NoError) {
-        datei.remove();
+    // A file that appeared since the check is kept, not replaced; a crash or a full disk leaves
+    // no empty or cut year file that would then count as there.
+    switch (legeNeuAn(ordner.filePath(name), zuAnsi(text))) {
+    case Dateiergebnis::Ok:
+        return NeuesJahrErgebnis::Angelegt;
+    case Dateiergebnis::Vorhanden:
+        return NeuesJahrErgebnis::Vorhanden;
+    default:
         return NeuesJahrErgebnis::Fehler;
     }
-    return NeuesJahrErgebnis::Angelegt;
 }
 
 }  // namespace warmex
