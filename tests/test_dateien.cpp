@@ -1,4 +1,5 @@
-// The file helpers every write goes through: replacing whole, never through a link.
+// The file helpers every read and write goes through: replacing whole, never through a link,
+// reading only regular files up to a cap.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,5 +82,65 @@ TEST(Dateien, NieDurchEineVerknuepfungOderInEinRohr)
         EXPECT_EQ(alles(dir.path()), QStringList{QStringLiteral("Ja2024.csv")}) << "no temporary file left";
         QFile::remove(pfad);
         QDir(dir.path()).rmdir(QStringLiteral("Ja2024.csv"));
+    }
+}
+
+TEST(Dateien, LesenNurRegulaereDateienBisZurGrenze)
+{
+    QTemporaryDir dir;
+    const QString pfad = dir.filePath(QStringLiteral("datei"));
+    struct Fall {
+        const char* name;
+        QByteArray inhalt;
+        qint64 grenze;
+        Uebergroesse ueber;
+        Dateiergebnis ergebnis;
+        QByteArray gelesen;
+    };
+    const Fall faelle[] = {
+        {"within the cap", "ab\r\ncd", 6, Uebergroesse::Ablehnen, Dateiergebnis::Ok, "ab\r\ncd"},
+        {"one byte above, refused", "ab\r\ncd", 5, Uebergroesse::Ablehnen, Dateiergebnis::ZuGross, ""},
+        {"empty file, cap 0", "", 0, Uebergroesse::Ablehnen, Dateiergebnis::Ok, ""},
+        {"above the cap: the lines that end within it", "ab\r\ncd\r\nef", 8, Uebergroesse::GanzeZeilen,
+         Dateiergebnis::Ok, "ab\r\ncd"},
+        {"above the cap without a line end: all of the cap", "abcdef", 4, Uebergroesse::GanzeZeilen, Dateiergebnis::Ok,
+         "abcd"},
+        {"exactly the cap is not cut", "ab\r\ncd", 6, Uebergroesse::GanzeZeilen, Dateiergebnis::Ok, "ab\r\ncd"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        schreibeBytes(pfad, f.inhalt);
+        QByteArray bytes = "alt";
+        EXPECT_EQ(leseDatei(pfad, f.grenze, f.ueber, bytes), f.ergebnis);
+        EXPECT_EQ(bytes, f.gelesen);
+    }
+
+    // Through a link to a regular file is fine; a dangling one reads as missing.
+    ASSERT_TRUE(QFile::link(pfad, dir.filePath(QStringLiteral("link"))));
+    QByteArray bytes;
+    EXPECT_EQ(leseDatei(dir.filePath(QStringLiteral("link")), 100, Uebergroesse::Ablehnen, bytes), Dateiergebnis::Ok);
+    EXPECT_EQ(bytes, "ab\r\ncd");
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("weg")), dir.filePath(QStringLiteral("haengt"))));
+    EXPECT_EQ(leseDatei(dir.filePath(QStringLiteral("haengt")), 100, Uebergroesse::Ablehnen, bytes),
+              Dateiergebnis::Fehlt);
+    EXPECT_EQ(leseDatei(dir.path(), 100, Uebergroesse::Ablehnen, bytes), Dateiergebnis::KeineDatei);
+    // A file that opens and then fails to read is an error, not an empty file.
+    EXPECT_EQ(leseDatei(QStringLiteral("/proc/self/mem"), 100, Uebergroesse::GanzeZeilen, bytes),
+              Dateiergebnis::Fehler);
+
+    for (const Lesefalle& falle : Lesefallen()) {
+        SCOPED_TRACE(falle.name);
+        const QString ziel = dir.filePath(QString::fromLatin1(falle.datei));
+        ASSERT_TRUE(falle.lege(ziel));
+        for (Uebergroesse ueber : {Uebergroesse::Ablehnen, Uebergroesse::GanzeZeilen}) {
+            Dateiergebnis e = Dateiergebnis::Ok;
+            EXPECT_LT(ohneHaengen(falle.name, [&] { e = leseDatei(ziel, GroessteTagesdatei, ueber, bytes); }),
+                      SpeicherGrenze);
+            EXPECT_LE(bytes.size(), GroessteTagesdatei);
+            if (QFileInfo(ziel).isFile())
+                EXPECT_EQ(e, ueber == Uebergroesse::Ablehnen ? Dateiergebnis::ZuGross : Dateiergebnis::Ok);
+            else
+                EXPECT_EQ(e, Dateiergebnis::KeineDatei);
+        }
     }
 }

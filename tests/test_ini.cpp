@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/dateien.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
 
@@ -112,6 +113,33 @@ TEST(Put_IniWert, UnlesbarerPfadMeldetFehler)
     // A missing folder: the file cannot be created.
     EXPECT_FALSE(Put_IniWert(dir.filePath(QStringLiteral("fehlt/inhalt.ini")), QStringLiteral("Ja2008.csv"),
                              QStringLiteral("Gas"), QStringLiteral(" 1")));
+}
+
+TEST(Put_IniWert, NurRegulaereDateienBisZurGrenze)
+{
+    QTemporaryDir dir;
+    for (const Lesefalle& falle : Lesefallen()) {
+        SCOPED_TRACE(falle.name);
+        const QString pfad = dir.filePath(QString::fromLatin1(falle.datei));
+        ASSERT_TRUE(falle.lege(pfad));
+        const QFileInfo vorher(pfad);
+        bool ok = true;
+        EXPECT_LT(ohneHaengen(falle.name,
+                              [&] {
+                                  ok = Put_IniWert(pfad, QStringLiteral("Ja2024.csv"), QStringLiteral("Gas"),
+                                                   QStringLiteral(" 1"));
+                              }),
+                  SpeicherGrenze);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(QFileInfo(pfad).size(), vorher.size());
+        EXPECT_EQ(QFileInfo(pfad).isSymLink(), vorher.isSymLink());
+    }
+    // An inhalt.ini above the cap is not rewritten from its beginning.
+    const QString gross = dir.filePath(QStringLiteral("inhalt.ini"));
+    const QByteArray inhalt = "[Ja2024.csv]\r\nGas= 1\r\n" + QByteArray(GroessteIniDatei, ';');
+    schreibeBytes(gross, inhalt);
+    EXPECT_FALSE(Put_IniWert(gross, QStringLiteral("Ja2024.csv"), QStringLiteral("Gas"), QStringLiteral(" 2")));
+    EXPECT_EQ(leseBytes(gross), inhalt);
 }
 
 TEST(Put_IniWert, VerknuepfungWirdNieBeschrieben)

@@ -58,13 +58,17 @@ Monatstabelle LadeMonat(const QString& archivOrdner, QStringView yy, int monat)
 {
     Monatstabelle tabelle;
     const QDir ordner(archivOrdner);
-    QStringList liste;
     for (int tag = 1; tag <= 31; ++tag) {
         const QString name = Tagesdateiname(yy, monat, tag);
         // The year part comes from a file name in the year folder; it must not lead elsewhere.
         if (!istSichererArchivname(name))
             continue;
-        (void)Load_Liste(ordner.filePath(name), liste);
+        // Read as the daily viewer reads it: a pipe in the folder is not waited on, and of an
+        // oversized file only the lines within the cap count (the table needs its first 17).
+        QByteArray bytes;
+        const bool gelesen = leseDatei(ordner.filePath(name), GroessteTagesdatei, Uebergroesse::GanzeZeilen, bytes)
+                             == Dateiergebnis::Ok;
+        const QStringList liste = gelesen ? TextZeilen(vonAnsi(bytes)) : QStringList();
         for (int c = 0; c < TagesSpalten; ++c)
             tabelle[tag - 1][c] = Tageswert(liste.value(c));
     }
