@@ -54,6 +54,33 @@ QString speichereBild(QWidget* w, const QString& name)
     return pfad;
 }
 
+Fehlerausgabe::Fehlerausgabe() : m_datei(std::tmpfile()), m_alt(::dup(2))
+{
+    std::fflush(stderr);
+    ::dup2(::fileno(m_datei), 2);
+}
+
+Fehlerausgabe::~Fehlerausgabe()
+{
+    text();
+    std::fclose(m_datei);
+}
+
+QByteArray Fehlerausgabe::text()
+{
+    if (m_alt >= 0) {
+        std::fflush(stderr);
+        ::dup2(m_alt, 2);
+        ::close(m_alt);
+        m_alt = -1;
+    }
+    QFile f;
+    std::rewind(m_datei);
+    if (!f.open(m_datei, QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
 namespace {
 
 /// A value of /proc/self/status in bytes ("VmRSS", "VmHWM").

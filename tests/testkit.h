@@ -47,6 +47,21 @@ void schreibeBytes(const QString& pfad, const QByteArray& bytes);
 /// Saves a screenshot of a widget into the build folder's screenshots/ (for people to look at).
 QString speichereBild(QWidget* w, const QString& name);
 
+/// What the code under test writes to standard error while the object lives.
+class Fehlerausgabe {
+public:
+    Fehlerausgabe();
+    ~Fehlerausgabe();
+    Fehlerausgabe(const Fehlerausgabe&) = delete;
+    Fehlerausgabe& operator=(const Fehlerausgabe&) = delete;
+    /// Ends the capture and returns what was written.
+    QByteArray text();
+
+private:
+    std::FILE* m_datei;
+    int m_alt;
+};
+
 /// Runs `aufruf` on a thread of its own. A call still running after `frist` (an open that waits
 /// for a writer, a read without end) ends the test program at once with a message naming `was`,
 /// so a hang fails the test instead of stalling the run. Returns by how many bytes the peak
