@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -484,6 +486,39 @@ TEST(Form7, NeuesJahrLegtDieDateiAnUndUeberschreibtNie)
     ASSERT_NE(f.meldung(), nullptr);
     EXPECT_EQ(f.meldung()->text(), "Die Jahresdatei Ja2027.csv gibt es schon. Sie bleibt unverändert.");
     EXPECT_EQ(f.file1()->count(), 2);
+}
+
+TEST(Form7, VerknuepfteJahresdateiWirdNieBeschriebenUndEinmalGemeldet)
+{
+    Fenster f;
+    QTemporaryDir aussen;
+    const QString opfer = aussen.filePath(QStringLiteral("opfer.csv"));
+    const QString weg = aussen.filePath(QStringLiteral("weg.csv"));
+    schreibeBytes(opfer, kennzeilen());
+    schreibeBytes(weg, kennzeilen());
+    ASSERT_TRUE(QFile::link(opfer, f.jahrPfad(QStringLiteral("Ja2024.csv"))));
+    ASSERT_TRUE(QFile::link(weg, f.jahrPfad(QStringLiteral("Ja2025.csv"))));
+    f.oeffnen();
+    ASSERT_TRUE(QFile::remove(weg));  // dangling from now on
+    Fehlerausgabe fehler;
+    for (const char* name : {"Ja2024.csv", "Ja2025.csv"}) {
+        SCOPED_TRACE(name);
+        f.waehleDatei(QString::fromLatin1(name));
+        f.waehleMonat(1);
+        for (int mal = 0; mal < 2; ++mal) {
+            delete f.meldung();
+            f.schreiben();
+        }
+    }
+    const QByteArray meldungen = fehler.text();
+    EXPECT_EQ(meldungen.count("warmex: "), 2) << "once per path:\n" << meldungen.constData();
+    EXPECT_TRUE(meldungen.contains("Ja2024.csv") && meldungen.contains("Ja2025.csv")) << meldungen.constData();
+    EXPECT_EQ(leseBytes(opfer), kennzeilen());
+    EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("opfer.csv")})
+        << "nothing created outside";
+    EXPECT_TRUE(QFileInfo(f.jahrPfad(QStringLiteral("Ja2024.csv"))).isSymLink());
+    EXPECT_EQ(f.meldung(), nullptr) << "a dangling link is passed over silently, as a vanished file";
 }
 
 TEST(Form7, EndSchliesstDasFenster)
