@@ -6,6 +6,7 @@
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
+#include "common/dateien.h"
 #include "common/uhr.h"
 #include "link/fsscom.h"
 
@@ -24,6 +25,11 @@ public:
             m_umgebung.uhr = &m_systemUhr;
         if (m_umgebung.simulation)
             m_zustand.SimModus = 1;
+        // Remains of a save cut short by a crash or a power cut. Their age is measured against
+        // the file system's own clock, which stamped them, not against the injected one.
+        const QDateTime jetzt = QDateTime::currentDateTime();
+        for (const QString& ordner : {m_umgebung.archivOrdner(), m_umgebung.jahrOrdner()})
+            entferneAlteZwischendateien(ordner, jetzt);
     }
 
     Kontext& kontext() { return m_kontext; }

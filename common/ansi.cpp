@@ -1,7 +1,5 @@
 #include "common/ansi.h"
 
-#include <QSaveFile>
-
 namespace warmex {
 
 namespace {
@@ -68,18 +66,6 @@ QStringList TextZeilen(QStringView text)
             ++anfang;
     }
     return zeilen;
-}
-
-bool ersetzeDatei(const QString& pfad, const QByteArray& bytes)
-{
-    QSaveFile f(pfad);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
 }
 
 }  // namespace warmex

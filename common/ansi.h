@@ -15,8 +15,4 @@ namespace warmex {
 /// lone LF is an ordinary character, and a last line without a line end counts.
 [[nodiscard]] QStringList TextZeilen(QStringView text);
 
-/// Replaces the file at `pfad` atomically with `bytes`: on any failure the previous file stays
-/// whole. False when nothing was committed.
-[[nodiscard]] bool ersetzeDatei(const QString& pfad, const QByteArray& bytes);
-
 }  // namespace warmex

@@ -1,12 +1,12 @@
 #include "kern/archivscan.h"
 
 #include <QDir>
-#include <QFile>
 #include <cstdio>
 #include <map>
 
 #include "kern/werte.h"
 #include "common/ansi.h"
+#include "common/dateien.h"
 
 namespace warmex {
 
@@ -171,15 +171,17 @@ bool Tagesarchiv::schreibe(const QString& datei, const ArchivZeilen& AZeile)
     }
     const QString pfad = QDir(m_ordner).filePath(datei + QStringLiteral(".csv"));
     const QByteArray bytes = archivInhalt(AZeile);
-    {
-        // An answer that stays in the buffer comes back every second; leave an identical file be.
-        QFile alt(pfad);
-        if (alt.size() == bytes.size() && alt.open(QIODevice::ReadOnly) && alt.readAll() == bytes)
-            return false;
-    }
+    // An answer that stays in the buffer comes back every second; leave an identical file be.
+    // Reading one byte more than the new content is enough to tell.
+    QByteArray alt;
+    if (leseDatei(pfad, bytes.size(), Uebergroesse::Ablehnen, alt) == Dateiergebnis::Ok && alt == bytes)
+        return false;
     if (!QDir(m_ordner).exists())
         return false;
-    return ersetzeDatei(pfad, bytes);
+    const Dateiergebnis ergebnis = ersetze(pfad, bytes);
+    if (ergebnis == Dateiergebnis::Verknuepfung)
+        meldeVerknuepfung(pfad, m_gemeldeteLinks);
+    return ergebnis == Dateiergebnis::Ok;
 }
 
 }  // namespace warmex

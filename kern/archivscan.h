@@ -61,7 +61,8 @@ public:
     explicit Tagesarchiv(QString ordner) : m_ordner(std::move(ordner)) {}
 
     /// Replaces `datei`.csv atomically with the lines of `AZeile`. False when nothing was written
-    /// (also when the file already holds exactly these bytes, which is not a failure).
+    /// (also when the file already holds exactly these bytes, which is not a failure). A symbolic
+    /// link of that name is never written through; it is reported once.
     bool schreibe(const QString& datei, const ArchivZeilen& AZeile);
 
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
@@ -69,6 +70,7 @@ public:
 private:
     QString m_ordner;
     QSet<QString> m_gemeldet;  // unsafe names already reported
+    QSet<QString> m_gemeldeteLinks;  // links already reported, by path
 };
 
 }  // namespace warmex

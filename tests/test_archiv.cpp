@@ -78,38 +78,6 @@ QStringList alleDateien(const QString& wurzel)
     return dateien;
 }
 
-/// What the code under test writes to standard error while the object lives.
-class Fehlerausgabe {
-public:
-    Fehlerausgabe() : m_datei(std::tmpfile()), m_alt(::dup(2))
-    {
-        std::fflush(stderr);
-        ::dup2(::fileno(m_datei), 2);
-    }
-    ~Fehlerausgabe()
-    {
-        text();
-        std::fclose(m_datei);
-    }
-    QByteArray text()
-    {
-        if (m_alt >= 0) {
-            std::fflush(stderr);
-            ::dup2(m_alt, 2);
-            ::close(m_alt);
-            m_alt = -1;
-        }
-        QFile f;
-        std::rewind(m_datei);
-        EXPECT_TRUE(f.open(m_datei, QIODevice::ReadOnly));
-        return f.readAll();
-    }
-
-private:
-    std::FILE* m_datei;
-    int m_alt;
-};
-
 }  // namespace
 
 TEST(ScanArchiv, SimulierteAntwortGibtGoldeneDatei)
@@ -369,6 +337,61 @@ TEST(Tagesarchiv, SchreibgeschuetzterOrdnerLaesstAlteDatei)
     QFile::setPermissions(t.archiv(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(leseBytes(pfad), "alt\r\n");
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")});
+}
+
+TEST(Tagesarchiv, VerknuepfungenUndFallenImOrdner)
+{
+    TestProgramm t;
+    QTemporaryDir aussen;
+    const QString opfer = aussen.filePath(QStringLiteral("opfer"));
+    schreibeBytes(opfer, "fremd");
+    Tagesarchiv archiv(t.archiv());
+    ArchivZeilen a;
+    ScanArchiv(SimText(u"A"), a, [](const QString&) {});
+    const auto pfad
+        = [&](const char* name) { return QDir(t.archiv()).filePath(QLatin1String(name) + QStringLiteral(".csv")); };
+
+    // Links, dangling or not, are never written through, and each is reported once.
+    ASSERT_TRUE(QFile::link(opfer, pfad("A110601")));
+    ASSERT_TRUE(QFile::link(aussen.filePath(QStringLiteral("neu")), pfad("A110602")));
+    // A pipe or a device in the place of the day's file must not stop the cycle: the comparison
+    // with the old content opens neither, and a huge file is not read whole.
+    const std::vector<Lesefalle>& fallen = Lesefallen();
+    const char* fallenNamen[] = {"A110603", "A110604", "A110605"};
+    for (std::size_t i = 0; i < fallen.size(); ++i)
+        ASSERT_TRUE(fallen[i].lege(pfad(fallenNamen[i]))) << fallen[i].name;
+
+    // An answer without lines has the size of the pipe, 0: still the pipe is not opened.
+    bool leer = true;
+    EXPECT_LT(
+        ohneHaengen("pipe, empty answer", [&] { leer = archiv.schreibe(QStringLiteral("A110603"), ArchivZeilen()); }),
+        SpeicherGrenze);
+    EXPECT_FALSE(leer);
+
+    Fehlerausgabe fehler;
+    for (int mal = 0; mal < 2; ++mal) {
+        for (const char* name : {"A110601", "A110602", "A110603", "A110604"}) {
+            bool geschrieben = true;
+            EXPECT_LT(ohneHaengen(name, [&] { geschrieben = archiv.schreibe(QLatin1String(name), a); }),
+                      SpeicherGrenze);
+            EXPECT_FALSE(geschrieben) << name;
+        }
+    }
+    const QByteArray meldungen = fehler.text();
+    EXPECT_EQ(meldungen.count("warmex: "), 3) << "once per link:\n" << meldungen.constData();
+    for (const char* name : {"A110601", "A110602", "A110604"})
+        EXPECT_TRUE(meldungen.contains(name)) << name;
+    EXPECT_EQ(leseBytes(opfer), "fremd");
+    EXPECT_EQ(alleDateien(aussen.path()), QStringList{QStringLiteral("opfer")}) << "nothing created outside";
+    EXPECT_TRUE(QFileInfo(pfad("A110602")).isSymLink());
+    EXPECT_FALSE(QFileInfo(pfad("A110603")).isFile()) << "the pipe stays";
+
+    // The sparse file is a regular file of ours: it is replaced by the day's lines.
+    bool geschrieben = false;
+    EXPECT_LT(ohneHaengen("sparse", [&] { geschrieben = archiv.schreibe(QStringLiteral("A110605"), a); }),
+              SpeicherGrenze);
+    EXPECT_TRUE(geschrieben);
+    EXPECT_EQ(leseBytes(pfad("A110605")), golden());
 }
 
 TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)

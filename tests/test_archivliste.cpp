@@ -3,8 +3,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/dateien.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
+#include "year/jahresarchiv.h"
 
 using namespace warmex;
 using namespace warmex::test;
@@ -99,4 +101,56 @@ TEST(Save_Liste, FehlendeDateiWirdNichtAngelegt)
     EXPECT_FALSE(Save_Liste(dir.filePath(QStringLiteral("Ja2011.csv")), {QStringLiteral("a")}));
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Ja2011.csv"))).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+TEST(Load_Liste, NurRegulaereDateienBisZurGrenze)
+{
+    QTemporaryDir dir;
+    for (const Lesefalle& falle : Lesefallen()) {
+        SCOPED_TRACE(falle.name);
+        const QString pfad = dir.filePath(QString::fromLatin1(falle.datei));
+        ASSERT_TRUE(falle.lege(pfad));
+        QStringList liste{QStringLiteral("alt")};
+        bool ok = true;
+        EXPECT_LT(ohneHaengen(falle.name, [&] { ok = Load_Liste(pfad, liste); }), SpeicherGrenze);
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(liste.isEmpty());
+    }
+    // A file that opens and then fails to read (EIO at offset 0).
+    QStringList liste;
+    EXPECT_FALSE(Load_Liste(QStringLiteral("/proc/self/mem"), liste));
+
+    // One byte above the cap is refused, not cut: a year file read in part and written back
+    // would lose the rest. Writing a month line then leaves it as it is.
+    const QString gross = dir.filePath(QStringLiteral("Ja2024.csv"));
+    QByteArray inhalt = QByteArray("Kopf\r\n") + QByteArray(GroessteJahresdatei - 6, 'x');
+    schreibeBytes(gross, inhalt);
+    EXPECT_TRUE(Load_Liste(gross, liste)) << "exactly at the cap";
+    inhalt += 'x';
+    schreibeBytes(gross, inhalt);
+    EXPECT_FALSE(Load_Liste(gross, liste));
+    EXPECT_FALSE(SchreibeMonatszeile(gross, 1, QStringLiteral("01,1,2,3,S,")));
+    EXPECT_EQ(leseBytes(gross), inhalt);
+}
+
+TEST(Save_Liste, VerknuepfungWirdNieBeschrieben)
+{
+    QTemporaryDir dir;
+    QTemporaryDir aussen;
+    const QString opfer = aussen.filePath(QStringLiteral("opfer"));
+    schreibeBytes(opfer, "fremd\r\n");
+    const QString pfad = dir.filePath(QStringLiteral("Ja2024.csv"));
+    for (const QString& ziel : {opfer, aussen.filePath(QStringLiteral("neu"))}) {
+        SCOPED_TRACE(ziel.toStdString());
+        ASSERT_TRUE(QFile::link(ziel, pfad));
+        EXPECT_FALSE(Save_Liste(pfad, {QStringLiteral("a")}));
+        EXPECT_FALSE(SchreibeMonatszeile(pfad, 1, QStringLiteral("01,1,2,3,S,")));
+        EXPECT_TRUE(QFileInfo(pfad).isSymLink());
+        EXPECT_EQ(leseBytes(opfer), "fremd\r\n");
+        EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("opfer")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Ja2024.csv")});
+        ASSERT_TRUE(QFile::remove(pfad));
+    }
 }

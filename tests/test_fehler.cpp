@@ -1,8 +1,11 @@
-// Faults on disk: a full or read-only file system while a daily file or a year file is replaced
-// must leave the old file whole. Needs root to mount a small tmpfs; skipped otherwise.
+// Faults on disk: a full or read-only file system while a daily file, a year file or inhalt.ini
+// is replaced must leave the old file whole, report the failure and leave nothing behind. Runs on
+// a small tmpfs and on a small ext4 image; needs root to mount them, skipped otherwise.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -13,110 +16,200 @@
 #include "app/widgets/form1.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
+#include "year/jahresarchiv.h"
 
 using namespace warmex;
 using namespace warmex::test;
 
 namespace {
 
-/// A 64 KiB tmpfs on a temporary folder, unmounted at the end.
+enum class Dateisystem { Tmpfs, Ext4 };
+
+/// A small file system mounted on a temporary folder, unmounted at the end: a 64 KiB tmpfs, or
+/// a 4 MiB ext4 image on a loop device.
 class KleinesLaufwerk {
 public:
-    KleinesLaufwerk()
+    explicit KleinesLaufwerk(Dateisystem art)
     {
-        if (geteuid() != 0)
+        if (geteuid() != 0) {
+            m_fehlt = "needs root to mount a small file system";
             return;
-        m_ok = ::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", 0, "size=64k") == 0;
+        }
+        const QByteArray ziel = QFile::encodeName(m_dir.path());
+        if (art == Dateisystem::Tmpfs) {
+            if (::mount("tmpfs", ziel.constData(), "tmpfs", 0, "size=64k") != 0)
+                m_fehlt = "cannot mount a tmpfs";
+            return;
+        }
+        const QString mkfs = QStandardPaths::findExecutable(QStringLiteral("mkfs.ext4"), {"/usr/sbin", "/sbin"});
+        if (mkfs.isEmpty()) {
+            m_fehlt = "mkfs.ext4 (e2fsprogs) is not installed";
+            return;
+        }
+        const QString bild = m_bild.filePath(QStringLiteral("ext4.img"));
+        QFile f(bild);
+        if (!f.open(QIODevice::WriteOnly) || !f.resize(4 * 1024 * 1024)) {
+            m_fehlt = "cannot create the image file";
+            return;
+        }
+        f.close();
+        // No blocks reserved for root: the tests run as root and would otherwise write on.
+        if (QProcess::execute(mkfs, {"-q", "-F", "-m", "0", bild}) != 0
+            || QProcess::execute(QStringLiteral("mount"), {"-o", "loop", bild, m_dir.path()}) != 0) {
+            m_fehlt = "cannot make or loop-mount an ext4 image";
+            return;
+        }
+        // A fresh ext4 holds lost+found; the tests look at what they create themselves.
+        QDir(m_dir.path()).rmdir(QStringLiteral("lost+found"));
     }
     ~KleinesLaufwerk()
     {
-        if (m_ok)
-            ::umount2(m_dir.path().toLocal8Bit().constData(), MNT_DETACH);
+        if (m_fehlt.empty())
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
     }
-    [[nodiscard]] bool ok() const { return m_ok; }
+    KleinesLaufwerk(const KleinesLaufwerk&) = delete;
+    KleinesLaufwerk& operator=(const KleinesLaufwerk&) = delete;
+
+    /// Why the file system is not there; empty when it is mounted.
+    [[nodiscard]] const std::string& fehlt() const { return m_fehlt; }
     [[nodiscard]] QString pfad(const QString& name) const { return m_dir.filePath(name); }
+    /// Every entry of the top folder, hidden ones too.
+    [[nodiscard]] QStringList eintraege() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
     /// Fills the file system to the last byte.
     void fuelle()
     {
-        QFile f(pfad(QStringLiteral("fuellung")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        // ext4 refuses a large file its last blocks (it keeps room for the file's extent tree)
+        // while a small new file still fits: further files fill up until one gets no byte.
         const QByteArray block(1024, 'x');
-        while (f.write(block) == block.size() && f.flush()) {
-        }
-        QByteArray eins(1, 'x');
-        while (f.write(eins) == 1 && f.flush()) {
+        for (int n = 0;; ++n) {
+            QFile f(pfad(QStringLiteral("fuellung%1").arg(n)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            while (f.write(block) == block.size()) {}
+            while (f.write("x", 1) == 1) {}
+            (void)::fsync(f.handle());
+            if (f.size() == 0)
+                break;
         }
     }
     void nurLesen()
     {
-        ASSERT_EQ(::mount("tmpfs", m_dir.path().toLocal8Bit().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                          "size=64k"),
-                  0);
+        ASSERT_EQ(
+            ::mount(nullptr, QFile::encodeName(m_dir.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     }
 
 private:
+    QTemporaryDir m_bild;
     QTemporaryDir m_dir;
-    bool m_ok = false;
+    std::string m_fehlt;
 };
 
-ArchivZeilen grosseAntwort()
+/// A day's answer: about 700 bytes, far less than the write buffer of a file, or with long lines
+/// that fill the buffer several times over.
+ArchivZeilen antwort(const char* datum, qsizetype zusatz)
 {
     ArchivZeilen a;
-    a[0] = QStringLiteral("01.02.26");
+    a[0] = QString::fromLatin1(datum);
     for (int i = 1; i <= 20; ++i)
-        a[i] = QStringLiteral("01.02.26;23:59:00;A%1;%2;").arg(i, 3, 10, QChar(u'0')).arg(i) + QString(4000, u'x');
+        a[i]
+            = QStringLiteral("%1;23:59:00;A%2;%3;").arg(a[0]).arg(i, 3, 10, QChar(u'0')).arg(i) + QString(zusatz, u'x');
     return a;
 }
 
+struct Fehlerart {
+    const char* name;
+    bool schreibschutz;
+};
+constexpr Fehlerart Fehlerarten[] = {{"full", false}, {"read-only", true}};
+
+class Plattenfehler : public testing::TestWithParam<Dateisystem> {};
+
 }  // namespace
 
-TEST(Plattenfehler, TagesdateiBleibtBeiVollerUndSchreibgeschuetzterPlatteGanz)
+TEST_P(Plattenfehler, TagesdateiBleibtGanz)
 {
-    for (bool schreibschutz : {false, true}) {
-        SCOPED_TRACE(schreibschutz ? "read-only" : "full");
-        KleinesLaufwerk lw;
-        if (!lw.ok())
-            GTEST_SKIP() << "needs root to mount a small tmpfs";
+    for (const Fehlerart& art : Fehlerarten) {
+        SCOPED_TRACE(art.name);
+        KleinesLaufwerk lw(GetParam());
+        if (!lw.fehlt().empty())
+            GTEST_SKIP() << lw.fehlt();
         const QByteArray alt = "01.02.26;23:59:00;A001;1;alt\r\n";
         schreibeBytes(lw.pfad(QStringLiteral("A260201.csv")), alt);
-        if (schreibschutz)
-            lw.nurLesen();
-        else
-            lw.fuelle();
-        const int dateien = int(QDir(lw.pfad(QString())).entryList(QDir::Files).size());
+        art.schreibschutz ? lw.nurLesen() : lw.fuelle();
+        const QStringList vorher = lw.eintraege();
         Tagesarchiv archiv(lw.pfad(QString()));
-        EXPECT_FALSE(archiv.schreibe(QStringLiteral("A260201"), grosseAntwort()));
-        EXPECT_EQ(leseBytes(lw.pfad(QStringLiteral("A260201.csv"))), alt);
-        EXPECT_EQ(QDir(lw.pfad(QString())).entryList(QDir::Files).size(), dateien) << "no temporary file left behind";
+        for (qsizetype zusatz : {0, 4000}) {
+            SCOPED_TRACE(zusatz);
+            ASSERT_LT(archivInhalt(antwort("01.02.26", 0)).size(), 800);
+            EXPECT_FALSE(archiv.schreibe(QStringLiteral("A260201"), antwort("01.02.26", zusatz)));
+            EXPECT_EQ(leseBytes(lw.pfad(QStringLiteral("A260201.csv"))), alt);
+            // A new day's file: none at all rather than an empty or a cut one.
+            EXPECT_FALSE(archiv.schreibe(QStringLiteral("A260202"), antwort("02.02.26", zusatz)));
+            EXPECT_EQ(lw.eintraege(), vorher) << "no new, empty or temporary file";
+        }
     }
 }
 
-TEST(Plattenfehler, JahresdateiBleibtBeiVollerUndSchreibgeschuetzterPlatteGanz)
+TEST_P(Plattenfehler, JahresdateiBleibtGanz)
 {
-    for (bool schreibschutz : {false, true}) {
-        SCOPED_TRACE(schreibschutz ? "read-only" : "full");
-        KleinesLaufwerk lw;
-        if (!lw.ok())
-            GTEST_SKIP() << "needs root to mount a small tmpfs";
+    for (const Fehlerart& art : Fehlerarten) {
+        SCOPED_TRACE(art.name);
+        KleinesLaufwerk lw(GetParam());
+        if (!lw.fehlt().empty())
+            GTEST_SKIP() << lw.fehlt();
         const QString jahr = lw.pfad(QStringLiteral("Ja2026.csv"));
         QByteArray alt = "Kopf\r\n";
         for (int m = 1; m <= 12; ++m)
             alt += QByteArray::number(100 + m).mid(1) + ",,,,,,,,,,,,,,\r\n";
         alt += "Preise,,,,,,,\r\n";
         schreibeBytes(jahr, alt);
-        if (schreibschutz)
-            lw.nurLesen();
-        else
-            lw.fuelle();
+        art.schreibschutz ? lw.nurLesen() : lw.fuelle();
+        const QStringList vorher = lw.eintraege();
         QStringList liste;
         ASSERT_TRUE(Load_Liste(jahr, liste));
-        liste[1] = QStringLiteral("01,") + QString(60000, u'9') + u',';
-        EXPECT_FALSE(Save_Liste(jahr, liste));
-        EXPECT_EQ(leseBytes(jahr), alt);
+        for (qsizetype laenge : {3, 60000}) {
+            SCOPED_TRACE(laenge);
+            liste[1] = QStringLiteral("01,") + QString(laenge, u'9') + u',';
+            EXPECT_FALSE(Save_Liste(jahr, liste));
+            EXPECT_EQ(leseBytes(jahr), alt);
+            EXPECT_EQ(lw.eintraege(), vorher) << "no temporary file left behind";
+        }
+        // A new year on a full disk: no file rather than an empty or a cut one.
+        EXPECT_EQ(LegeJahresdateiAn(lw.pfad(QString()), 2027), NeuesJahrErgebnis::Fehler);
+        EXPECT_EQ(lw.eintraege(), vorher);
     }
 }
 
-TEST(Plattenfehler, AbgeschnitteneJahresdatei)
+TEST_P(Plattenfehler, InhaltIniBleibtGanz)
+{
+    for (const Fehlerart& art : Fehlerarten) {
+        SCOPED_TRACE(art.name);
+        KleinesLaufwerk lw(GetParam());
+        if (!lw.fehlt().empty())
+            GTEST_SKIP() << lw.fehlt();
+        const QString ini = lw.pfad(QStringLiteral("inhalt.ini"));
+        const QByteArray alt = "[Ja2025.csv]\r\nGas= 1200\r\nWasser= 80\r\nStrom= 3100\r\n";
+        schreibeBytes(ini, alt);
+        art.schreibschutz ? lw.nurLesen() : lw.fuelle();
+        const QStringList vorher = lw.eintraege();
+        EXPECT_FALSE(Put_IniWert(ini, QStringLiteral("Ja2026.csv"), QStringLiteral("Gas"), QStringLiteral(" 540")));
+        EXPECT_FALSE(Put_IniWert(ini, QStringLiteral("Ja2026.csv"), QStringLiteral("Notiz"), QString(60000, u'x')));
+        EXPECT_EQ(leseBytes(ini), alt);
+        // A missing inhalt.ini is not created half.
+        EXPECT_FALSE(Put_IniWert(lw.pfad(QStringLiteral("neu.ini")), QStringLiteral("Ja2026.csv"),
+                                 QStringLiteral("Gas"), QStringLiteral(" 540")));
+        EXPECT_EQ(lw.eintraege(), vorher) << "no new, empty or temporary file";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Laufwerke, Plattenfehler, testing::Values(Dateisystem::Tmpfs, Dateisystem::Ext4),
+                         [](const testing::TestParamInfo<Dateisystem>& i) {
+                             return i.param == Dateisystem::Tmpfs ? "tmpfs" : "ext4";
+                         });
+
+TEST(Dateifehler, AbgeschnitteneJahresdatei)
 {
     TestProgramm t;
     const QString jahr = QDir(t.jahr()).filePath(QStringLiteral("Ja2026.csv"));
@@ -130,7 +223,7 @@ TEST(Plattenfehler, AbgeschnitteneJahresdatei)
     EXPECT_EQ(neu.count("\r\n"), 14);
 }
 
-TEST(Plattenfehler, ArchivordnerVerschwindetWaehrendDesLaufs)
+TEST(Dateifehler, ArchivordnerVerschwindetWaehrendDesLaufs)
 {
     TestProgramm t;
     t.z().SimModus = 1;

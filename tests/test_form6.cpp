@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,33 @@ TEST(Form6, SaveSchreibtDieSummenInInhaltIni)
     f.waehleJahr(QStringLiteral("Ja2009.csv"));
     f.klicke("Command2");
     EXPECT_EQ(leseBytes(f.iniPfad()), "[Ja2009.csv]\r\nGas= 45\r\nWasser= 6\r\nStrom= 2\r\n");
+}
+
+TEST(Form6, VerknuepfteInhaltIniWirdNieBeschriebenUndEinmalGemeldet)
+{
+    Fenster f;
+    QTemporaryDir aussen;
+    for (const QString& ziel :
+         {aussen.filePath(QStringLiteral("opfer.ini")), aussen.filePath(QStringLiteral("neu.ini"))}) {
+        SCOPED_TRACE(ziel.toStdString());
+        const QByteArray opfer = "[Ja2008.csv]\r\nGas= 1\r\n";
+        schreibeBytes(aussen.filePath(QStringLiteral("opfer.ini")), opfer);
+        ASSERT_TRUE(QFile::link(ziel, f.iniPfad()));
+        f.waehleJahr(QStringLiteral("Ja2008.csv"));
+        Fehlerausgabe fehler;
+        f.klicke("Command2");
+        f.klicke("Command2");
+        const QByteArray meldungen = fehler.text();
+        EXPECT_EQ(meldungen.count("warmex: "), 1) << meldungen.constData();
+        EXPECT_TRUE(meldungen.contains("inhalt.ini")) << meldungen.constData();
+        EXPECT_EQ(leseBytes(aussen.filePath(QStringLiteral("opfer.ini"))), opfer);
+        EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("opfer.ini")})
+            << "nothing created outside";
+        ASSERT_TRUE(QFile::remove(f.iniPfad()));
+        delete f.form;
+        f.form = new Form6(f.t.k());
+    }
 }
 
 TEST(Form6, KurvenKnoepfeZeigenDieDateien)

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,16 +8,22 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/widgets/form1.h"
 #include "common/ansi.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "tests/testkit.h"
+#include "year/archivliste.h"
 #include "year/jahresarchiv.h"
 #include "year/widgets/form6.h"
 #include "year/widgets/form7.h"
@@ -39,6 +46,14 @@ QByteArray kennzeilen()
     for (int i = 0; i < 14; ++i)
         b += "Zeile " + QByteArray::number(i) + ",a,b,\r\n";
     return b;
+}
+
+QStringList eintraege(const QListWidget* liste)
+{
+    QStringList texte;
+    for (int i = 0; i < liste->count(); ++i)
+        texte.append(liste->item(i)->text());
+    return texte;
 }
 
 QList<QByteArray> zeilenVon(const QByteArray& bytes)
@@ -484,6 +499,98 @@ TEST(Form7, NeuesJahrLegtDieDateiAnUndUeberschreibtNie)
     ASSERT_NE(f.meldung(), nullptr);
     EXPECT_EQ(f.meldung()->text(), "Die Jahresdatei Ja2027.csv gibt es schon. Sie bleibt unverändert.");
     EXPECT_EQ(f.file1()->count(), 2);
+}
+
+TEST(Form7, AbgebrochenesSpeichernBleibtUnsichtbarUndWirdBeimStartEntfernt)
+{
+    Fenster f;
+    const QString pfad = f.jahrPfad(QStringLiteral("Ja2024.csv"));
+    f.jahresdatei(QStringLiteral("Ja2024.csv"), kennzeilen());
+    // A save killed in the middle of its write: the file size limit stops the child there.
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        const rlimit keinKern{0, 0};
+        const rlimit hundert{100, 100};
+        ::setrlimit(RLIMIT_CORE, &keinKern);
+        ::setrlimit(RLIMIT_FSIZE, &hundert);
+        (void)Save_Liste(pfad, QStringList(14, QString(50, u'x')));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the save was cut short";
+    EXPECT_EQ(leseBytes(pfad), kennzeilen());
+    QStringList rest = QDir(f.t.jahr()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(rest.size(), 2) << "the cut save left its temporary file";
+    rest.removeAll(QStringLiteral("Ja2024.csv"));
+    const QString rueckstand = QDir(f.t.jahr()).filePath(rest.value(0));
+
+    // Neither year window lists it.
+    f.oeffnen();
+    EXPECT_EQ(eintraege(f.file1()), QStringList{QStringLiteral("Ja2024.csv")});
+    Form6 form6(f.t.k());
+    EXPECT_EQ(eintraege(form6.findChild<QListWidget*>(QStringLiteral("File1"))),
+              QStringList{QStringLiteral("Ja2024.csv")});
+
+    // A start keeps it while it may belong to a save under way, and removes it once it is a
+    // day old; files of other names stay, however old.
+    const auto altern = [](const QString& datei) {
+        QFile d(datei);
+        ASSERT_TRUE(d.open(QIODevice::Append));
+        ASSERT_TRUE(d.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    };
+    (void)Programm(f.t.programm->umgebung());
+    EXPECT_TRUE(QFile::exists(rueckstand)) << "a fresh one is kept";
+    const QStringList fremde{QStringLiteral("Ja2024.csv.backup"), QStringLiteral(".notiz.tmp"),
+                             QStringLiteral(".Ja2024.csv.abc-12.tmp")};
+    for (const QString& name : fremde) {
+        f.jahresdatei(name, "meins");
+        altern(f.jahrPfad(name));
+    }
+    altern(rueckstand);
+    const QString tagesrest = QDir(f.t.archiv()).filePath(QStringLiteral(".A240101.csv.Zz09aB.tmp"));
+    schreibeBytes(tagesrest, "halb");
+    altern(tagesrest);
+    (void)Programm(f.t.programm->umgebung());
+    EXPECT_FALSE(QFile::exists(rueckstand));
+    EXPECT_FALSE(QFile::exists(tagesrest));
+    for (const QString& name : fremde)
+        EXPECT_EQ(leseBytes(f.jahrPfad(name)), "meins") << name.toStdString();
+    EXPECT_EQ(leseBytes(pfad), kennzeilen());
+}
+
+TEST(Form7, VerknuepfteJahresdateiWirdNieBeschriebenUndEinmalGemeldet)
+{
+    Fenster f;
+    QTemporaryDir aussen;
+    const QString opfer = aussen.filePath(QStringLiteral("opfer.csv"));
+    const QString weg = aussen.filePath(QStringLiteral("weg.csv"));
+    schreibeBytes(opfer, kennzeilen());
+    schreibeBytes(weg, kennzeilen());
+    ASSERT_TRUE(QFile::link(opfer, f.jahrPfad(QStringLiteral("Ja2024.csv"))));
+    ASSERT_TRUE(QFile::link(weg, f.jahrPfad(QStringLiteral("Ja2025.csv"))));
+    f.oeffnen();
+    ASSERT_TRUE(QFile::remove(weg));  // dangling from now on
+    Fehlerausgabe fehler;
+    for (const char* name : {"Ja2024.csv", "Ja2025.csv"}) {
+        SCOPED_TRACE(name);
+        f.waehleDatei(QString::fromLatin1(name));
+        f.waehleMonat(1);
+        for (int mal = 0; mal < 2; ++mal) {
+            delete f.meldung();
+            f.schreiben();
+        }
+    }
+    const QByteArray meldungen = fehler.text();
+    EXPECT_EQ(meldungen.count("warmex: "), 2) << "once per path:\n" << meldungen.constData();
+    EXPECT_TRUE(meldungen.contains("Ja2024.csv") && meldungen.contains("Ja2025.csv")) << meldungen.constData();
+    EXPECT_EQ(leseBytes(opfer), kennzeilen());
+    EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("opfer.csv")})
+        << "nothing created outside";
+    EXPECT_TRUE(QFileInfo(f.jahrPfad(QStringLiteral("Ja2024.csv"))).isSymLink());
+    EXPECT_EQ(f.meldung(), nullptr) << "a dangling link is passed over silently, as a vanished file";
 }
 
 TEST(Form7, EndSchliesstDasFenster)

@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "common/dateien.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
 
@@ -112,4 +113,52 @@ TEST(Put_IniWert, UnlesbarerPfadMeldetFehler)
     // A missing folder: the file cannot be created.
     EXPECT_FALSE(Put_IniWert(dir.filePath(QStringLiteral("fehlt/inhalt.ini")), QStringLiteral("Ja2008.csv"),
                              QStringLiteral("Gas"), QStringLiteral(" 1")));
+}
+
+TEST(Put_IniWert, NurRegulaereDateienBisZurGrenze)
+{
+    QTemporaryDir dir;
+    for (const Lesefalle& falle : Lesefallen()) {
+        SCOPED_TRACE(falle.name);
+        const QString pfad = dir.filePath(QString::fromLatin1(falle.datei));
+        ASSERT_TRUE(falle.lege(pfad));
+        const QFileInfo vorher(pfad);
+        bool ok = true;
+        EXPECT_LT(ohneHaengen(falle.name,
+                              [&] {
+                                  ok = Put_IniWert(pfad, QStringLiteral("Ja2024.csv"), QStringLiteral("Gas"),
+                                                   QStringLiteral(" 1"));
+                              }),
+                  SpeicherGrenze);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(QFileInfo(pfad).size(), vorher.size());
+        EXPECT_EQ(QFileInfo(pfad).isSymLink(), vorher.isSymLink());
+    }
+    // An inhalt.ini above the cap is not rewritten from its beginning.
+    const QString gross = dir.filePath(QStringLiteral("inhalt.ini"));
+    const QByteArray inhalt = "[Ja2024.csv]\r\nGas= 1\r\n" + QByteArray(GroessteIniDatei, ';');
+    schreibeBytes(gross, inhalt);
+    EXPECT_FALSE(Put_IniWert(gross, QStringLiteral("Ja2024.csv"), QStringLiteral("Gas"), QStringLiteral(" 2")));
+    EXPECT_EQ(leseBytes(gross), inhalt);
+}
+
+TEST(Put_IniWert, VerknuepfungWirdNieBeschrieben)
+{
+    QTemporaryDir dir;
+    QTemporaryDir aussen;
+    const QString opfer = aussen.filePath(QStringLiteral("opfer"));
+    schreibeBytes(opfer, "[Ja2024.csv]\r\nGas= 1\r\n");
+    const QString pfad = dir.filePath(QStringLiteral("inhalt.ini"));
+    for (const QString& ziel : {opfer, aussen.filePath(QStringLiteral("neu"))}) {
+        SCOPED_TRACE(ziel.toStdString());
+        ASSERT_TRUE(QFile::link(ziel, pfad));
+        EXPECT_FALSE(Put_IniWert(pfad, QStringLiteral("Ja2024.csv"), QStringLiteral("Gas"), QStringLiteral(" 2")));
+        EXPECT_TRUE(QFileInfo(pfad).isSymLink());
+        EXPECT_EQ(leseBytes(opfer), "[Ja2024.csv]\r\nGas= 1\r\n");
+        EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("opfer")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("inhalt.ini")});
+        ASSERT_TRUE(QFile::remove(pfad));
+    }
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/ansi.h"
+#include "common/dateien.h"
 #include "tests/testkit.h"
 #include "year/jahresarchiv.h"
 
@@ -123,6 +124,28 @@ TEST(Jahresarchiv, LadeMonatNimmtZeileKInSpalteKPlus1)
 
     // A year part that would leave the folder loads nothing.
     EXPECT_TRUE(LadeMonat(ordner.path(), u"..", 2)[0][0].isEmpty());
+}
+
+TEST(Jahresarchiv, LadeMonatWartetAufKeineFalle)
+{
+    // Pipes, a link to /dev/zero and a huge sparse file among the days: the month loads at once,
+    // the other days as they are; of an oversized day only the lines within the cap count.
+    QTemporaryDir ordner;
+    ASSERT_TRUE(QFile::copy(testdaten("A080201.csv"), ordner.filePath(QStringLiteral("A080201.csv"))));
+    int tag = 2;
+    for (const Lesefalle& falle : Lesefallen())
+        ASSERT_TRUE(falle.lege(ordner.filePath(Tagesdateiname(u"08", 2, tag++)))) << falle.name;
+    QByteArray gross = "05.02.08;08:00:00;A001;77;a\r\n";
+    while (gross.size() <= GroessteTagesdatei)
+        gross += "05.02.08;08:00:00;A999;0;Fuellung\r\n";
+    schreibeBytes(ordner.filePath(QStringLiteral("A080205.csv")), gross);
+
+    Monatstabelle t;
+    EXPECT_LT(ohneHaengen("LadeMonat", [&] { t = LadeMonat(ordner.path(), u"08", 2); }), SpeicherGrenze);
+    EXPECT_EQ(t[0][0], "7");
+    for (int d = 2; d <= 4; ++d)
+        EXPECT_TRUE(t[d - 1][0].isEmpty()) << "day " << d;
+    EXPECT_EQ(t[4][0], "77");
 }
 
 TEST(Jahresarchiv, StatistikKlassenGrenzenUndSommertage)

@@ -3,7 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QWidget>
+#include <cstdlib>
+#include <future>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace warmex::test {
 
@@ -46,6 +52,103 @@ QString speichereBild(QWidget* w, const QString& name)
     const QString pfad = QDir(ordner).filePath(name + QStringLiteral(".png"));
     w->grab().save(pfad);
     return pfad;
+}
+
+Fehlerausgabe::Fehlerausgabe() : m_datei(std::tmpfile()), m_alt(::dup(2))
+{
+    std::fflush(stderr);
+    ::dup2(::fileno(m_datei), 2);
+}
+
+Fehlerausgabe::~Fehlerausgabe()
+{
+    text();
+    std::fclose(m_datei);
+}
+
+QByteArray Fehlerausgabe::text()
+{
+    if (m_alt >= 0) {
+        std::fflush(stderr);
+        ::dup2(m_alt, 2);
+        ::close(m_alt);
+        m_alt = -1;
+    }
+    QFile f;
+    std::rewind(m_datei);
+    if (!f.open(m_datei, QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+namespace {
+
+/// A value of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 speicherwert(const QByteArray& name)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& zeile : f.readAll().split('\n')) {
+        if (zeile.startsWith(name + ':'))
+            return zeile.mid(name.size() + 1).trimmed().split(' ').front().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+}  // namespace
+
+qint64 ohneHaengen(const char* was, const std::function<void()>& aufruf, std::chrono::seconds frist)
+{
+    // Resets the peak to the present size, so that only this call's growth counts.
+    {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        if (f.open(QIODevice::WriteOnly))
+            f.write("5");
+    }
+    const qint64 vorher = speicherwert("VmRSS");
+    const auto ende = std::chrono::steady_clock::now() + frist;
+    auto ergebnis = std::async(std::launch::async, aufruf);
+    // Watched while it runs: a read without end would otherwise fill the memory of the machine
+    // long before the time is up.
+    while (ergebnis.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+        const char* grund = nullptr;
+        if (std::chrono::steady_clock::now() > ende)
+            grund = "did not return in time";
+        else if (speicherwert("VmRSS") - vorher > 1024 * 1024 * 1024)
+            grund = "took more than 1 GiB of memory";
+        if (grund) {
+            std::fprintf(stderr, "FAILED: %s %s\n", was, grund);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }
+    ergebnis.get();
+    return speicherwert("VmHWM") - vorher;
+}
+
+const std::vector<Lesefalle>& Lesefallen()
+{
+    static const std::vector<Lesefalle> fallen{
+        {"pipe", "rohr", [](const QString& pfad) { return ::mkfifo(QFile::encodeName(pfad).constData(), 0600) == 0; }},
+        {"link to /dev/zero", "null",
+         [](const QString& pfad) {
+             // As root, a zero device of the test's own: code that wrongly wrote through the link
+             // would otherwise replace the system's /dev/zero.
+             static QTemporaryDir geraete;
+             static int nr = 0;
+             const QString eigenes = geraete.filePath(QStringLiteral("zero%1").arg(++nr));
+             const bool ok = ::geteuid() == 0 && geraete.isValid()
+                             && ::mknod(QFile::encodeName(eigenes).constData(), S_IFCHR | 0600, ::makedev(1, 5)) == 0;
+             return QFile::link(ok ? eigenes : QStringLiteral("/dev/zero"), pfad);
+         }},
+        {"sparse file of 200 MB", "riesig",
+         [](const QString& pfad) {
+             QFile f(pfad);
+             return f.open(QIODevice::WriteOnly) && f.resize(200 * 1024 * 1024);
+         }},
+    };
+    return fallen;
 }
 
 }  // namespace warmex::test

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "app/programm.h"
 #include "common/uhr.h"
@@ -41,5 +46,41 @@ void schreibeBytes(const QString& pfad, const QByteArray& bytes);
 
 /// Saves a screenshot of a widget into the build folder's screenshots/ (for people to look at).
 QString speichereBild(QWidget* w, const QString& name);
+
+/// What the code under test writes to standard error while the object lives.
+class Fehlerausgabe {
+public:
+    Fehlerausgabe();
+    ~Fehlerausgabe();
+    Fehlerausgabe(const Fehlerausgabe&) = delete;
+    Fehlerausgabe& operator=(const Fehlerausgabe&) = delete;
+    /// Ends the capture and returns what was written.
+    QByteArray text();
+
+private:
+    std::FILE* m_datei;
+    int m_alt;
+};
+
+/// Runs `aufruf` on a thread of its own. A call still running after `frist` (an open that waits
+/// for a writer, a read without end) ends the test program at once with a message naming `was`,
+/// so a hang fails the test instead of stalling the run. Returns by how many bytes the peak
+/// resident memory grew during the call.
+qint64 ohneHaengen(const char* was, const std::function<void()>& aufruf,
+                   std::chrono::seconds frist = std::chrono::seconds(20));
+
+/// Something other than a plain file, put where the program reads a file: a pipe without a
+/// writer, a link to /dev/zero (as root to a zero device of the test's own), a sparse file of
+/// 200 MB. Reading must come back at once and take
+/// little memory.
+struct Lesefalle {
+    const char* name;
+    const char* datei;  ///< a file name for it
+    std::function<bool(const QString& pfad)> lege;  ///< false when it could not be made
+};
+const std::vector<Lesefalle>& Lesefallen();
+
+/// Memory that a read of a trap may take at most.
+inline constexpr qint64 SpeicherGrenze = 64 * 1024 * 1024;
 
 }  // namespace warmex::test

@@ -1,11 +1,11 @@
 #include "views/tagesarchiv.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <limits>
 
 #include "kern/zustand.h"
 #include "common/ansi.h"
+#include "common/dateien.h"
 #include "common/vbtext.h"
 
 namespace warmex {
@@ -31,24 +31,13 @@ QStringList ArchivEintraege(QStringView dateiname, QStringView text)
 bool LeseArchivDatei(const QString& pfad, QStringList& eintraege)
 {
     eintraege.clear();
-    // Only a regular file: opening a pipe that somebody links into the folder would wait forever.
-    const QFileInfo info(pfad);
-    if (!info.isFile())
-        return false;
-    QFile f(pfad);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
     // Any file of the folder can be chosen, a backup archive as well as a day's file of about a
-    // kilobyte; its beginning is enough to see what it is, and the window stays usable.
-    QByteArray bytes = f.read(GroessteArchivDatei);
-    if (f.error() != QFileDevice::NoError)
+    // kilobyte; its beginning is enough to see what it is, and the window stays usable. A pipe
+    // that somebody links into the folder is not waited on.
+    QByteArray bytes;
+    if (leseDatei(pfad, GroessteArchivDatei, Uebergroesse::GanzeZeilen, bytes) != Dateiergebnis::Ok)
         return false;
-    if (!f.atEnd()) {
-        const qsizetype zeilenende = bytes.lastIndexOf('\r');
-        if (zeilenende >= 0)
-            bytes.truncate(zeilenende);
-    }
-    eintraege = ArchivEintraege(info.fileName(), vonAnsi(bytes));
+    eintraege = ArchivEintraege(QFileInfo(pfad).fileName(), vonAnsi(bytes));
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/dateien.h"
+
 namespace warmex {
 
 struct Zustand;
@@ -23,7 +25,7 @@ struct Zustand;
 [[nodiscard]] QStringList ArchivEintraege(QStringView dateiname, QStringView text);
 
 /// The most of a file that the viewer reads; a day's file holds about a kilobyte.
-inline constexpr qint64 GroessteArchivDatei = 1024 * 1024;
+inline constexpr qint64 GroessteArchivDatei = GroessteTagesdatei;
 
 /// Reads the file at `pfad` (Windows-1252) into list entries; of a larger file only the whole
 /// lines within its first GroessteArchivDatei bytes. False, with no entries, when it is no

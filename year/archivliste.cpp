@@ -1,22 +1,21 @@
 #include "year/archivliste.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "common/ansi.h"
+#include "common/dateien.h"
 
 namespace warmex {
 
 bool Load_Liste(const QString& pfad, QStringList& liste)
 {
     liste.clear();
-    QFile f(pfad);
-    if (pfad.isEmpty() || !f.open(QIODevice::ReadOnly))
+    // Refused above the cap rather than cut: what is read here may be written back.
+    QByteArray bytes;
+    if (leseDatei(pfad, GroessteJahresdatei, Uebergroesse::Ablehnen, bytes) != Dateiergebnis::Ok)
         return false;
-    const QByteArray bytes = f.readAll();
-    const bool ok = f.error() == QFileDevice::NoError;
     liste = TextZeilen(vonAnsi(bytes));
-    return ok;
+    return true;
 }
 
 bool Save_Liste(const QString& pfad, const QStringList& liste)

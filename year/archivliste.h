@@ -10,17 +10,19 @@ namespace warmex {
 
 /// Empties `liste`, then appends every line of the file (Windows-1252). A line ends at CR; an
 /// LF right after it belongs to the line end; a lone LF is an ordinary character; the last line
-/// counts without a line end. False when anything failed (the lines read so far stay).
+/// counts without a line end. False, with the list empty, when the file is missing, no regular
+/// file, larger than GroessteJahresdatei or cannot be read.
 bool Load_Liste(const QString& pfad, QStringList& liste);
 
 /// Replaces the existing file by entries 0 to 13 of `liste`, each followed by CR LF: always
-/// exactly 14 lines. False, and nothing written, when the file does not exist or the write
-/// fails; the old file then stays whole.
+/// exactly 14 lines. False, and nothing written, when the file does not exist, is a symbolic
+/// link, or the write fails; the old file then stays whole.
 bool Save_Liste(const QString& pfad, const QStringList& liste);
 
 /// Stores `wert` under `schluessel` in `[sektion]` of an INI file, with the text layout of the
 /// Windows INI writer; the rest of the file is kept as it was. Creates file, section and key
-/// when missing.
+/// when missing. False, and the file left as it is, when it cannot be read whole (no regular
+/// file, above GroessteIniDatei), is a symbolic link, or cannot be replaced.
 bool Put_IniWert(const QString& pfad, const QString& sektion, const QString& schluessel, const QString& wert);
 
 }  // namespace warmex

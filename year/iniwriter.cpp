@@ -1,10 +1,9 @@
 #include "year/archivliste.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <vector>
 
 #include "common/ansi.h"
+#include "common/dateien.h"
 
 namespace warmex {
 
@@ -81,15 +80,11 @@ bool Put_IniWert(const QString& pfad, const QString& sektion, const QString& sch
         !schreibbar(wert) || sek.contains(u']') || key.contains(u'=') || key.startsWith(u'['))
         return false;
 
+    // A missing file starts empty; one that cannot be read whole is never rewritten from a part.
     QByteArray alt;
-    if (QFileInfo::exists(pfad)) {
-        QFile f(pfad);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        alt = f.readAll();
-        if (f.error() != QFileDevice::NoError)
-            return false;
-    }
+    const Dateiergebnis gelesen = leseDatei(pfad, GroessteIniDatei, Uebergroesse::Ablehnen, alt);
+    if (gelesen != Dateiergebnis::Ok && gelesen != Dateiergebnis::Fehlt)
+        return false;
     std::vector<IniZeile> zeilen = zerlege(alt);
     const QByteArray crlf("\r\n");
 

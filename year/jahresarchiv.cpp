@@ -1,10 +1,10 @@
 #include "year/jahresarchiv.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "kern/archivscan.h"
 #include "common/ansi.h"
+#include "common/dateien.h"
 #include "common/vbtext.h"
 #include "year/archivliste.h"
 
@@ -58,13 +58,17 @@ Monatstabelle LadeMonat(const QString& archivOrdner, QStringView yy, int monat)
 {
     Monatstabelle tabelle;
     const QDir ordner(archivOrdner);
-    QStringList liste;
     for (int tag = 1; tag <= 31; ++tag) {
         const QString name = Tagesdateiname(yy, monat, tag);
         // The year part comes from a file name in the year folder; it must not lead elsewhere.
         if (!istSichererArchivname(name))
             continue;
-        (void)Load_Liste(ordner.filePath(name), liste);
+        // Read as the daily viewer reads it: a pipe in the folder is not waited on, and of an
+        // oversized file only the lines within the cap count (the table needs its first 17).
+        QByteArray bytes;
+        const bool gelesen = leseDatei(ordner.filePath(name), GroessteTagesdatei, Uebergroesse::GanzeZeilen, bytes)
+                             == Dateiergebnis::Ok;
+        const QStringList liste = gelesen ? TextZeilen(vonAnsi(bytes)) : QStringList();
         for (int c = 0; c < TagesSpalten; ++c)
             tabelle[tag - 1][c] = Tageswert(liste.value(c));
     }
@@ -213,18 +217,16 @@ NeuesJahrErgebnis LegeJahresdateiAn(const QString& jahrOrdner, int jahr)
     QString text;
     for (const QString& zeile : NeueJahresdatei(jahr))
         text += zeile + QStringLiteral("\r\n");
-    const QByteArray bytes = zuAnsi(text);
-    QFile datei(ordner.filePath(name));
-    // NewOnly refuses a file that appeared since the check instead of replacing it.
-    if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return datei.exists() ? NeuesJahrErgebnis::Vorhanden : NeuesJahrErgebnis::Fehler;
-    const bool ok = datei.write(bytes) == bytes.size() && datei.flush();
-    datei.close();
-    if (!ok || datei.error() != QFileDevice::NoError) {
-        datei.remove();
+    // A file that appeared since the check is kept, not replaced; a crash or a full disk leaves
+    // no empty or cut year file that would then count as there.
+    switch (legeNeuAn(ordner.filePath(name), zuAnsi(text))) {
+    case Dateiergebnis::Ok:
+        return NeuesJahrErgebnis::Angelegt;
+    case Dateiergebnis::Vorhanden:
+        return NeuesJahrErgebnis::Vorhanden;
+    default:
         return NeuesJahrErgebnis::Fehler;
     }
-    return NeuesJahrErgebnis::Angelegt;
 }
 
 }  // namespace warmex

@@ -5,6 +5,7 @@
 
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
+#include "common/dateien.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "year/archivliste.h"
@@ -199,8 +200,11 @@ void Form6::Command2_Click()
         return;
     const QString ini = jahrDatei(QStringLiteral("inhalt.ini"));
     const QStringList schluessel{QStringLiteral("Gas"), QStringLiteral("Wasser"), QStringLiteral("Strom")};
+    bool ok = true;
     for (int c = 1; c <= 3; ++c)
-        (void)Put_IniWert(ini, datei, schluessel[c - 1], m_Grid1->zelle(SummenZeile, c));
+        ok = Put_IniWert(ini, datei, schluessel[c - 1], m_Grid1->zelle(SummenZeile, c)) && ok;
+    if (!ok && istVerknuepfung(ini))
+        meldeVerknuepfung(ini, m_gemeldeteLinks);
 }
 
 void Form6::zeigeKurve(QPointer<QWidget>& fenster, QWidget* neu)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -58,6 +59,7 @@ private:
     QPointer<QWidget> m_kurveMonat;
     QPointer<QWidget> m_kurveSumme;
     QPointer<QWidget> m_kurvePreis;
+    QSet<QString> m_gemeldeteLinks;  // an inhalt.ini refused as a symbolic link, reported once
 };
 
 }  // namespace warmex

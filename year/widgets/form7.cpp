@@ -11,6 +11,7 @@
 
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
+#include "common/dateien.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "year/jahresarchiv.h"
@@ -196,9 +197,13 @@ void Form7::Command2_Click()
         statistik.append(Grid2->zelle(r, 1));
     const QString pfad = QDir(k.umgebung.jahrOrdner()).filePath(datei);
     // A vanished file is passed over silently, as before; one that is there but was left as it
-    // was (unreadable, LF line ends, not replaceable) must not look written.
-    if (!SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik))
-        && QFileInfo::exists(pfad))
+    // was (unreadable, LF line ends, not replaceable) must not look written. A symbolic link is
+    // never written through, and named once on standard error.
+    if (SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik)))
+        return;
+    if (istVerknuepfung(pfad))
+        meldeVerknuepfung(pfad, m_gemeldeteLinks);
+    if (QFileInfo::exists(pfad))
         meldung(QStringLiteral("Die Jahresdatei %1 konnte nicht geschrieben werden und bleibt unverändert.\n"
                                "Sie muss les- und schreibbar sein, jede Zeile mit CR LF endend.")
                     .arg(datei));

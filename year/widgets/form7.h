@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -59,6 +61,7 @@ private:
     // chosen does load it.
     QString m_geladeneDatei;
     int m_geladenerMonat = -1;
+    QSet<QString> m_gemeldeteLinks;  // year files refused as symbolic links, reported once
 };
 
 }  // namespace warmex
