@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
 #include "kern/werte.h"

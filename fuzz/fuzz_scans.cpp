@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/werte.h"
 #include "kern/zyklusscan.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "kern/antworthalter.h"
-#include "kern/archivscan.h"
+#include "kern/archivdatei.h"
 
 namespace warmex {
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
 #include "kern/werte.h"

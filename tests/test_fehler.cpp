@@ -11,6 +11,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
 #include "app/widgets/form1.h"

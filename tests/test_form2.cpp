@@ -11,6 +11,7 @@
 #include <limits>
 #include <sys/stat.h>
 
+#include "kern/archivdatei.h"
 #include "kern/empfangspuffer.h"
 #include "app/widgets/form1.h"
 #include "kern/zustand.h"

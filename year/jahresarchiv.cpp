@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "kern/archivscan.h"
+#include "kern/archivdatei.h"
 #include "common/ansi.h"
 #include "common/dateien.h"
 #include "common/vbtext.h"
