@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/ansi.h"
-#include "year/archivliste.h"
+#include "year/iniwriter.h"
 #include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;

@@ -17,6 +17,7 @@
 #include "app/widgets/form1.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
+#include "year/iniwriter.h"
 #include "year/jahresarchiv.h"
 
 using namespace warmex;

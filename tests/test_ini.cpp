@@ -5,7 +5,7 @@
 
 #include "common/dateien.h"
 #include "tests/testkit.h"
-#include "year/archivliste.h"
+#include "year/iniwriter.h"
 
 using namespace warmex;
 using namespace warmex::test;

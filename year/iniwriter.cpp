@@ -1,4 +1,4 @@
-#include "year/archivliste.h"
+#include "year/iniwriter.h"
 
 #include <vector>
 

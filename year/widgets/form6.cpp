@@ -9,6 +9,7 @@
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
 #include "year/archivliste.h"
+#include "year/iniwriter.h"
 #include "year/jahressummen.h"
 #include "year/widgets/kurven.h"
 #include "year/widgets/vbgrid.h"
