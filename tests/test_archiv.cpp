@@ -272,7 +272,7 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
     }
 }
 
-TEST(Tagesarchiv, Dateiinhalt)
+TEST(Archivdatei, Dateiinhalt)
 {
     ArchivZeilen a;
     EXPECT_EQ(archivInhalt(a), QByteArray());
@@ -284,7 +284,7 @@ TEST(Tagesarchiv, Dateiinhalt)
     EXPECT_EQ(archivInhalt(a), QByteArray("zwei\r\nvier \xB0\r\nzwanzig\r\n"));
 }
 
-TEST(Tagesarchiv, ErsetztGanzUndNurBeiAenderung)
+TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
 {
     TestProgramm t;
     Tagesarchiv archiv(t.archiv());
@@ -324,7 +324,7 @@ TEST(Tagesarchiv, ErsetztGanzUndNurBeiAenderung)
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")}) << "no temporary file left";
 }
 
-TEST(Tagesarchiv, SchreibgeschuetzterOrdnerLaesstAlteDatei)
+TEST(Archivdatei, SchreibgeschuetzterOrdnerLaesstAlteDatei)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders; the disk fault test mounts a read-only file system";
@@ -340,7 +340,7 @@ TEST(Tagesarchiv, SchreibgeschuetzterOrdnerLaesstAlteDatei)
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")});
 }
 
-TEST(Tagesarchiv, VerknuepfungenUndFallenImOrdner)
+TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
 {
     TestProgramm t;
     QTemporaryDir aussen;
@@ -395,7 +395,7 @@ TEST(Tagesarchiv, VerknuepfungenUndFallenImOrdner)
     EXPECT_EQ(leseBytes(pfad("A110605")), golden());
 }
 
-TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
+TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)
 {
     TestProgramm t;
     Tagesarchiv archiv(t.archiv());
@@ -430,7 +430,7 @@ TEST(Tagesarchiv, GefaehrlicheNamenSchreibenNichts)
     }
 }
 
-TEST(Tagesarchiv, ZyklusDesHauptfensters)
+TEST(Archivdatei, ZyklusDesHauptfensters)
 {
     TestProgramm t;
     t.z().SimModus = 1;
