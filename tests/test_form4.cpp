@@ -36,10 +36,10 @@ struct Fenster {
     Form1 form;
 
     Form4& f4() { return form.form4(); }
-    QPlainTextEdit* box() { return f4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv")); }
+    QPlainTextEdit* box() { return steuerelement<QPlainTextEdit>(&f4(), QStringLiteral("TextRecv")); }
     void klick(const char* name)
     {
-        QTest::mouseClick(f4().findChild<VbKnopf*>(QString::fromLatin1(name)), Qt::LeftButton);
+        QTest::mouseClick(steuerelement<VbKnopf>(&f4(), QString::fromLatin1(name)), Qt::LeftButton);
     }
     /// Shows the window as "Recv Buffer" does.
     void zeige()

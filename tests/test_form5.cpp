@@ -32,12 +32,7 @@ struct Fenster {
 
     ~Fenster() { delete lebt.data(); }
 
-    QComboBox* box(const char* name)
-    {
-        auto* c = form->findChild<QComboBox*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
+    QComboBox* box(const char* name) { return steuerelement<QComboBox>(form, QString::fromLatin1(name)); }
     QString text(const char* name) { return box(name)->currentText(); }
     QStringList eintraege(const char* name)
     {

@@ -35,9 +35,9 @@ struct Fenster {
     ~Fenster() { delete form; }
 
     QString iniPfad() const { return QDir(t.jahr()).filePath(QStringLiteral("inhalt.ini")); }
-    VbGrid* grid() { return form->findChild<VbGrid*>(QStringLiteral("Grid1")); }
-    QListWidget* liste(const char* name) { return form->findChild<QListWidget*>(QString::fromLatin1(name)); }
-    void klicke(const char* name) { form->findChild<QPushButton*>(QString::fromLatin1(name))->click(); }
+    VbGrid* grid() { return steuerelement<VbGrid>(form, QStringLiteral("Grid1")); }
+    QListWidget* liste(const char* name) { return steuerelement<QListWidget>(form, QString::fromLatin1(name)); }
+    void klicke(const char* name) { steuerelement<QPushButton>(form, QString::fromLatin1(name))->click(); }
     void waehleJahr(const QString& datei)
     {
         QListWidget* l = liste("File1");

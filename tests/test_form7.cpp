@@ -94,9 +94,7 @@ struct Fenster {
     template <typename W>
     W* c(const char* name)
     {
-        auto* w = form->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return steuerelement<W>(form.get(), QString::fromLatin1(name));
     }
     VbGrid* grid1() { return c<VbGrid>("Grid1"); }
     VbGrid* grid2() { return c<VbGrid>("Grid2"); }

@@ -36,9 +36,7 @@ struct Fenster {
     template <typename W>
     W* c(const char* name)
     {
-        auto* w = form->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return steuerelement<W>(form, QString::fromLatin1(name));
     }
 };
 

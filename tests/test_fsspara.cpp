@@ -103,7 +103,7 @@ struct Programm1 {
     QString fehler;
     QString fehlerTitel;
 
-    QString kopplung() { return form->findChild<VbKnopf*>(QStringLiteral("Command15"))->text(); }
+    QString kopplung() { return steuerelement<VbKnopf>(form.get(), QStringLiteral("Command15"))->text(); }
 
     /// Opens the dialog with "Kopplung" and runs `imDialog` inside its modal loop.
     void imDialog(const std::function<void(fSSpara&)>& schritte)
@@ -122,12 +122,7 @@ struct Programm1 {
     }
 };
 
-QRadioButton* option(QWidget& d, const char* name)
-{
-    auto* o = d.findChild<QRadioButton*>(QString::fromUtf8(name));
-    EXPECT_NE(o, nullptr) << name;
-    return o;
-}
+QRadioButton* option(QWidget& d, const char* name) { return steuerelement<QRadioButton>(&d, QString::fromUtf8(name)); }
 
 QString kommando(QWidget& d)
 {

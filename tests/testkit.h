@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <vector>
 
 #include "app/programm.h"
@@ -82,5 +84,16 @@ const std::vector<Lesefalle>& Lesefallen();
 
 /// Memory that a read of a trap may take at most.
 inline constexpr qint64 SpeicherGrenze = 64 * 1024 * 1024;
+
+/// The control `name` of type W below `wurzel`. A missing one ends the running test as failed,
+/// with the control's name, instead of a null pointer that would end the whole test program.
+template <typename W>
+W* steuerelement(const QObject* wurzel, const QString& name)
+{
+    W* w = wurzel ? wurzel->findChild<W*>(name) : nullptr;
+    if (!w)
+        throw std::runtime_error("no control " + name.toStdString() + " of the expected type");
+    return w;
+}
 
 }  // namespace warmex::test
