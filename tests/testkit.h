@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -11,6 +12,10 @@
 
 /// Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << p.x() << ',' << p.y();
+}
 
 namespace warmex::test {
 
