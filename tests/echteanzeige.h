@@ -186,6 +186,7 @@ inline void speichereAnzeige(const QString& name)
 inline std::string fokusBeiEinemAnderenProgramm()
 {
     QTemporaryDir daten;
+    QDir(daten.path()).mkpath(QStringLiteral("Archiv"));
     QProcess andere;
     andere.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     andere.start(qEnvironmentVariable("WARMEX_BIN"),
