@@ -17,6 +17,10 @@ std::int16_t SchnittstelleInit(Zustand& zustand, Schnittstelle& com)
         e.ProtokollTyp = 0;
     }
     zustand.AktPort = 1;
+    // Started in the simulation, the current entry says so, as the port dialog would have left it:
+    // the dialog shows "Simulation", and its protocol options keep the simulation running.
+    if (zustand.SimModus == 1)
+        zustand.PortTab[zustand.AktPort].ProtokollTyp = 1;
     zustand.PortEinstellung = QStringLiteral("19200,N,8,1");
     const std::int16_t r = com.ComPortAuf();
     zustand.ZeilenNr = 1;

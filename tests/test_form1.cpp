@@ -1,6 +1,8 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,7 +12,9 @@
 #include "app/widgets/form1.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/widgets/form4.h"
+#include "tests/echteanzeige.h"
 #include "tests/testkit.h"
+#include "views/widgets/frmabout.h"
 
 using namespace warmex;
 using namespace warmex::test;
@@ -423,4 +427,36 @@ TEST(Form1, Zeichnung)
     for (int i = 26; i <= 31; ++i)
         EXPECT_EQ(f.form.findChild<VbLinie*>(QStringLiteral("Line%1").arg(i))->borderColor(), i <= 28 ? Rot : Orange);
     EXPECT_EQ(f.form.findChildren<VbLinie*>().size(), 48 + 6);
+}
+
+// Centred when it becomes the program's active window: at start and after another window of the
+// program closed, but not when the user comes back to it from another program.
+TEST(Form1AufEchterAnzeige, ZentriertNurWennDieAktivierungAusDemProgrammKommt)
+{
+    AUF_ECHTER_ANZEIGE();
+    Fenster f;
+    f.form.show();
+    ASSERT_TRUE(wirdAktiv(f.form));
+    // The frame's size may arrive after the first centring; a few pixels do not matter here.
+    EXPECT_LE(abstandZurMitte(f.form), 30) << "centred at start";
+
+    const QPoint verschoben(1, 20);
+    f.form.move(verschoben);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form.frameGeometry().topLeft() == verschoben; }, 5000));
+    ASSERT_EQ(fokusBeiEinemAnderenProgramm(), "");
+    ASSERT_TRUE(wirdAktiv(f.form)) << "the focus did not come back";
+    QTest::qWait(200);
+    EXPECT_EQ(f.form.frameGeometry().topLeft(), verschoben) << "back from another program: stays where it was";
+
+    // The About box opens and closes: the main window is activated from inside the program.
+    QTest::mouseClick(f.c<QWidget>("Picture1"), Qt::LeftButton);
+    auto* about = f.form.findChild<frmAbout*>();
+    ASSERT_NE(about, nullptr);
+    ASSERT_TRUE(wirdAktiv(*about));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return abstandZurMitte(*about) == 0; }, 2000)) << "the box centres itself";
+    speichereAnzeige(QStringLiteral("anzeige_form1_verschoben_mit_about"));
+    EXPECT_EQ(f.form.frameGeometry().topLeft(), verschoben);
+    QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    ASSERT_TRUE(wirdAktiv(f.form));
+    EXPECT_EQ(abstandZurMitte(f.form), 0) << "the About box closed: centred again";
 }

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -5,6 +6,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -245,6 +247,42 @@ TEST(Form6, VerknuepfteInhaltIniWirdNieBeschriebenUndEinmalGemeldet)
         delete f.form;
         f.form = new Form6(f.t.k());
     }
+}
+
+// The focus alone chooses nothing: the lists get a current row when the window is activated and
+// when Tab moves into them, without a selection, and the grid, "Save" and the curves wait for one.
+TEST(Form6, FokusInDenListenWaehltNichts)
+{
+    Fenster f;
+    f.form->show();
+    f.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.form));
+    QListWidget* dateien = f.liste("File1");
+    QListWidget* monate = f.liste("List1");
+    ASSERT_EQ(QApplication::focusWidget(), dateien);
+    ASSERT_EQ(dateien->currentRow(), 0) << "the focus makes the first year file the list's current row";
+    EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Leer);
+    EXPECT_EQ(f.zeile(1), leer(14)) << "the grid stays empty until a choice is made";
+    speichereBild(f.form, QStringLiteral("form6_aktiviert"));
+    f.klicke("Command2");
+    EXPECT_FALSE(QFile::exists(f.iniPfad())) << "Save with no year file chosen stores nothing";
+    f.klicke("Command6");
+
+    QTest::keyClick(dateien, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), monate);
+    ASSERT_EQ(monate->currentRow(), 0);
+    EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Leer);
+    f.klicke("Command5");
+    EXPECT_EQ(f.form->findChild<KurvenFenster*>(), nullptr) << "no curve of a year or month not chosen";
+
+    // Keys that move in a list, and the space bar, choose.
+    QTest::keyClick(monate, Qt::Key_Down);
+    EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Monat);
+    EXPECT_EQ(f.zeile(1).value(0), "2007");
+    QTest::keyClick(monate, Qt::Key_Backtab);
+    QTest::keyClick(dateien, Qt::Key_Space);
+    EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Jahr);
+    EXPECT_EQ(f.zeile(13).value(1), " 130") << "the year view of Ja2007.csv";
 }
 
 TEST(Form6, KurvenKnoepfeZeigenDieDateien)

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -341,6 +342,35 @@ TEST(Form7, OhneJahresdateiBleibtAllesStehen)
     g.waehleDatei(QStringLiteral("Ja2011.csv"));
     g.schreiben();
     EXPECT_EQ(leseBytes(g.jahrPfad(QStringLiteral("Ja2011.csv"))), kennzeilen());
+}
+
+// The focus alone chooses nothing: activating the window and tabbing into the month list give the
+// lists a current row without selecting it, so no month is loaded and none is written.
+TEST(Form7, FokusInDenListenWaehltKeinenMonat)
+{
+    Fenster f;
+    f.jahresdatei(QStringLiteral("Ja2011.csv"), kennzeilen());
+    f.tag("11", 1, 1, "7");
+    f.oeffnen();
+    f.form->show();
+    f.form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.form.get()));
+    QListWidget* dateien = f.file1();
+    ASSERT_EQ(QApplication::focusWidget(), dateien);
+    QTest::mouseClick(dateien->viewport(), Qt::LeftButton, {}, dateien->visualItemRect(dateien->item(0)).center());
+    QTest::keyClick(dateien, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), f.list1());
+    ASSERT_EQ(f.list1()->currentRow(), 0) << "the focus makes Januar the list's current row";
+    EXPECT_EQ(f.grid1()->zelle(1, 11), "") << "no month chosen, none loaded";
+    EXPECT_EQ(f.c<QLabel>("Label3")->text(), "");
+    f.schreiben();
+    EXPECT_EQ(leseBytes(f.jahrPfad(QStringLiteral("Ja2011.csv"))), kennzeilen()) << "no month chosen, none written";
+
+    // The space bar chooses the month the list stands on.
+    QTest::keyClick(f.list1(), Qt::Key_Space);
+    EXPECT_EQ(f.grid1()->zelle(1, 11), "7");
+    f.schreiben();
+    EXPECT_EQ(zeilenVon(leseBytes(f.jahrPfad(QStringLiteral("Ja2011.csv")))).value(1).left(3), "01,");
 }
 
 TEST(Form7, AndereJahresdateiGiltErstBeimNaechstenMonatsklick)

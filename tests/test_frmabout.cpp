@@ -4,15 +4,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
+#include "tests/echteanzeige.h"
+#include "tests/testkit.h"
 #include "views/platzierung.h"
 #include "views/widgets/fensterplatzieren.h"
 #include "views/widgets/frmabout.h"
 #include "views/zeiteinstellung.h"
-#include "tests/testkit.h"
 
 using namespace warmex;
 using namespace warmex::test;
@@ -100,6 +102,34 @@ TEST(frmAbout, AktivierenZentriertUndOkSchliesst)
     f.c<QPushButton>("Command1")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(f.form.isNull()) << "Ok unloads the box";
+}
+
+// Centred whenever another window of the program hands the activation over, but left where the
+// user put it when the user comes back to it from another program.
+TEST(frmAboutAufEchterAnzeige, ZentriertNurWennDieAktivierungAusDemProgrammKommt)
+{
+    AUF_ECHTER_ANZEIGE();
+    Fenster f;
+    f.form->show();
+    ASSERT_TRUE(wirdAktiv(*f.form));
+    EXPECT_LE(abstandZurMitte(*f.form), 30) << "centred when first shown";
+
+    const QPoint verschoben(5, 30);
+    f.form->move(verschoben);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form->frameGeometry().topLeft() == verschoben; }, 5000));
+    ASSERT_EQ(fokusBeiEinemAnderenProgramm(), "");
+    ASSERT_TRUE(wirdAktiv(*f.form)) << "the focus did not come back";
+    QTest::qWait(200);
+    EXPECT_EQ(f.form->frameGeometry().topLeft(), verschoben) << "back from another program: stays where it was";
+
+    QWidget anderes;
+    anderes.setWindowTitle(QStringLiteral("Noch ein Fenster"));
+    anderes.resize(200, 100);
+    anderes.show();
+    ASSERT_TRUE(wirdAktiv(anderes));
+    anderes.close();
+    ASSERT_TRUE(wirdAktiv(*f.form));
+    EXPECT_EQ(abstandZurMitte(*f.form), 0) << "another window of the program closed: centred again";
 }
 
 TEST(ZeitEinstellung, WaehltDasProgrammDesDesktops)

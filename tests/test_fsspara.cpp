@@ -10,6 +10,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "kern/empfangspuffer.h"
+#include "kern/anfrage.h"
+#include "kern/kontext.h"
+#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
@@ -89,8 +93,14 @@ TEST(PortEinstellung, ZeigeEinstellungHaeltAmErstenUnbekanntenWert)
 namespace {
 
 struct Programm1 {
-    explicit Programm1(bool zeitgeber = false)
+    explicit Programm1(bool zeitgeber = false, bool simulation = false)
     {
+        if (simulation) {
+            // As started with --simulation: the program takes it from its environment when made.
+            Umgebung u = t.programm->umgebung();
+            u.simulation = true;
+            t.programm = std::make_unique<Programm>(std::move(u));
+        }
         t.programm->umgebung().zeitgeberLaufen = zeitgeber;
         t.programm->umgebung().fehlerAnzeige = [this](const QString& text, const QString& titel) {
             fehler = text;
@@ -202,6 +212,30 @@ TEST(fSSpara, BedienungUeberMehrereOeffnungen)
     EXPECT_EQ(z.PortTab[3].Name, "COM 3");
     EXPECT_EQ(z.PortTab[2], (PortEintrag{9600, QStringLiteral("N"), 8, 1.0f, QStringLiteral("COM 2"), 0}));
     EXPECT_EQ(z.PortTab[1].Baud, com1.Baud);
+}
+
+// Started in the simulation, the dialog shows it, and leaving it by either button keeps it running.
+TEST(fSSpara, MitDerSimulationGestartet)
+{
+    Programm1 p(false, true);
+    Zustand& z = p.t.z();
+    ASSERT_EQ(z.SimModus, 1);
+    ASSERT_FALSE(p.t.k().com.istOffen());
+    for (const Qt::Key schluss : {Qt::Key_Escape, Qt::Key_Enter}) {
+        SCOPED_TRACE(schluss == Qt::Key_Escape ? "Zurück" : "Übernahme");
+        p.imDialog([&](fSSpara& d) {
+            EXPECT_TRUE(option(d, "Protokoll1")->isChecked());
+            EXPECT_EQ(kommando(d), "Simulation 19200,N, 8, 1");
+            speichereBild(&d, QStringLiteral("fsspara_simulation"));
+            QTest::keyClick(&d, schluss);
+        });
+        EXPECT_EQ(z.SimModus, 1);
+        EXPECT_EQ(z.PortTab[z.AktPort].ProtokollTyp, 1);
+        EXPECT_EQ(p.kopplung(), "Simulation");
+        p.t.puffer().setText(QString());
+        SendeAnfrage(p.t.k(), u"V");
+        EXPECT_TRUE(p.t.puffer().text() == SimText(u"V")) << "the simulated controller still answers";
+    }
 }
 
 TEST(fSSpara, StartauswahlUndHauptfensterLaeuftWeiter)

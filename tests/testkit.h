@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <chrono>
@@ -18,6 +19,10 @@
 
 /// Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QPoint& p, std::ostream* os)
+{
+    *os << p.x() << ',' << p.y();
+}
 
 namespace warmex::test {
 

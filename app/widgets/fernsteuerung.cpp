@@ -64,7 +64,9 @@ QByteArray Fernsteuerung::status() const
 {
     QJsonObject o;
     for (const QWidget* w : m_fenster.findChildren<QWidget*>()) {
-        if (w->objectName().isEmpty())
+        // The windows the main window opens (the hidden receive buffer window from start-up on)
+        // are its children too, with controls of the same names.
+        if (w->objectName().isEmpty() || w->window() != &m_fenster)
             continue;
         if (const auto* e = qobject_cast<const QLineEdit*>(w))
             o.insert(w->objectName(), e->text());

@@ -12,8 +12,9 @@ namespace warmex {
 struct Kontext;
 
 /// Line commands on standard input, for scripts and end-to-end runs: "P", "V" or "A" issues that
-/// request as the buttons do, "status" prints the texts of the main window's named boxes, labels
-/// and buttons as one JSON object on one line of standard output. Other lines are ignored.
+/// request as the buttons do, "status" prints the texts of the main window's own named boxes, labels
+/// and buttons (not those of the windows it opened) as one JSON object on one line of standard
+/// output. Other lines are ignored.
 class Fernsteuerung final : public QObject {
     Q_OBJECT
 

@@ -41,7 +41,8 @@ void setzeText(QLineEdit* box, const QString& text)
 Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
-      m_zyklus(kontext)
+      m_zyklus(kontext),
+      m_aktivierung(new Aktivierung(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
@@ -377,7 +378,7 @@ void Form1::MakeArchiv(const QString& datei) { m_zyklus.MakeArchiv(datei); }
 
 bool Form1::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate && m_aktivierung->ausDemProgramm())
         Form_Activate();
     return QWidget::event(e);
 }

@@ -24,6 +24,7 @@ class Form5;
 class Form6;
 class Form7;
 class frmAbout;
+class Aktivierung;
 
 /// The main window: the schematic of the plant and the one-second cycle.
 class Form1 final : public QWidget {
@@ -85,6 +86,7 @@ private:
     Zyklus m_zyklus;
 
     VbTimer* Timer1 = nullptr;
+    Aktivierung* m_aktivierung = nullptr;
     QPointer<Form4> m_form4;
     QPointer<Form2> m_form2;
     QPointer<Form5> m_form5;

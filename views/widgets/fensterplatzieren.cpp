@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "common/vbtext.h"
@@ -71,6 +72,20 @@ void FensterPlatzieren(std::uint8_t modus, const QString& titel)
     const Platz p = platzFuer(modus, aussen.width(), aussen.height(), bildschirmVon(*screen));
     // move() places a top-level window by its frame, as the outer size above was measured.
     w->move(screen->geometry().topLeft() + QPoint(p.x, p.y));
+}
+
+Aktivierung::Aktivierung(QObject* parent) : QObject(parent), m_vorherEigenes(QGuiApplication::focusWindow() != nullptr)
+{
+    // The focus leaving for another program shows as no focus window at all.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this,
+            [this](QWindow* fokus) { m_vorherEigenes = fokus != nullptr; });
+}
+
+bool Aktivierung::ausDemProgramm()
+{
+    const bool zaehlt = m_erste || m_vorherEigenes;
+    m_erste = false;
+    return zaehlt;
 }
 
 }  // namespace warmex

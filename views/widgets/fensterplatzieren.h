@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <cstdint>
 
@@ -21,5 +22,24 @@ void FensterPlatzieren(std::uint8_t modus, const QString& titel = {});
 
 /// A screen in the terms of the placement arithmetic.
 [[nodiscard]] Bildschirm bildschirmVon(const QScreen& screen);
+
+/// Tells a window's activations apart by where they come from. The Activate event of a window is
+/// its first activation and every one that takes over from another window of this program; the
+/// user coming back from another program is none, so a window moved by the user stays there.
+class Aktivierung final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Aktivierung(QObject* parent);
+
+    /// Asked in the window's WindowActivate: is this the Activate event?
+    [[nodiscard]] bool ausDemProgramm();
+
+private:
+    bool m_erste = true;
+    /// A window of this program had the focus up to this activation. Qt reports the new focus
+    /// window only after the activation has been delivered.
+    bool m_vorherEigenes = false;
+};
 
 }  // namespace warmex

@@ -17,7 +17,8 @@ namespace warmex {
 
 frmAbout::frmAbout(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      k(kontext)
+      k(kontext),
+      m_aktivierung(new Aktivierung(this))
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,7 +56,7 @@ frmAbout::frmAbout(Kontext& kontext, QWidget* parent)
 
 bool frmAbout::event(QEvent* e)
 {
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate && m_aktivierung->ausDemProgramm())
         Form_Activate();
     return QWidget::event(e);
 }

@@ -5,6 +5,7 @@
 namespace warmex {
 
 struct Kontext;
+class Aktivierung;
 
 /// The About box: the program's icon, file name and version. It closes only through "&Ok".
 class frmAbout final : public QWidget {
@@ -28,6 +29,7 @@ protected:
 
 private:
     Kontext& k;
+    Aktivierung* m_aktivierung = nullptr;
 };
 
 }  // namespace warmex

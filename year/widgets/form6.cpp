@@ -64,11 +64,12 @@ Form6::Form6(Kontext& kontext, QWidget* parent)
     auto* c1 = new VbKnopf(QStringLiteral("Command1"), QStringLiteral("End"), false, this);
     platziere(c1, 12480, 5520, 1215, 375);
 
-    // Keys move the choice; a click on the row already chosen shows its view again (and reads
+    // The selection is the choice, made by mouse or keys; the focus alone gives a list a current
+    // row without choosing it. A click on the row already chosen shows its view again (and reads
     // the file afresh).
-    connect(m_File1, &QListWidget::currentRowChanged, this, [this] { File1_Click(); });
+    connect(m_File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
     connect(m_File1, &QListWidget::itemClicked, this, [this] { File1_Click(); });
-    connect(m_List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
+    connect(m_List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
     connect(m_List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     connect(c1, &QPushButton::clicked, this, &Form6::Command1_Click);
     connect(c2, &QPushButton::clicked, this, &Form6::Command2_Click);
@@ -82,8 +83,14 @@ QString Form6::jahrDatei(const QString& name) const { return QDir(k.umgebung.jah
 
 QString Form6::gewaehlteDatei() const
 {
-    const QListWidgetItem* it = m_File1->currentItem();
-    return it ? it->text() : QString();
+    const QList<QListWidgetItem*> gewaehlt = m_File1->selectedItems();
+    return gewaehlt.isEmpty() ? QString() : gewaehlt.first()->text();
+}
+
+int Form6::gewaehlterMonat() const
+{
+    const QList<QListWidgetItem*> gewaehlt = m_List1->selectedItems();
+    return gewaehlt.isEmpty() ? 0 : m_List1->row(gewaehlt.first()) + 1;
 }
 
 QStringList Form6::jahresDateien() const
@@ -157,9 +164,10 @@ void Form6::MakeGrid1_Preis()
 
 void Form6::File1_Click()
 {
-    if (m_File1->currentRow() < 0)
+    const QString datei = gewaehlteDatei();
+    if (datei.isEmpty())
         return;
-    m_jahrGelesen = Load_Liste(jahrDatei(gewaehlteDatei()), m_List100);
+    m_jahrGelesen = Load_Liste(jahrDatei(datei), m_List100);
     MakeGrid1();
     MakeGrid1_Value();
     MakeGrid1_Summe();
@@ -169,7 +177,7 @@ void Form6::File1_Click()
 
 void Form6::List1_Click()
 {
-    const int monat = m_List1->currentRow() + 1;
+    const int monat = gewaehlterMonat();
     if (monat < 1)
         return;
     MakeGrid1();
@@ -246,7 +254,7 @@ QList<JahresAuswertung> alleJahre(const QString& ordner, const QListWidget* date
 
 void Form6::Command5_Click()
 {
-    const int monat = m_List1->currentRow() + 1;
+    const int monat = gewaehlterMonat();
     if (monat < 1)
         return;
     zeigeKurve(m_kurveMonat,

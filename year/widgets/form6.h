@@ -42,7 +42,9 @@ public Q_SLOTS:
 
 private:
     [[nodiscard]] QString jahrDatei(const QString& name) const;
+    /// The year file and the month chosen, that is selected: "" and 0 while none is.
     [[nodiscard]] QString gewaehlteDatei() const;
+    [[nodiscard]] int gewaehlterMonat() const;
     [[nodiscard]] QStringList jahresDateien() const;
     void zeigeKurve(QPointer<QWidget>& fenster, QWidget* neu);
 

@@ -77,11 +77,12 @@ Form7::Form7(Kontext& kontext, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Form7::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form7::Command2_Click);
     connect(CommandNeu, &QPushButton::clicked, this, &Form7::CommandNeu_Click);
-    // A row change (mouse, keys or code) loads the month; a click on the month already shown
-    // loads it again only when another year file was chosen since.
-    connect(List1, &QListWidget::currentRowChanged, this, &Form7::List1_Click);
+    // Choosing a month (mouse, keys or code) loads it; the focus alone gives the list a current
+    // row without choosing it. A click on the month already shown loads it again only when
+    // another year file was chosen since.
+    connect(List1, &QListWidget::itemSelectionChanged, this, &Form7::List1_Click);
     connect(List1, &QListWidget::itemClicked, this, [this] {
-        if (m_geladeneDatei != jahresdatei() || m_geladenerMonat != List1->currentRow())
+        if (m_geladeneDatei != jahresdatei() || m_geladenerMonat != gewaehlterMonat() - 1)
             List1_Click();
     });
 
@@ -112,6 +113,12 @@ QString Form7::jahresdatei() const
     return gewaehlt.isEmpty() ? QString() : gewaehlt.first()->text();
 }
 
+int Form7::gewaehlterMonat() const
+{
+    const QList<QListWidgetItem*> gewaehlt = List1->selectedItems();
+    return gewaehlt.isEmpty() ? 0 : List1->row(gewaehlt.first()) + 1;
+}
+
 void Form7::MakeGrid1()
 {
     Grid1->Clear();
@@ -136,7 +143,7 @@ void Form7::MakeGrid2()
 void Form7::List1_Click()
 {
     const QString datei = jahresdatei();
-    const int monat = List1->currentRow() + 1;
+    const int monat = gewaehlterMonat();
     if (datei.isEmpty() || monat < 1)
         return;
     m_geladeneDatei = datei;
@@ -166,7 +173,7 @@ void Form7::List1_Click()
 void Form7::Command2_Click()
 {
     const QString datei = jahresdatei();
-    const int monat = List1->currentRow() + 1;
+    const int monat = gewaehlterMonat();
     if (datei.isEmpty() || monat < 1)
         return;
 

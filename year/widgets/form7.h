@@ -38,7 +38,9 @@ public Q_SLOTS:
     void CommandNeu_Click();
 
 private:
+    /// The year file and the month chosen, that is selected: "" and 0 while none is.
     [[nodiscard]] QString jahresdatei() const;
+    [[nodiscard]] int gewaehlterMonat() const;
     void fuelleFile1();
     void meldung(const QString& text);
 
