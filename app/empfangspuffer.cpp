@@ -2,15 +2,21 @@
 
 #include <algorithm>
 
+#include "link/speicherrueckgabe.h"
+
 namespace warmex {
 
 void EmpfangsPuffer::setText(const QString& text)
 {
+    const bool warGross = m_text.capacity() >= GrosserText;
     m_text = text;
     m_position = 0;
     m_anker = 0;
     ++m_ersetzungen;
     Q_EMIT neuGesetzt();
+    // By now a view has let go of its copy too.
+    if (warGross)
+        gibFreienSpeicherZurueck();
 }
 
 void EmpfangsPuffer::einfuegen(QStringView text)

@@ -15,6 +15,10 @@ class EmpfangsPuffer final : public QObject {
 public:
     explicit EmpfangsPuffer(QObject* parent = nullptr) : QObject(parent) {}
 
+    /// A text of this many characters and more leaves enough freed memory behind, when it is
+    /// replaced, to hand it back to the system.
+    static constexpr qsizetype GrosserText = qsizetype(1) << 20;
+
     [[nodiscard]] const QString& text() const { return m_text; }
     /// Caret position and selection anchor, as character offsets into text().
     [[nodiscard]] qsizetype position() const { return m_position; }
@@ -24,7 +28,8 @@ public:
     /// How many characters have been inserted (einfuegen, empfangen, ersetzen) so far.
     [[nodiscard]] quint64 eingefuegt() const { return m_eingefuegt; }
 
-    /// Replaces the whole text; the caret goes to the start.
+    /// Replaces the whole text; the caret goes to the start. Memory freed with a large text is
+    /// given back to the system.
     void setText(const QString& text);
     void leeren() { setText(QString()); }
 
