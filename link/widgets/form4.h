@@ -31,9 +31,12 @@ public:
     static constexpr qsizetype Scheibe = qsizetype(1) << 18;
 
 public Q_SLOTS:
-    /// Hands the text that arrived on the line since the last time to the text box: one
-    /// insertion, one caret move and one repaint for all of it. The batch timer's tick.
+    /// Hands all text that arrived on the line since the last time to the text box: one
+    /// insertion, one caret move and one repaint for all of it.
     void zeigeEmpfangenes();
+    /// The batch timer's tick: the same, but at most Scheibe characters at the end of the
+    /// buffer, the rest at the next tick.
+    void sammeltakt();
 
     void Command1_Click();
     void Command2_Click();
@@ -48,7 +51,6 @@ protected:
 private:
     void zeigePuffer();
     void pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt, bool empfangen);
-    void sammeltakt();
     void zeigeAusstehendes(qsizetype hoechstens);
     void sammle(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
     [[nodiscard]] qsizetype nachAusstehendem(qsizetype altPos) const;
