@@ -634,6 +634,7 @@ TEST(Form4, EineFlutKommtInScheibenInsFenster)
     f.f4().sammeltakt();
     EXPECT_TRUE(f.ansicht() == gezeigt(flut));
     EXPECT_EQ(f.box()->blockCount(), flut.count(QStringLiteral("\r\n")) + 1);
+    speichereBild(&f.f4(), QStringLiteral("form4_flut"));
 
     // A key in the middle of it first shows the rest, then acts on all of it.
     for (qsizetype i = 0; i < flut.size(); i += 4093)
