@@ -380,9 +380,10 @@ void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
         // An edit that reached the box while text from the line still waited, without one of
         // the box's own events (a call from code): the map describes the buffer as it was, so
         // the edit goes where that text stands now, and the box shows the buffer afresh.
+        const qsizetype laenge = TextRecv->document()->characterCount() - 1;
         const qsizetype von = nachAusstehendem(m_abbild.zumPuffer(position));
         const qsizetype bis = std::max(von, nachAusstehendem(m_abbild.zumPuffer(position + std::max(entfernt, 0))));
-        QString eingabe = ansichtsStueck(position, position + std::max(hinzu, 0));
+        QString eingabe = ansichtsStueck(position, position + std::clamp<qsizetype>(hinzu, 0, laenge - position));
         eingabe.replace(QChar::LineSeparator, u'\n').replace(u'\n', QStringLiteral("\r\n"));
         m_ausstehend.reset();
         m_aktuell = false;
