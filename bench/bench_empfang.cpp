@@ -3,16 +3,24 @@
 // thousand bytes when events queue up), appended to a buffer that already holds megabytes, as it
 // does while the receive buffer window is shown. BM_Leitung: controller answers pushed through a
 // pseudo terminal as fast as the program takes them, with the main window's cycle running and
-// the receive buffer window hidden, flat out and at a steady rate; it reports the rate into the
-// buffer, whether every byte came in order, and the longest time the GUI thread did not get round
-// to a 5 ms timer.
+// the receive buffer window hidden or shown, flat out and at a steady rate; it reports the rate
+// into the buffer (with the window shown: until the window shows it all), the CPU time of the
+// program's side, whether every byte came in order, the longest time the GUI thread did not get
+// round to a 5 ms timer, and with the window shown the peak memory above idle per received byte
+// and the memory left once the window is closed and the next cycle has emptied the buffer.
+// BM_TippenInDerMitte: one key typed in the middle of a large buffer in the shown window, until
+// the window has repainted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <sys/resource.h>
 #include <thread>
 
 #include "kern/empfangspuffer.h"
@@ -24,6 +32,8 @@
 #include "common/uhr.h"
 #include "link/empfangslog.h"
 #include "link/msscom.h"
+#include "common/speicherrueckgabe.h"
+#include "link/widgets/form4.h"
 #include "tests/pseudoterminal.h"
 
 using namespace warmex;
@@ -31,6 +41,35 @@ using namespace warmex;
 namespace {
 
 enum class Daten { Antworten, MitSteuerzeichen };
+
+/// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 speicher(const char* feld)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& zeile : f.readAll().split('\n')) {
+        if (zeile.startsWith(feld) && zeile.size() > qsizetype(qstrlen(feld)) && zeile[qstrlen(feld)] == ':')
+            return zeile.mid(qstrlen(feld) + 1).trimmed().split(' ').front().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+/// Starts the peak of resident memory afresh at what is resident now.
+void peakZuruecksetzen()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+/// CPU seconds, user and system, of the whole process or of the calling thread.
+double cpuSekunden(int wer)
+{
+    rusage r{};
+    getrusage(wer, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
 
 QString strom(Daten daten)
 {
@@ -86,6 +125,7 @@ void BM_Leitung(benchmark::State& state)
 {
     const qsizetype menge = state.range(0);
     const qint64 proSekunde = state.range(1);  // bytes per second the controller sends; 0: flat out
+    const bool fensterZeigen = state.range(2) != 0;
     QByteArray senden;
     const QByteArray block = zuAnsi(strom(Daten::Antworten));
     while (senden.size() < menge)
@@ -107,15 +147,24 @@ void BM_Leitung(benchmark::State& state)
             state.SkipWithError(fehler.toStdString().c_str());
             return;
         }
+        if (fensterZeigen) {
+            form1.Command16_Click();
+            programm.puffer().leeren();
+            QCoreApplication::processEvents();
+        }
 
-        // Everything inserted, collected before the cycle empties the buffer.
-        QByteArray empfangen;
-        empfangen.reserve(menge);
+        // Everything inserted is compared with what was sent as it comes, without keeping a copy.
+        qsizetype empfangen = 0;
+        bool inOrdnung = true;
         QEventLoop schleife;
         QObject::connect(&programm.puffer(), &EmpfangsPuffer::geaendert, &schleife,
                          [&](qsizetype von, qsizetype, qsizetype eingefuegt) {
-                             empfangen += zuAnsi(QStringView(programm.puffer().text()).mid(von, eingefuegt));
-                             if (empfangen.size() >= menge)
+                             const QByteArray stueck
+                                 = zuAnsi(QStringView(programm.puffer().text()).mid(von, eingefuegt));
+                             inOrdnung = inOrdnung && empfangen + stueck.size() <= senden.size()
+                                         && QByteArrayView(senden).sliced(empfangen, stueck.size()) == stueck;
+                             empfangen += stueck.size();
+                             if (empfangen >= menge)
                                  schleife.quit();
                          });
         QElapsedTimer seitTakt;
@@ -125,51 +174,115 @@ void BM_Leitung(benchmark::State& state)
         QObject::connect(&takt, &QTimer::timeout, [&] {
             laengsteLuecke = std::max(laengsteLuecke, seitTakt.restart());
         });
-        QTimer::singleShot(60'000, &schleife, &QEventLoop::quit);
+        QTimer::singleShot(120'000, &schleife, &QEventLoop::quit);
 
+        // Idle: what earlier runs left behind is given back first.
+        gibFreienSpeicherZurueck();
+        const qint64 ruhe = speicher("VmRSS");
+        peakZuruecksetzen();
+        const double cpuVorher = cpuSekunden(RUSAGE_SELF);
+        double cpuSchreiber = 0;
         QElapsedTimer uhr;
         uhr.start();
         seitTakt.start();
         takt.start();
         std::thread schreiber([&] {
+            const double vorher = cpuSekunden(RUSAGE_THREAD);
             if (proSekunde == 0) {
                 (void)pty.schreibe(senden);
-                return;
+            } else {
+                // Paced in 10 ms steps.
+                const qsizetype schritt = qsizetype(proSekunde / 100);
+                QElapsedTimer seit;
+                seit.start();
+                for (qsizetype von = 0; von < senden.size(); von += schritt) {
+                    if (!pty.schreibe(senden.mid(von, schritt)))
+                        break;
+                    const qint64 soll = (von + schritt) * 1000 / proSekunde;
+                    if (soll > seit.elapsed())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(soll - seit.elapsed()));
+                }
             }
-            // Paced in 10 ms steps.
-            const qsizetype schritt = qsizetype(proSekunde / 100);
-            QElapsedTimer seit;
-            seit.start();
-            for (qsizetype von = 0; von < senden.size(); von += schritt) {
-                if (!pty.schreibe(senden.mid(von, schritt)))
-                    return;
-                const qint64 soll = (von + schritt) * 1000 / proSekunde;
-                if (soll > seit.elapsed())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(soll - seit.elapsed()));
-            }
+            cpuSchreiber = cpuSekunden(RUSAGE_THREAD) - vorher;
         });
         schleife.exec();
-        const double sekunden = double(uhr.nsecsElapsed()) / 1e9;
         takt.stop();
+        if (fensterZeigen) {
+            // Done once the window shows it all, not only the buffer.
+            form1.form4().zeigeEmpfangenes();
+            QCoreApplication::processEvents();
+        }
+        const double sekunden = double(uhr.nsecsElapsed()) / 1e9;
         pty.schliesse();  // ends a writer that is still blocked when bytes went missing
         schreiber.join();
+        const double cpu = cpuSekunden(RUSAGE_SELF) - cpuVorher - cpuSchreiber;
 
         state.SetIterationTime(sekunden);
-        state.counters["MB_per_s"] = double(empfangen.size()) / sekunden / 1e6;
+        state.counters["MB_per_s"] = double(empfangen) / sekunden / 1e6;
+        state.counters["cpu_s"] = cpu;
         state.counters["max_gui_gap_ms"] = double(laengsteLuecke);
-        state.counters["in_order"] = empfangen == senden ? 1 : 0;
-        if (empfangen != senden)
+        state.counters["in_order"] = inOrdnung && empfangen == menge ? 1 : 0;
+        if (fensterZeigen) {
+            state.counters["peak_B_per_B"] = double(speicher("VmHWM") - ruhe) / double(menge);
+            form1.form4().Command2_Click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            form1.Timer1_Timer();
+            state.counters["after_close_pct_of_idle"] = 100.0 * double(speicher("VmRSS") - ruhe) / double(ruhe);
+        }
+        if (!inOrdnung || empfangen != menge)
             state.SkipWithError("bytes lost, added or reordered");
     }
     state.SetBytesProcessed(state.iterations() * menge);
 }
 
+void BM_TippenInDerMitte(benchmark::State& state)
+{
+    QTemporaryDir wurzel;
+    Umgebung u;
+    u.datenWurzel = wurzel.path();
+    u.simulation = true;
+    u.zeitgeberLaufen = false;
+    u.fehlerAnzeige = [](const QString&, const QString&) {};
+    u.beenden = [](int) {};
+    Programm programm(std::move(u));
+    Form1 form1(programm.kontext());
+    form1.Command16_Click();
+    QString text;
+    const QString block = strom(Daten::Antworten);
+    text.reserve(state.range(0) + block.size());
+    while (text.size() < state.range(0))
+        text += block;
+    programm.puffer().setText(text);
+    text.clear();
+    auto* box = form1.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+    QTextCursor c = box->textCursor();
+    c.setPosition(box->document()->characterCount() / 2);
+    box->setTextCursor(c);
+    box->setFocus();
+    QCoreApplication::processEvents();
+
+    for (auto _ : state) {
+        QElapsedTimer uhr;
+        uhr.start();
+        QTest::keyClick(box, Qt::Key_X);
+        QCoreApplication::processEvents();
+        state.SetIterationTime(double(uhr.nsecsElapsed()) / 1e9);
+        QTest::keyClick(box, Qt::Key_Backspace);
+    }
+}
+
 }  // namespace
 
+// Arguments: bytes, bytes per second (0: flat out), receive buffer window shown.
 BENCHMARK(BM_Leitung)
-    ->Args({128 << 20, 0})
-    ->Args({12 << 20, 4 << 20})
-    ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    ->Args({128 << 20, 0, 0})
+    ->Args({12 << 20, 4 << 20, 0})
+    ->Args({32 << 20, 0, 1})
+    ->Args({12 << 20, 4 << 20, 1})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TippenInDerMitte)->Arg(64 << 20)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EmpfangsLog, antworten, Daten::Antworten)
     ->ArgsProduct({{1, 16, 256, 4096}, {0, 8 << 20}});
 BENCHMARK_CAPTURE(BM_EmpfangsLog, mit_steuerzeichen, Daten::MitSteuerzeichen)

@@ -15,21 +15,29 @@ class EmpfangsPuffer final : public QObject {
 public:
     explicit EmpfangsPuffer(QObject* parent = nullptr) : QObject(parent) {}
 
+    /// A text of this many characters and more leaves enough freed memory behind, when it is
+    /// replaced, to hand it back to the system.
+    static constexpr qsizetype GrosserText = qsizetype(1) << 20;
+
     [[nodiscard]] const QString& text() const { return m_text; }
     /// Caret position and selection anchor, as character offsets into text().
     [[nodiscard]] qsizetype position() const { return m_position; }
     [[nodiscard]] qsizetype anker() const { return m_anker; }
     /// How often the whole text has been replaced (setText) so far.
     [[nodiscard]] quint64 ersetzungen() const { return m_ersetzungen; }
-    /// How many characters have been inserted (einfuegen, ersetzen) so far.
+    /// How many characters have been inserted (einfuegen, empfangen, ersetzen) so far.
     [[nodiscard]] quint64 eingefuegt() const { return m_eingefuegt; }
 
-    /// Replaces the whole text; the caret goes to the start.
+    /// Replaces the whole text; the caret goes to the start. Memory freed with a large text is
+    /// given back to the system.
     void setText(const QString& text);
     void leeren() { setText(QString()); }
 
     /// Inserts at the insertion point, replacing the selection; the caret ends behind the text.
     void einfuegen(QStringView text);
+    /// The same for text that arrived on the line. A view may show such text in batches, as it
+    /// can come faster than it could be laid out chunk by chunk.
+    void empfangen(QStringView text);
 
     /// Replaces `anzahl` characters at `von` (an edit made in a view); the caret ends behind it.
     void ersetzen(qsizetype von, qsizetype anzahl, QStringView neu);
@@ -38,12 +46,16 @@ public:
     void setzeAuswahl(qsizetype anker, qsizetype position);
 
 Q_SIGNALS:
-    /// `entfernt` characters at `von` were replaced by `eingefuegt` new ones.
-    void geaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
+    /// `entfernt` characters at `von` were replaced by `eingefuegt` new ones; `empfangen` when
+    /// they arrived on the line.
+    void geaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt, bool empfangen);
     /// The whole text was replaced.
     void neuGesetzt();
 
 private:
+    void ersetze(qsizetype von, qsizetype anzahl, QStringView neu, bool empfangen);
+    void fuegeEin(QStringView text, bool empfangen);
+
     QString m_text;
     qsizetype m_position = 0;
     qsizetype m_anker = 0;

@@ -122,7 +122,7 @@ void EmpfangsLog(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, QStri
 
     // An empty chunk leaves the buffer alone: inserting nothing would still delete a selection.
     if (!aus.isEmpty())
-        puffer.einfuegen(aus);
+        puffer.empfangen(aus);
     zustand.EmpfangsZaehler = 1;
 }
 

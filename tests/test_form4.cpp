@@ -1,5 +1,6 @@
 // The receive buffer window: its buttons, where arriving text goes, and the text box as an
 // exact view of the buffer (CR LF, lone CR and lone LF all kept as they are).
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "app/widgets/form1.h"
 #include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
+#include "link/empfangslog.h"
 #include "link/fsscom.h"
 #include "link/widgets/form4.h"
 #include "tests/testkit.h"
@@ -508,4 +510,175 @@ TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
         ASSERT_EQ(anfang, std::min(c.anchor(), c.position()) + p.text().left(anfang).count(QStringLiteral("\r\n")))
             << "step " << schritt;
     }
+}
+
+namespace {
+
+/// The buffer as the box shows it: every line end one break.
+QString gezeigt(const QString& puffer)
+{
+    return QString(puffer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+}
+
+}  // namespace
+
+TEST(Form4, EmpfangenesWartetUndKommtVorDerEingabe)
+{
+    // Text from the line waits for the box; whatever waits when the user types, pastes, clicks
+    // or selects goes in first, where it arrived, and the user's edit lands where the caret then
+    // stands, behind it. Arrivals come at random moments between real key and mouse events.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.leeren();
+    QRandomGenerator z(qEnvironmentVariableIntValue("WARMEX_SAAT") + 815);
+    auto zufall = [&](int laenge) {
+        static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'7'};
+        QString s;
+        for (int i = 0; i < laenge; ++i)
+            s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
+        return s;
+    };
+    // Where typed or pasted text goes: over the buffer's selection, unless its caret stands
+    // between the CR and the LF of a pair, which the box shows behind the break.
+    auto ueberDerAuswahl = [&](const QString& neu) -> std::optional<QString> {
+        const qsizetype von = std::min(p.anker(), p.position());
+        const qsizetype bis = std::max(p.anker(), p.position());
+        const QString& t = p.text();
+        auto imPaar = [&](qsizetype i) { return i > 0 && i < t.size() && t[i - 1] == u'\r' && t[i] == u'\n'; };
+        if (imPaar(von) || imPaar(bis))
+            return std::nullopt;
+        return QString(t).replace(von, bis - von, neu);
+    };
+    const Qt::Key tasten[] = {Qt::Key_Left, Qt::Key_Right,     Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Home,
+                              Qt::Key_End,  Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return};
+    int gewartet = 0;
+    for (int schritt = 0; schritt < 1500; ++schritt) {
+        SCOPED_TRACE(schritt);
+        std::optional<QString> erwartet;
+        switch (z.bounded(8)) {
+        case 0:
+        case 1: {
+            const QString vorher = f.ansicht();
+            EmpfangsLog(f.t.z(), f.t.uhr, p, zufall(z.bounded(1, 6)));
+            ASSERT_EQ(f.ansicht(), vorher) << "text from the line waits for the box";
+            ++gewartet;
+            continue;
+        }
+        case 2:
+            erwartet = ueberDerAuswahl(QStringLiteral("x"));
+            f.taste(Qt::Key_X);
+            break;
+        case 3: {
+            const QString text = zufall(z.bounded(1, 4));
+            QApplication::clipboard()->setText(text);
+            erwartet = ueberDerAuswahl(text);
+            f.taste(Qt::Key_V, Qt::ControlModifier);
+            break;
+        }
+        case 4:
+            f.taste(tasten[z.bounded(int(std::size(tasten)))], z.bounded(3) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+            break;
+        case 5: {
+            const QRect r = f.box()->viewport()->rect();
+            QTest::mouseClick(f.box()->viewport(), Qt::LeftButton, {},
+                              QPoint(z.bounded(r.width()), z.bounded(std::min(r.height(), 120))));
+            break;
+        }
+        case 6: {
+            // Another writer changes the buffer somewhere: shown at once, with what waits.
+            const int n = int(p.text().size()) + 1;
+            p.setzeAuswahl(z.bounded(n), z.bounded(n));
+            p.einfuegen(zufall(z.bounded(0, 4)));
+            break;
+        }
+        default:
+            f.f4().zeigeEmpfangenes();  // the batch timer
+            ASSERT_EQ(f.box()->textCursor().position() + p.text().left(p.position()).count(QStringLiteral("\r\n")),
+                      p.position())
+                << "the caret stands behind what arrived";
+            break;
+        }
+        if (erwartet) {
+            ASSERT_EQ(p.text(), *erwartet);
+        }
+        ASSERT_EQ(f.ansicht(), gezeigt(p.text()));
+        const QTextCursor c = f.box()->textCursor();
+        const qsizetype anfang = std::min(p.anker(), p.position());
+        ASSERT_EQ(anfang, std::min(c.anchor(), c.position()) + p.text().left(anfang).count(QStringLiteral("\r\n")));
+    }
+    EXPECT_GT(gewartet, 300);
+}
+
+TEST(Form4, EineFlutKommtInScheibenInsFenster)
+{
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.leeren();
+    QString flut;
+    while (flut.size() < 2 * Form4::Scheibe + 1000)
+        flut += SimText(u"V") + SimText(u"P");
+    for (qsizetype i = 0; i < flut.size(); i += 4093)
+        EmpfangsLog(f.t.z(), f.t.uhr, p, QStringView(flut).mid(i, 4093));
+    ASSERT_TRUE(p.text() == flut);
+    EXPECT_EQ(f.ansicht(), "");
+
+    // Each tick of the batch timer takes the next slice; the box always shows the buffer's
+    // start, a CR LF cut at a slice's end included.
+    for (qsizetype gezeigtBis : {Form4::Scheibe, 2 * Form4::Scheibe}) {
+        f.f4().sammeltakt();
+        EXPECT_TRUE(f.ansicht() == gezeigt(flut.left(gezeigtBis))) << gezeigtBis;
+        EXPECT_EQ(f.box()->textCursor().position(), f.box()->document()->characterCount() - 1);
+    }
+    f.f4().sammeltakt();
+    EXPECT_TRUE(f.ansicht() == gezeigt(flut));
+    EXPECT_EQ(f.box()->blockCount(), flut.count(QStringLiteral("\r\n")) + 1);
+    speichereBild(&f.f4(), QStringLiteral("form4_flut"));
+
+    // A key in the middle of it first shows the rest, then acts on all of it.
+    for (qsizetype i = 0; i < flut.size(); i += 4093)
+        EmpfangsLog(f.t.z(), f.t.uhr, p, QStringView(flut).mid(i, 4093));
+    f.f4().sammeltakt();
+    f.taste(Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(f.box(), QStringLiteral("#"));
+    EXPECT_TRUE(p.text() == u'#' + flut + flut);
+    EXPECT_TRUE(f.ansicht() == gezeigt(p.text()));
+}
+
+TEST(Form4, TextFuerHilfsmittel)
+{
+    // Screen readers and UI automation read the text box, its caret, and type into it; what
+    // they type goes into the buffer, also while text from the line waits for the box.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    p.setText(QStringLiteral("a\r\nb\rc"));
+    f.taste(Qt::Key_Down);
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(f.box());
+    ASSERT_NE(box, nullptr);
+    QAccessibleTextInterface* text = box->textInterface();
+    QAccessibleEditableTextInterface* eingabe = box->editableTextInterface();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(eingabe, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), "a\nb\nc");
+    EXPECT_EQ(text->cursorPosition(), 2);
+
+    eingabe->insertText(2, QStringLiteral("Z"));
+    EXPECT_EQ(p.text(), "a\r\nZb\rc");
+    EmpfangsLog(f.t.z(), f.t.uhr, p, u"12\r\n");
+    EXPECT_EQ(p.text(), "a\r\nZ12\r\nb\rc");
+    eingabe->insertText(0, QStringLiteral("Y"));
+    EXPECT_EQ(p.text(), "Ya\r\nZ12\r\nb\rc");
+    EXPECT_EQ(text->text(0, text->characterCount()), "Ya\nZ12\nb\nc");
+    eingabe->deleteText(text->characterCount() - 1, text->characterCount());
+    EXPECT_EQ(p.text(), "Ya\r\nZ12\r\nb\r");
+
+    // The caret placed while text waits stands in the text the box showed then.
+    p.setText(QStringLiteral("aaaa\r\nbbbb"));
+    f.taste(Qt::Key_Right, Qt::NoModifier, 2);
+    EmpfangsLog(f.t.z(), f.t.uhr, p, u"XY");
+    text->setCursorPosition(7);
+    EmpfangsLog(f.t.z(), f.t.uhr, p, u"Z");
+    EXPECT_EQ(p.text(), "aaXYaa\r\nbbZbb");
 }

@@ -3,18 +3,21 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <limits>
 
 #include "kern/empfangspuffer.h"
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
 #include "kern/simulation.h"
 #include "kern/zustand.h"
+#include "kern/umgebung.h"
 #include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 
@@ -22,19 +25,59 @@ namespace warmex {
 
 namespace {
 
+/// Whether the user does something with the box: before that, the box must show the buffer as
+/// it is, so that keys, clicks and drops find the text where the user sees it.
+bool istBedienung(const QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+        return true;
+    case QEvent::MouseMove:
+        return static_cast<const QMouseEvent*>(e)->buttons() != Qt::NoButton;
+    default:
+        return false;
+    }
+}
+
 /// The text box of the buffer. Pasted or dropped text goes into the buffer as it is, so that its
 /// line ends stay exactly what they were; the box then shows it like any other change.
 class PufferAnsicht final : public QPlainTextEdit {
 public:
-    PufferAnsicht(QWidget* parent, std::function<void(const QString&, const QTextCursor&)> einfuegen,
+    PufferAnsicht(QWidget* parent, std::function<void()> nachholen,
+                  std::function<void(const QString&, const QTextCursor&)> einfuegen,
                   std::function<QString(const QTextCursor&)> auswahl, std::function<bool(int)> istUmbruch)
         : QPlainTextEdit(parent),
+          m_nachholen(std::move(nachholen)),
           m_einfuegen(std::move(einfuegen)),
           m_auswahl(std::move(auswahl)),
           m_istUmbruch(std::move(istUmbruch))
     {}
 
 protected:
+    bool event(QEvent* e) override
+    {
+        if (istBedienung(e))
+            m_nachholen();
+        return QPlainTextEdit::event(e);
+    }
+
+    bool viewportEvent(QEvent* e) override
+    {
+        if (istBedienung(e))
+            m_nachholen();
+        return QPlainTextEdit::viewportEvent(e);
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         // A display break is no character: Backspace and Delete step over it and take the
@@ -57,6 +100,7 @@ protected:
     {
         // Copied or dragged text is the buffer's own, each line end as it came, not the box's
         // single kind of break.
+        m_nachholen();
         auto* daten = new QMimeData;
         daten->setText(m_auswahl(textCursor()));
         return daten;
@@ -66,6 +110,7 @@ protected:
     {
         // A middle-button paste moves the caret without telling anyone first; the text goes
         // where the caret stands now.
+        m_nachholen();
         if (quelle->hasText() && !isReadOnly())
             m_einfuegen(quelle->text(), textCursor());
     }
@@ -89,6 +134,8 @@ protected:
     }
 
 private:
+    /// Shows what arrived on the line and waits for the box.
+    std::function<void()> m_nachholen;
     /// Inserts text into the buffer at a place of the box (replacing its selection).
     std::function<void(const QString&, const QTextCursor&)> m_einfuegen;
     /// The buffer's characters under a selection of the box.
@@ -129,7 +176,7 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
     resize(tw(8880), tw(6930));
 
     TextRecv = new PufferAnsicht(
-        this,
+        this, [this] { zeigeEmpfangenes(); },
         [this](const QString& text, const QTextCursor& stelle) {
             k.puffer.setzeAuswahl(m_abbild.zumPuffer(stelle.anchor()), m_abbild.zumPuffer(stelle.position()));
             k.puffer.einfuegen(text);
@@ -165,6 +212,8 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
     knopf(Command6, "Command6", QStringLiteral("Archiv"), 3000, 6240, 1335, 375, &Form4::Command6_Click);
     knopf(Command2, "Command2", QStringLiteral("<<< Zurück"), 7320, 6360, 1335, 375, &Form4::Command2_Click);
 
+    m_sammelTakt.setSingleShot(true);
+    connect(&m_sammelTakt, &QTimer::timeout, this, &Form4::sammeltakt);
     connect(TextRecv->document(), &QTextDocument::contentsChange, this, &Form4::ansichtGeaendert);
     connect(TextRecv, &QPlainTextEdit::cursorPositionChanged, this, &Form4::auswahlGeaendert);
     connect(TextRecv, &QPlainTextEdit::selectionChanged, this, &Form4::auswahlGeaendert);
@@ -174,6 +223,71 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
 }
 
 Form4::~Form4() = default;
+
+void Form4::zeigeEmpfangenes()
+{
+    m_sammelTakt.stop();
+    zeigeAusstehendes(std::numeric_limits<qsizetype>::max());
+}
+
+void Form4::sammeltakt()
+{
+    zeigeAusstehendes(Scheibe);
+    // A flood that came faster than the box takes it goes in by slices, with the events that
+    // wait in between, instead of holding up the window for one large insertion.
+    if (m_ausstehend)
+        m_sammelTakt.start(0);
+}
+
+void Form4::zeigeAusstehendes(qsizetype hoechstens)
+{
+    if (!m_ausstehend)
+        return;
+    Ausstehend& a = *m_ausstehend;
+    const QString& text = k.puffer.text();
+    // Only text that ends the buffer can go in by parts: the map then sees the buffer as it
+    // stands up to the end of the part.
+    const qsizetype bis = a.bis == text.size() && a.bis - a.von > hoechstens ? a.von + hoechstens : a.bis;
+    const QStringView sicht = QStringView(text).first(bis < a.bis ? bis : text.size());
+    const PufferAbbild::Aenderung ae = m_abbild.aendern(sicht, a.von, a.alt, bis - a.von);
+    ersetzeInAnsicht(ae.ansichtVon, ae.ansichtBis, m_abbild.ansichtsText(sicht, ae.pufferVon, ae.pufferBis));
+    if (bis < a.bis) {
+        a = Ausstehend{bis, a.bis, 0};
+        QTextCursor c = TextRecv->textCursor();
+        c.movePosition(QTextCursor::End);
+        m_schreibt = true;
+        TextRecv->setTextCursor(c);
+        m_schreibt = false;
+        return;
+    }
+    m_ausstehend.reset();
+    zeigeAuswahl();
+}
+
+void Form4::sammle(qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
+{
+    if (!m_ausstehend) {
+        m_ausstehend = Ausstehend{von, von + eingefuegt, entfernt};
+        return;
+    }
+    // One range that covers both: what lies between them is unchanged and counts on both sides.
+    Ausstehend& a = *m_ausstehend;
+    const qsizetype anfang = std::min(a.von, von);
+    const qsizetype ende = std::max(a.bis, von + entfernt);
+    a.alt += (a.von - anfang) + (ende - a.bis);
+    a.von = anfang;
+    a.bis = ende - entfernt + eingefuegt;
+}
+
+qsizetype Form4::nachAusstehendem(qsizetype altPos) const
+{
+    if (!m_ausstehend || altPos <= m_ausstehend->von)
+        return altPos;
+    const Ausstehend& a = *m_ausstehend;
+    if (altPos >= a.von + a.alt)
+        return altPos - a.alt + (a.bis - a.von);
+    return a.bis;  // inside text that has been replaced since: behind what replaced it
+}
 
 void Form4::Command1_Click()
 {
@@ -218,6 +332,8 @@ void Form4::zeigePuffer()
 {
     // A hidden window is brought up to date when it is shown: a fresh one, loaded by the cycle
     // after "<<< Zurück", would otherwise lay out a large buffer only to see it emptied.
+    m_sammelTakt.stop();
+    m_ausstehend.reset();
     m_aktuell = isVisible();
     const QString& text = k.puffer.text();
     m_abbild.neu(m_aktuell ? QStringView(text) : QStringView());
@@ -228,33 +344,54 @@ void Form4::zeigePuffer()
         zeigeAuswahl();
 }
 
-void Form4::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
+void Form4::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt, bool empfangen)
 {
     if (!m_aktuell)
         return;
-    const QString& text = k.puffer.text();
-    const PufferAbbild::Aenderung ae = m_abbild.aendern(text, von, entfernt, eingefuegt);
-    if (m_eingabe) {
-        // The user's edit is in the document already; mend what it did around itself, and no
-        // more, so that the user's caret stays where it is.
-        const Eingabe& e = *m_eingabe;
-        const QString soll = m_abbild.ansichtsText(text, e.pufferVon, e.pufferBis + eingefuegt - entfernt);
-        const qsizetype bis = e.ansichtBis + e.ansichtDazu;
-        const QString ist = ansichtsStueck(e.ansichtVon, bis);
-        if (ist != soll) {
-            const auto [vorn, hinten] = gleicheRaender(ist, soll);
-            ersetzeInAnsicht(e.ansichtVon + vorn, bis - hinten, soll.mid(vorn, soll.size() - vorn - hinten));
-        }
+    if (!m_eingabe) {
+        // Text from the line can come far faster than a text box lays it out chunk by chunk;
+        // it waits and goes in together. Every other change is shown at once, with whatever
+        // still waits.
+        sammle(von, entfernt, eingefuegt);
+        if (!empfangen)
+            zeigeEmpfangenes();
+        else if (!m_sammelTakt.isActive() && k.umgebung.zeitgeberLaufen)
+            m_sammelTakt.start(Sammelzeit);
         return;
     }
-    ersetzeInAnsicht(ae.ansichtVon, ae.ansichtBis, m_abbild.ansichtsText(text, ae.pufferVon, ae.pufferBis));
-    zeigeAuswahl();
+    // The user's edit is in the document already; mend what it did around itself, and no more,
+    // so that the user's caret stays where it is.
+    const QString& text = k.puffer.text();
+    m_abbild.aendern(text, von, entfernt, eingefuegt);
+    const Eingabe& e = *m_eingabe;
+    const QString soll = m_abbild.ansichtsText(text, e.pufferVon, e.pufferBis + eingefuegt - entfernt);
+    const qsizetype bis = e.ansichtBis + e.ansichtDazu;
+    const QString ist = ansichtsStueck(e.ansichtVon, bis);
+    if (ist != soll) {
+        const auto [vorn, hinten] = gleicheRaender(ist, soll);
+        ersetzeInAnsicht(e.ansichtVon + vorn, bis - hinten, soll.mid(vorn, soll.size() - vorn - hinten));
+    }
 }
 
 void Form4::ansichtGeaendert(int position, int entfernt, int hinzu)
 {
     if (m_schreibt || !m_aktuell)
         return;
+    if (m_ausstehend) {
+        // An edit that reached the box while text from the line still waited, without one of
+        // the box's own events (a call from code): the map describes the buffer as it was, so
+        // the edit goes where that text stands now, and the box shows the buffer afresh.
+        const qsizetype laenge = TextRecv->document()->characterCount() - 1;
+        const qsizetype von = nachAusstehendem(m_abbild.zumPuffer(position));
+        const qsizetype bis = std::max(von, nachAusstehendem(m_abbild.zumPuffer(position + std::max(entfernt, 0))));
+        QString eingabe = ansichtsStueck(position, position + std::clamp<qsizetype>(hinzu, 0, laenge - position));
+        eingabe.replace(QChar::LineSeparator, u'\n').replace(u'\n', QStringLiteral("\r\n"));
+        m_ausstehend.reset();
+        m_aktuell = false;
+        k.puffer.ersetzen(von, bis - von, eingabe);
+        zeigePuffer();
+        return;
+    }
     const QString& text = k.puffer.text();
     // The document sometimes reports its final block end, or text whose format alone changed,
     // as part of an edit: clamp to the text and keep only what really differs, so that the
@@ -296,7 +433,8 @@ void Form4::auswahlGeaendert()
     if (m_schreibt || !m_aktuell)
         return;
     const QTextCursor c = TextRecv->textCursor();
-    k.puffer.setzeAuswahl(m_abbild.zumPuffer(c.anchor()), m_abbild.zumPuffer(c.position()));
+    k.puffer.setzeAuswahl(nachAusstehendem(m_abbild.zumPuffer(c.anchor())),
+                          nachAusstehendem(m_abbild.zumPuffer(c.position())));
 }
 
 void Form4::zeigeAuswahl()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -23,8 +24,20 @@ public:
 
     /// The text TextRecv starts with when the program loads.
     static constexpr char16_t Anfangstext[] = u" ";
+    /// Text from the line reaches the text box at most this often, in milliseconds.
+    static constexpr int Sammelzeit = 50;
+    /// How many waiting characters at the end of the buffer go into the box in one pass of the
+    /// timer (some 20 ms of work), so that a flood never holds up the window for long.
+    static constexpr qsizetype Scheibe = qsizetype(1) << 18;
 
 public Q_SLOTS:
+    /// Hands all text that arrived on the line since the last time to the text box: one
+    /// insertion, one caret move and one repaint for all of it.
+    void zeigeEmpfangenes();
+    /// The batch timer's tick: the same, but at most Scheibe characters at the end of the
+    /// buffer, the rest at the next tick.
+    void sammeltakt();
+
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
@@ -37,7 +50,10 @@ protected:
 
 private:
     void zeigePuffer();
-    void pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
+    void pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt, bool empfangen);
+    void zeigeAusstehendes(qsizetype hoechstens);
+    void sammle(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
+    [[nodiscard]] qsizetype nachAusstehendem(qsizetype altPos) const;
     void ansichtGeaendert(int position, int entfernt, int hinzu);
     void auswahlGeaendert();
     void zeigeAuswahl();
@@ -63,6 +79,16 @@ private:
         qsizetype ansichtDazu = 0;  ///< characters the document gained by the edit
     };
     std::optional<Eingabe> m_eingabe;
+    /// Changes of the buffer that the text box does not show yet: the buffer range [von, bis)
+    /// stands where the box still shows the `alt` characters that the buffer had at von. The
+    /// map describes the box, so it still knows the buffer as it was before these changes.
+    struct Ausstehend {
+        qsizetype von = 0;
+        qsizetype bis = 0;
+        qsizetype alt = 0;
+    };
+    std::optional<Ausstehend> m_ausstehend;
+    QTimer m_sammelTakt;
 
     QPlainTextEdit* TextRecv = nullptr;
     VbKnopf *Command1{}, *Command2{}, *Command3{}, *Command4{}, *Command5{}, *Command6{};
