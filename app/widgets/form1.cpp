@@ -41,8 +41,10 @@ void setzeText(QLineEdit* box, const QString& text)
 Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
-      m_zyklus(kontext)
+      m_zyklus(kontext),
+      m_verlauf(kontext.zustand.VWert, *kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner())
 {
+    connect(&m_zyklus, &Zyklus::neueVAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kern/zyklus.h"
+#include "verlauf/verlaufsschreiber.h"
 
 class QLineEdit;
 class QLabel;
@@ -42,6 +43,7 @@ public:
     [[nodiscard]] Form4& form4();
     [[nodiscard]] std::int16_t sekunden() const { return m_zyklus.sekunden(); }
     [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
+    [[nodiscard]] Verlaufsschreiber& verlauf() { return m_verlauf; }
 
 public Q_SLOTS:
     /// The one-second cycle: runs it and shows what it found.
@@ -83,6 +85,7 @@ private:
 
     Kontext& k;
     Zyklus m_zyklus;
+    Verlaufsschreiber m_verlauf;
 
     VbTimer* Timer1 = nullptr;
     QPointer<Form4> m_form4;
