@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/widgets/form1.h"
 #include "common/anhaengen.h"
 #include "kern/empfangspuffer.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
-#include "app/widgets/form1.h"
 #include "tests/testkit.h"
 #include "verlauf/verlaufsschreiber.h"
 
@@ -203,7 +203,8 @@ public:
             m_fehlt = "needs root to mount a small file system";
             return;
         }
-        if (!QDir().mkpath(ordner) || ::mount("tmpfs", QFile::encodeName(ordner).constData(), "tmpfs", 0, "size=64k") != 0)
+        if (!QDir().mkpath(ordner)
+            || ::mount("tmpfs", QFile::encodeName(ordner).constData(), "tmpfs", 0, "size=64k") != 0)
             m_fehlt = "cannot mount a tmpfs";
     }
     ~KleinesLaufwerk()

@@ -68,8 +68,7 @@ TEST(Verlaufsdaten, AbgerisseneZeileUndWeiterAngehaengt)
     // The row was cut in its last value: "1" of "16"; with a line end it would read as a row.
     schreibeBytes(pfad, ganz + zeile("08:00:04", "217;-26;48;53;1;0;1;0;1;1;0;2;8;80;85;16").chopped(3));
     EXPECT_EQ(leseVerlauf(dir.path(), tag).size(), 1u);
-    ASSERT_EQ(haengeZeileAn(pfad, zeile("08:00:06", "218;-26;48;53;1;0;1;0;1;1;0;2;8;80;85;0")),
-              Dateiergebnis::Ok);
+    ASSERT_EQ(haengeZeileAn(pfad, zeile("08:00:06", "218;-26;48;53;1;0;1;0;1;1;0;2;8;80;85;0")), Dateiergebnis::Ok);
     const std::vector<Verlaufspunkt> p = leseVerlauf(dir.path(), tag);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_FLOAT_EQ(p[1].grad[0], 21.8f);
@@ -81,9 +80,9 @@ TEST(Verlaufsdaten, SiebenTageInZeitfolge)
     const QDate erster(2026, 2, 1);
     for (int t : {0, 2, 6, 7}) {  // day 7 lies after the week
         const QDate d = erster.addDays(t);
-        schreibeBytes(verlaufsdatei(dir.path(), d),
-                      verlaufsKopf() + d.toString("yyyy-MM-dd").toLatin1() + "T12:00:00;;;" + QByteArray::number(t)
-                          + ";0;0;0;0;0;0;0;0;0;0;0;0;0;0;0\r\n");
+        schreibeBytes(verlaufsdatei(dir.path(), d), verlaufsKopf() + d.toString("yyyy-MM-dd").toLatin1()
+                                                        + "T12:00:00;;;" + QByteArray::number(t)
+                                                        + ";0;0;0;0;0;0;0;0;0;0;0;0;0;0;0\r\n");
     }
     const std::vector<Verlaufspunkt> p = leseVerlauf(dir.path(), erster, 7);
     ASSERT_EQ(p.size(), 3u);

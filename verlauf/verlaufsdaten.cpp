@@ -145,8 +145,8 @@ std::span<const Verlaufspunkt> imBereich(std::span<const Verlaufspunkt> punkte, 
 {
     const auto anfang = std::lower_bound(punkte.begin(), punkte.end(), von,
                                          [](const Verlaufspunkt& p, qint64 t) { return p.zeit < t; });
-    const auto ende = std::lower_bound(anfang, punkte.end(), bis,
-                                       [](const Verlaufspunkt& p, qint64 t) { return p.zeit < t; });
+    const auto ende
+        = std::lower_bound(anfang, punkte.end(), bis, [](const Verlaufspunkt& p, qint64 t) { return p.zeit < t; });
     return {anfang, ende};
 }
 
@@ -190,8 +190,7 @@ QList<QPointF> verdichte(std::span<const Verlaufspunkt> punkte, Kurve kurve, qin
     return ergebnis;
 }
 
-QList<Zeitspanne> einZeiten(std::span<const Verlaufspunkt> punkte, Ausgang ausgang, qint64 von, qint64 bis,
-                            int spalten)
+QList<Zeitspanne> einZeiten(std::span<const Verlaufspunkt> punkte, Ausgang ausgang, qint64 von, qint64 bis, int spalten)
 {
     QList<Zeitspanne> ergebnis;
     if (bis <= von || spalten <= 0)
