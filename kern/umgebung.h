@@ -30,6 +30,8 @@ struct Umgebung {
     std::function<void(int status)> beenden;
 
     [[nodiscard]] QString archivOrdner() const { return QDir(datenWurzel).filePath(QStringLiteral("Archiv")); }
+    /// Warmex's own value history; created when the first row is written.
+    [[nodiscard]] QString verlaufOrdner() const { return QDir(datenWurzel).filePath(QStringLiteral("Verlauf")); }
     [[nodiscard]] QString jahrOrdner() const { return QDir(datenWurzel).filePath(QStringLiteral("Jahr")); }
 
     /// Default devices: COM1..COM4 on Windows, /dev/ttyS0..3 elsewhere; `com1` replaces the first.

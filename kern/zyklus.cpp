@@ -40,6 +40,7 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     if (v001 >= 18) {
         e.reglerDatum = puffer.mid(v001 - 18, 8).toString();
         e.reglerZeit = puffer.mid(v001 - 9, 8).toString();
+        meldeVAntwort(puffer, v001, *e.reglerDatum, *e.reglerZeit);
     }
 
     if (!fensterSichtbar)
@@ -52,6 +53,20 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
         SendeAnfrage(k, u"P");
     }
     return e;
+}
+
+void Zyklus::meldeVAntwort(QStringView puffer, qsizetype v001, const QString& datum, const QString& zeit)
+{
+    const QString stempel = datum + u';' + zeit;
+    if (stempel == m_letzteVAntwort)
+        return;
+    // An answer still arriving has only its first values in VWert, the rest are the previous
+    // answer's: it counts once its V016 has come.
+    const qsizetype v016 = puffer.indexOf(u"V016", v001);
+    if (v016 < 0 || puffer.indexOf(u';', v016 + 5) < 0)
+        return;
+    m_letzteVAntwort = stempel;
+    Q_EMIT neueVAntwort(datum, zeit);
 }
 
 void Zyklus::MakeArchiv(const QString& datei)

@@ -47,12 +47,18 @@ public:
 Q_SIGNALS:
     /// A daily archive file was written (its name without folder).
     void tagesdateiGeschrieben(const QString& datei);
+    /// A V answer with a controller stamp not seen before has been scanned into VWert, complete
+    /// up to V016. An answer that stays in the buffer is reported once.
+    void neueVAntwort(const QString& reglerDatum, const QString& reglerZeit);
 
 private:
+    void meldeVAntwort(QStringView puffer, qsizetype v001, const QString& datum, const QString& zeit);
+
     Kontext& k;
     Tagesarchiv m_archiv;
     std::int16_t m_Sekunden = 0;
     AntwortHalter m_antwort;
+    QString m_letzteVAntwort;  // date and time of the last V answer reported
 };
 
 }  // namespace warmex

@@ -448,7 +448,10 @@ TEST(Archivdatei, ZyklusDesHauptfensters)
     t.puffer().setText(antwort(QStringLiteral("/x/../..")) + SimText(u"V"));
     form.Timer1_Timer();
     EXPECT_FALSE(fehler.text().isEmpty());
-    EXPECT_EQ(alleDateien(t.wurzel.path()), vorher);
+    // The V answer beside it is recorded in the value history, which is no archive file.
+    QStringList nachher = alleDateien(t.wurzel.path());
+    nachher.removeIf([](const QString& d) { return d.startsWith(u"Verlauf/"); });
+    EXPECT_EQ(nachher, vorher);
     EXPECT_EQ(t.z().VWert[1], "44");
     EXPECT_TRUE(t.letzterFehler.isEmpty());
 }

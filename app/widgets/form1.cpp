@@ -23,6 +23,9 @@
 #include "views/widgets/frmabout.h"
 #include "year/widgets/form6.h"
 #include "year/widgets/form7.h"
+#ifdef WARMEX_HAVE_VERLAUF
+#include "verlauf/widgets/verlaufsfenster.h"
+#endif
 
 namespace warmex {
 
@@ -42,8 +45,10 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
       m_zyklus(kontext),
+      m_verlauf(kontext.zustand.VWert, *kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner()),
       m_aktivierung(new Aktivierung(this))
 {
+    connect(&m_zyklus, &Zyklus::neueVAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());
@@ -160,6 +165,10 @@ void Form1::baueFenster()
     Text3 = vbText(this, QStringLiteral("Text3"), QString(), 240, 9000, 1335, 420, {}, true);
     knopf(Command16, "Command16", QStringLiteral("Recv Buffer"), true, 3720, 8640, 1935, 360, f825);
     knopf(Command15, "Command15", QStringLiteral("Kopplung"), false, 3720, 9000, 1935, 375, f825);
+    knopf(KnopfVerlauf, "KnopfVerlauf", QStringLiteral("Verlauf"), false, 5880, 8640, 1935, 360, f825);
+#ifndef WARMEX_HAVE_VERLAUF
+    KnopfVerlauf->setVisible(false);  // built without Qt Charts
+#endif
     Text16 = vbText(this, QStringLiteral("Text16"), QStringLiteral("Text1"), 8400, 8520, 1335, 420, {}, true);
     Text1 = vbText(this, QStringLiteral("Text1"), QStringLiteral("Text1"), 8400, 9000, 1335, 420, {}, true);
 
@@ -190,6 +199,7 @@ void Form1::baueFenster()
     for (const auto& [knopf, slot] : klicks)
         connect(knopf, &QPushButton::clicked, this, slot);
     connect(Picture1, &VbBild::Click, this, &Form1::Picture1_Click);
+    connect(KnopfVerlauf, &QPushButton::clicked, this, &Form1::Verlauf_Click);
 }
 
 void Form1::zeichneAnlage()
@@ -495,6 +505,20 @@ void Form1::Command12_Click() { zeigeFenster(m_form5); }
 void Form1::Command21_Click() { zeigeFenster(m_form6); }
 void Form1::Command22_Click() { zeigeFenster(m_form7); }
 void Form1::Picture1_Click() { zeigeFenster(m_about); }
+
+void Form1::Verlauf_Click()
+{
+#ifdef WARMEX_HAVE_VERLAUF
+    if (!m_verlaufsfenster) {
+        auto* fenster = new Verlaufsfenster(m_verlauf.ordner(), k.zustand.PWert, k.umgebung.uhr->jetzt().date(), this);
+        connect(&m_verlauf, &Verlaufsschreiber::zeileGeschrieben, fenster, &Verlaufsfenster::neueZeile);
+        m_verlaufsfenster = fenster;
+    }
+    m_verlaufsfenster->show();
+    m_verlaufsfenster->raise();
+    m_verlaufsfenster->activateWindow();
+#endif
+}
 
 void Form1::Command15_Click()
 {

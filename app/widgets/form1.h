@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kern/zyklus.h"
+#include "verlauf/verlaufsschreiber.h"
 
 class QLineEdit;
 class QLabel;
@@ -25,6 +26,7 @@ class Form6;
 class Form7;
 class frmAbout;
 class Aktivierung;
+class Verlaufsfenster;
 
 /// The main window: the schematic of the plant and the one-second cycle.
 class Form1 final : public QWidget {
@@ -43,6 +45,7 @@ public:
     [[nodiscard]] Form4& form4();
     [[nodiscard]] std::int16_t sekunden() const { return m_zyklus.sekunden(); }
     [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
+    [[nodiscard]] Verlaufsschreiber& verlauf() { return m_verlauf; }
 
 public Q_SLOTS:
     /// The one-second cycle: runs it and shows what it found.
@@ -69,6 +72,8 @@ public Q_SLOTS:
     void Command21_Click();
     void Command22_Click();
     void Picture1_Click();
+    /// Opens the value history window.
+    void Verlauf_Click();
 
 protected:
     bool event(QEvent* e) override;
@@ -84,6 +89,7 @@ private:
 
     Kontext& k;
     Zyklus m_zyklus;
+    Verlaufsschreiber m_verlauf;
 
     VbTimer* Timer1 = nullptr;
     Aktivierung* m_aktivierung = nullptr;
@@ -93,10 +99,12 @@ private:
     QPointer<Form6> m_form6;
     QPointer<Form7> m_form7;
     QPointer<frmAbout> m_about;
+    QPointer<QWidget> m_verlaufsfenster;
 
     VbKnopf *Command1{}, *Command2{}, *Command3{}, *Command4{}, *Command5{}, *Command6{}, *Command7{}, *Command8{},
         *Command9{}, *Command10{}, *Command11{}, *Command12{}, *Command13{}, *Command14{}, *Command15{},
         *Command16{}, *Command17{}, *Command18{}, *Command19{}, *Command20{}, *Command21{}, *Command22{};
+    VbKnopf* KnopfVerlauf = nullptr;
     QLineEdit *Text1{}, *Text2{}, *Text3{}, *Text4{}, *Text5{}, *Text6{}, *Text7{}, *Text8{}, *Text9{}, *Text12{},
         *Text13{}, *Text14{}, *Text15{}, *Text16{};
     QLabel *Label2{}, *Label12{}, *Label14{}, *Label18{};

@@ -1,0 +1,100 @@
+#include "common/anhaengen.h"
+
+#include <QFile>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace warmex {
+
+namespace {
+
+QByteArray ganzeZeile(qint64 groesse, char letztesZeichen, const QByteArray& zeile, const QByteArray& kopf)
+{
+    QByteArray bytes;
+    if (groesse == 0)
+        bytes = kopf;
+    else if (letztesZeichen != '\n')
+        bytes = "\n";
+    bytes += zeile;
+    return bytes;
+}
+
+}  // namespace
+
+Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const QByteArray& kopf)
+{
+    if (pfad.isEmpty())
+        return Dateiergebnis::Fehler;
+#ifdef Q_OS_UNIX
+    // O_NOFOLLOW refuses a link in the last place of the path; O_NONBLOCK keeps a pipe put there
+    // from holding the open, and fstat then refuses everything that is not a plain file.
+    const int fd = ::open(QFile::encodeName(pfad).constData(),
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return Dateiergebnis::Verknuepfung;
+        if (errno == ENOENT)
+            return Dateiergebnis::Fehlt;
+        return errno == ENXIO || errno == EISDIR ? Dateiergebnis::KeineDatei : Dateiergebnis::Fehler;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Dateiergebnis::KeineDatei;
+    }
+    const off_t groesse = st.st_size;
+    char letztes = '\n';
+    if (groesse > 0 && ::pread(fd, &letztes, 1, groesse - 1) != 1) {
+        ::close(fd);
+        return Dateiergebnis::Fehler;
+    }
+    const QByteArray bytes = ganzeZeile(groesse, letztes, zeile, kopf);
+    qsizetype geschrieben = 0;
+    while (geschrieben < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + geschrieben, size_t(bytes.size() - geschrieben));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        geschrieben += n;
+    }
+    if (geschrieben != bytes.size()) {
+        // The part that made it would be a cut line; take it back if the disk lets us.
+        (void)::ftruncate(fd, groesse);
+        ::close(fd);
+        return Dateiergebnis::Fehler;
+    }
+    return ::close(fd) == 0 ? Dateiergebnis::Ok : Dateiergebnis::Fehler;
+#else
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(fs::path(pfad.toStdWString()), ec);
+    if (status.type() == fs::file_type::symlink)
+        return Dateiergebnis::Verknuepfung;
+    if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular)
+        return Dateiergebnis::KeineDatei;
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
+        return Dateiergebnis::Fehler;
+    const qint64 groesse = datei.size();
+    char letztes = '\n';
+    if (groesse > 0 && (!datei.seek(groesse - 1) || datei.read(&letztes, 1) != 1))
+        return Dateiergebnis::Fehler;
+    const QByteArray bytes = ganzeZeile(groesse, letztes, zeile, kopf);
+    if (datei.write(bytes) != bytes.size()) {
+        (void)datei.resize(groesse);
+        return Dateiergebnis::Fehler;
+    }
+    datei.close();
+    return datei.error() == QFileDevice::NoError ? Dateiergebnis::Ok : Dateiergebnis::Fehler;
+#endif
+}
+
+}  // namespace warmex

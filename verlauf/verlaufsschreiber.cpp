@@ -1,0 +1,77 @@
+#include "verlauf/verlaufsschreiber.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "common/anhaengen.h"
+#include "common/uhr.h"
+
+namespace warmex {
+
+QString verlaufsdatei(const QString& ordner, QDate tag)
+{
+    return QDir(ordner).filePath(tag.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv"));
+}
+
+QByteArray verlaufsKopf()
+{
+    QByteArray kopf = "PC-Zeit;Datum;Zeit";
+    for (int i = 1; i <= 16; ++i)
+        kopf += ";V" + QByteArray::number(i).rightJustified(3, '0');
+    return kopf + "\r\n";
+}
+
+namespace {
+
+void haengeFeldAn(QByteArray& zeile, const QString& feld)
+{
+    zeile += ';';
+    const qsizetype ab = zeile.size();
+    zeile += feld.toUtf8();
+    for (qsizetype i = ab; i < zeile.size(); ++i) {
+        if (static_cast<unsigned char>(zeile[i]) < 0x20)
+            zeile[i] = ' ';
+    }
+}
+
+}  // namespace
+
+QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const QString& reglerZeit,
+                         const WerteTabelle& VWert)
+{
+    QByteArray zeile = pc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1();
+    zeile.reserve(128);
+    haengeFeldAn(zeile, reglerDatum);
+    haengeFeldAn(zeile, reglerZeit);
+    for (int i = 1; i <= 16; ++i)
+        haengeFeldAn(zeile, VWert[i]);
+    return zeile + "\r\n";
+}
+
+Verlaufsschreiber::Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, QObject* parent)
+    : QObject(parent), m_VWert(VWert), m_uhr(uhr), m_ordner(std::move(ordner))
+{}
+
+void Verlaufsschreiber::nimm(const QString& reglerDatum, const QString& reglerZeit)
+{
+    const QDateTime jetzt = m_uhr.jetzt();
+    const QByteArray zeile = verlaufsZeile(jetzt, reglerDatum, reglerZeit, m_VWert);
+    const QString pfad = verlaufsdatei(m_ordner, jetzt.date());
+    Dateiergebnis ergebnis = haengeZeileAn(pfad, zeile, verlaufsKopf());
+    if (ergebnis == Dateiergebnis::Fehlt && QDir().mkdir(m_ordner))
+        ergebnis = haengeZeileAn(pfad, zeile, verlaufsKopf());
+    if (ergebnis == Dateiergebnis::Ok) {
+        m_fehlschlaege = 0;
+        Q_EMIT zeileGeschrieben(jetzt.date(), zeile);
+        return;
+    }
+    if (m_fehlschlaege++ == 0) {
+        const char* grund = ergebnis == Dateiergebnis::Verknuepfung ? "ist ein symbolischer Link"
+                            : ergebnis == Dateiergebnis::KeineDatei ? "ist keine Datei"
+                                                                    : "nicht beschreibbar (Platte voll?)";
+        std::fprintf(stderr, "warmex: Verlauf %s %s, Zeilen gehen verloren\n",
+                     QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:").constData(), grund);
+    }
+}
+
+}  // namespace warmex

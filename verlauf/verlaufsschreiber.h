@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include "kern/werte.h"
+
+namespace warmex {
+
+class Uhr;
+
+/// The file of one day of the value history under `ordner`: "JJJJ-MM-TT.csv".
+[[nodiscard]] QString verlaufsdatei(const QString& ordner, QDate tag);
+
+/// The first line of every history file.
+[[nodiscard]] QByteArray verlaufsKopf();
+
+/// One row of the history: the PC time, the controller's date and time and V001 to V016, separated
+/// by ";", in UTF-8, ended by CR LF. A control character in a value becomes a blank, so that a row
+/// stays one line.
+[[nodiscard]] QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const QString& reglerZeit,
+                                       const WerteTabelle& VWert);
+
+/// Records the value history: one row per new V answer, appended to the day's file (by the PC
+/// date) in Verlauf/ under the data root, which it creates. A listener of the cycle; a failed
+/// write is reported once on standard error until a row gets through again, and never stops
+/// the cycle.
+class Verlaufsschreiber final : public QObject {
+    Q_OBJECT
+
+public:
+    Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, QObject* parent = nullptr);
+
+    [[nodiscard]] const QString& ordner() const { return m_ordner; }
+    /// Rows that could not be written since the last one that was.
+    [[nodiscard]] int fehlschlaege() const { return m_fehlschlaege; }
+
+public Q_SLOTS:
+    /// A new V answer stands in VWert; connected to Zyklus::neueVAntwort.
+    void nimm(const QString& reglerDatum, const QString& reglerZeit);
+
+Q_SIGNALS:
+    /// A row was appended to the file of day `tag`.
+    void zeileGeschrieben(QDate tag, const QByteArray& zeile);
+
+private:
+    const WerteTabelle& m_VWert;
+    const Uhr& m_uhr;
+    QString m_ordner;
+    int m_fehlschlaege = 0;
+};
+
+}  // namespace warmex
