@@ -1,9 +1,12 @@
 #include "kern/zyklus.h"
 
+#include <algorithm>
+
 #include "kern/empfangspuffer.h"
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
+#include "kern/schnittstelle.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "kern/zyklusscan.h"
@@ -12,7 +15,10 @@ namespace warmex {
 
 Zyklus::Zyklus(Kontext& kontext, QObject* parent)
     : QObject(parent), k(kontext), m_archiv(kontext.umgebung.archivOrdner())
-{}
+{
+    if (!k.umgebung.anfragezeiten.leer())
+        m_zeitplan.emplace(k.umgebung.anfragezeiten, k.umgebung.uhr->jetzt());
+}
 
 ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
 {
@@ -50,8 +56,24 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     if (z.PWert[0].isEmpty()) {
         z.PWert[0] = QStringLiteral("Anlauf IO");
         SendeAnfrage(k, u"P");
+        Q_EMIT anfrageGesendet(QStringLiteral("P"), Anlass::Anlauf);
+    } else if (m_zeitplan) {
+        fragePlanmaessig(e.jetzt);
     }
     return e;
+}
+
+void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
+{
+    const Zustand& z = k.zustand;
+    // The simulated controller always answers; the serial line only while it is open.
+    const bool bereit = z.SimModus == 1 || (z.SimModus == 0 && k.com.istOffen());
+    const bool anlaufBeantwortet
+        = std::any_of(z.PWert.begin() + 1, z.PWert.end(), [](const QString& w) { return !w.isEmpty(); });
+    if (const auto a = m_zeitplan->naechste(jetzt, bereit, anlaufBeantwortet)) {
+        SendeAnfrage(k, a->zeichen);
+        Q_EMIT anfrageGesendet(a->zeichen, a->anlass);
+    }
 }
 
 void Zyklus::MakeArchiv(const QString& datei)

@@ -8,6 +8,7 @@
 
 #include "kern/antworthalter.h"
 #include "kern/archivscan.h"
+#include "kern/zeitplan.h"
 
 namespace warmex {
 
@@ -26,8 +27,9 @@ struct ZyklusErgebnis {
 
 /// The one-second cycle without its window: seconds and the minute step, the receive indicator,
 /// the value and archive scans with the daily files, the controller's date and time, emptying the
-/// hidden receive buffer (keeping an answer that is still arriving) and the start-up request.
-/// The values themselves land in the shared tables; the window shows them from there.
+/// hidden receive buffer (keeping an answer that is still arriving), the start-up request and the
+/// requests by time. The values themselves land in the shared tables; the window shows them from
+/// there.
 class Zyklus final : public QObject {
     Q_OBJECT
 
@@ -47,12 +49,18 @@ public:
 Q_SIGNALS:
     /// A daily archive file was written (its name without folder).
     void tagesdateiGeschrieben(const QString& datei);
+    /// The cycle issued a request by itself: the start-up "P" or one of the requests by time.
+    void anfrageGesendet(const QString& zeichen, Anlass anlass);
 
 private:
+    /// Issues the request by time that is due, if any.
+    void fragePlanmaessig(const QDateTime& jetzt);
+
     Kontext& k;
     Tagesarchiv m_archiv;
     std::int16_t m_Sekunden = 0;
     AntwortHalter m_antwort;
+    std::optional<Zeitplan> m_zeitplan;
 };
 
 }  // namespace warmex
