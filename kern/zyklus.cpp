@@ -1,5 +1,8 @@
 #include "kern/zyklus.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 #include "kern/empfangspuffer.h"
@@ -76,10 +79,24 @@ void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
     }
 }
 
+bool Zyklus::haeltSchon(const QString& datei) const
+{
+    // Nothing written is no failure when the file already holds these lines. Only a regular
+    // file is read: opening a pipe of that name would stop the cycle.
+    const QString pfad = QDir(m_archiv.ordner()).filePath(datei + QStringLiteral(".csv"));
+    if (!QFileInfo(pfad).isFile())
+        return false;
+    QFile f(pfad);
+    const QByteArray bytes = archivInhalt(k.zustand.AZeile);
+    return f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
+}
+
 void Zyklus::MakeArchiv(const QString& datei)
 {
     if (m_archiv.schreibe(datei, k.zustand.AZeile))
         Q_EMIT tagesdateiGeschrieben(datei);
+    else if (istSichererArchivname(datei) && !haeltSchon(datei))
+        Q_EMIT tagesdateiAbgelehnt(datei);
 }
 
 }  // namespace warmex

@@ -49,12 +49,16 @@ public:
 Q_SIGNALS:
     /// A daily archive file was written (its name without folder).
     void tagesdateiGeschrieben(const QString& datei);
+    /// A daily archive file with a safe name could not be written (the folder missing or not
+    /// writable, the disk full): it does not hold its answer's lines.
+    void tagesdateiAbgelehnt(const QString& datei);
     /// The cycle issued a request by itself: the start-up "P" or one of the requests by time.
     void anfrageGesendet(const QString& zeichen, Anlass anlass);
 
 private:
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
+    [[nodiscard]] bool haeltSchon(const QString& datei) const;
 
     Kontext& k;
     Tagesarchiv m_archiv;
