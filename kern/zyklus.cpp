@@ -43,9 +43,29 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
 
     if (!fensterSichtbar)
         m_antwort.vorDemScan(k.puffer);
+    // The file of an archive answer that may still be arriving waits for the cycle that finds it
+    // complete: a file with only its first lines would be what is left if the program ended now.
+    // A file held back is written when its answer is scanned again, or, when it is not, as it
+    // was: its answer has gone from the buffer, whole.
+    const bool letzteKommtNoch = !fensterSichtbar && m_antwort.ankommend(k.puffer) == u'A';
+    auto vorher = std::exchange(m_zurueck, std::nullopt);
+    int dateien = 0;
     const QStringView puffer = k.puffer.text();
-    const qsizetype v001
-        = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
+    const qsizetype v001 = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
+        if (vorher && vorher->first == datei)
+            vorher.reset();
+        if (m_zurueck) {
+            schreibeTagesdatei(m_zurueck->first, m_zurueck->second);
+            m_zurueck.reset();
+        }
+        // The scan's last pass need not be the buffer's last answer.
+        if (letzteKommtNoch && ++dateien < ArchivDurchgaenge::MaxDurchgaenge)
+            m_zurueck.emplace(datei, z.AZeile);
+        else
+            MakeArchiv(datei);
+    });
+    if (vorher)
+        schreibeTagesdatei(vorher->first, vorher->second);
     if (v001 >= 18) {
         e.reglerDatum = puffer.mid(v001 - 18, 8).toString();
         e.reglerZeit = puffer.mid(v001 - 9, 8).toString();
@@ -79,7 +99,7 @@ void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
     }
 }
 
-bool Zyklus::haeltSchon(const QString& datei) const
+bool Zyklus::haeltSchon(const QString& datei, const ArchivZeilen& zeilen) const
 {
     // Nothing written is no failure when the file already holds these lines. Only a regular
     // file is read: opening a pipe of that name would stop the cycle.
@@ -87,15 +107,20 @@ bool Zyklus::haeltSchon(const QString& datei) const
     if (!QFileInfo(pfad).isFile())
         return false;
     QFile f(pfad);
-    const QByteArray bytes = archivInhalt(k.zustand.AZeile);
+    const QByteArray bytes = archivInhalt(zeilen);
     return f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
 }
 
 void Zyklus::MakeArchiv(const QString& datei)
 {
-    if (m_archiv.schreibe(datei, k.zustand.AZeile))
+    schreibeTagesdatei(datei, k.zustand.AZeile);
+}
+
+void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen)
+{
+    if (m_archiv.schreibe(datei, zeilen))
         Q_EMIT tagesdateiGeschrieben(datei);
-    else if (istSichererArchivname(datei) && !haeltSchon(datei))
+    else if (istSichererArchivname(datei) && !haeltSchon(datei, zeilen))
         Q_EMIT tagesdateiAbgelehnt(datei);
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "kern/antworthalter.h"
 #include "kern/archivscan.h"
@@ -58,13 +59,16 @@ Q_SIGNALS:
 private:
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
-    [[nodiscard]] bool haeltSchon(const QString& datei) const;
+    void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);
+    [[nodiscard]] bool haeltSchon(const QString& datei, const ArchivZeilen& zeilen) const;
 
     Kontext& k;
     Tagesarchiv m_archiv;
     std::int16_t m_Sekunden = 0;
     AntwortHalter m_antwort;
     std::optional<Zeitplan> m_zeitplan;
+    /// The daily file of an archive answer that was still arriving, with its lines so far.
+    std::optional<std::pair<QString, ArchivZeilen>> m_zurueck;
 };
 
 }  // namespace warmex

@@ -217,3 +217,40 @@ TEST(OhneFenster, ArchivzeitMitGestellterUhr)
     dienst.beende(u"the test"_s);
     EXPECT_FALSE(t.programm->com().istOffen());
 }
+
+// Killed without warning again and again while daily files are being written, at the line's real
+// pace: every daily file left behind is one whole answer as the emulator sent it, never a part
+// of one and never empty.
+TEST(OhneFenster, SigkillLaesstNurGanzeTagesdateien)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    // A simulated day of six seconds, so that each start finds a new day to fetch.
+    ASSERT_TRUE(
+        regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"5"_s, u"--start"_s, u"2026-02-01T00:00:30"_s,
+                      u"--day-minutes"_s, u"0.1"_s, u"--baud-pace"_s, u"--push"_s, u"3"_s}));
+    for (int runde = 0; runde < 8; ++runde) {
+        OhneFensterProzess warmex;
+        ASSERT_TRUE(warmex.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path()}));
+        ASSERT_TRUE(warmex.warteAufZeile(u" written"_s)) << runde << warmex.zeilen().join(u'\n').toStdString();
+        // Killed right on the first file, or a little later, in the middle of the next cycles.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < runde * 90)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ::kill(pid_t(warmex.p.processId()), SIGKILL);
+        ASSERT_TRUE(warmex.p.waitForFinished(5000));
+
+        const auto antworten = archivAntworten(regler.protokoll(50));
+        const QStringList dateien = QDir(a.wurzel.filePath(u"Archiv"_s)).entryList({u"A*.csv"_s}, QDir::Files);
+        ASSERT_FALSE(dateien.isEmpty());
+        for (const QString& name : dateien) {
+            const QByteArray inhalt = leseBytes(a.archiv(name));
+            EXPECT_EQ(inhalt.count("\r\n"), 17) << runde << ' ' << name.toStdString();
+            ASSERT_TRUE(antworten.count(name)) << name.toStdString();
+            EXPECT_TRUE(antworten.at(name).count(inhalt))
+                << runde << ' ' << name.toStdString() << " is no answer the emulator sent:\n"
+                << inhalt.toStdString();
+        }
+    }
+}
