@@ -1,15 +1,18 @@
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
-#include <QStandardPaths>
 #include <QStyleFactory>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
+#include "app/befehlszeile.h"
+#include "app/datenordner.h"
+#include "app/dienst.h"
 #include "app/programm.h"
 #include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
+#include "app/widgets/ordnerhinweis.h"
 #include "kern/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
 
@@ -32,63 +35,62 @@ bool nurAuskunft(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // Without a window the program runs on the core application alone: no display, no platform
+    // plug-in.
+    const bool ohneFenster = hatOhneFenster(argc, argv);
     // The help and version texts are printed before any window opens, so they must not need a
     // display: without one the default platform would abort the program first.
-    if (nurAuskunft(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!ohneFenster && nurAuskunft(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("warmex"));
+    std::unique_ptr<QCoreApplication> app;
+    if (ohneFenster)
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("warmex"));
     // No display name: the platform would append it to every window caption ("Warmex V250611 — Warmex").
-    QApplication::setApplicationVersion(QString::fromLatin1(ProgrammVersion));
-    // One style everywhere, so that graphical buttons show their back colour on every desktop.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    // Also the icon of message boxes and of any window that does not set its own.
-    QApplication::setWindowIcon(warmexIcon());
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgrammVersion));
+    if (!ohneFenster) {
+        // One style everywhere, so that graphical buttons show their back colour on every desktop.
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // Also the icon of message boxes and of any window that does not set its own.
+        QApplication::setWindowIcon(warmexIcon());
+    }
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption simulation(QStringLiteral("simulation"),
-                                        QStringLiteral("Start with the simulated controller; the serial port stays closed."));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Serial device that stands for COM1."),
-                                  QStringLiteral("DEVICE"));
-    const QCommandLineOption datenOrdner(QStringLiteral("data-dir"),
-                                         QStringLiteral("Folder holding Archiv/ and Jahr/."), QStringLiteral("DIR"));
-    const QCommandLineOption jahresArchiv(QStringLiteral("year-archive"),
-                                          QStringLiteral("Show the year archive buttons of the main window."));
-    const QCommandLineOption steuerung(
-        QStringLiteral("control"),
-        QStringLiteral("Read commands from standard input, one per line: P, V or A sends that request; status prints "
-                       "the main window's texts as JSON."));
-    parser.addOptions({simulation, port, datenOrdner, jahresArchiv, steuerung});
-    parser.process(app);
+    Befehlszeile befehlszeile;
+    befehlszeile.parser.process(*app);
+    const Startwerte s = werteAus(befehlszeile, benutzerEinstellungsdatei(), QDir::currentPath());
+    for (const QString& m : s.meldungen)
+        meldeZeile(m);
+    if (!s.fehler.isEmpty() || (ohneFenster && s.steuerung)) {
+        meldeZeile(s.fehler.isEmpty() ? QStringLiteral("--control needs the window; it does not go with --headless")
+                                      : s.fehler);
+        return 2;
+    }
 
     Umgebung u;
-    u.simulation = parser.isSet(simulation);
-    u.jahresArchiv = parser.isSet(jahresArchiv);
-    // QSerialPort takes a name without a slash as a device under /dev; a relative path given
-    // on the command line means a file from here, such as the emulator's link.
-    QString geraet = parser.value(port);
-    if (geraet.contains(u'/') && QDir::isRelativePath(geraet))
-        geraet = QDir::current().absoluteFilePath(geraet);
-    u.setzePortGeraete(geraet);
-#ifdef Q_OS_WIN
-    const QString standardOrdner = QStringLiteral("F:\\Warmex");
-#else
-    const QString standardOrdner = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-#endif
-    u.datenWurzel = parser.isSet(datenOrdner) ? parser.value(datenOrdner) : standardOrdner;
-    setzeStandardMeldungen(u);
-    if (!QDir(u.archivOrdner()).exists())
-        std::fprintf(stderr, "warmex: archive folder %s does not exist; no daily files will be written\n",
-                     QDir::toNativeSeparators(u.archivOrdner()).toLocal8Bit().constData());
+    u.simulation = s.simulation;
+    u.jahresArchiv = s.einstellungen.jahresArchiv.value_or(false);
+    u.anfragezeiten = s.anfragezeiten();
+    u.setzePortGeraete(s.einstellungen.port.value_or(QString()));
+    const Datenordner ordner = waehleDatenordner(s.einstellungen.datenOrdner, standardDatenordner());
+    u.datenWurzel = ordner.wurzel;
+    if (ohneFenster) {
+        Programm programm(std::move(u));
+        return laufeOhneFenster(programm);
+    }
 
+    setzeStandardMeldungen(u);
+    if (!ordner.fehlendesArchiv.isEmpty())
+        meldeZeile(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
+                       .arg(QDir::toNativeSeparators(ordner.fehlendesArchiv)));
     Programm programm(std::move(u));
     Form1 form1(programm.kontext());
     form1.show();
+    if (!ordner.fehlendesArchiv.isEmpty())
+        zeigeOrdnerHinweis(form1, ordner);
     std::unique_ptr<Fernsteuerung> fern;
-    if (parser.isSet(steuerung))
+    if (s.steuerung)
         fern = std::make_unique<Fernsteuerung>(programm.kontext(), form1);
-    return app.exec();
+    return QCoreApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "kern/antworthalter.h"
 
+#include <optional>
+
 #include "kern/empfangspuffer.h"
 #include "kern/werte.h"
 
@@ -35,17 +37,24 @@ qsizetype zweiterAntwortAnfang(QStringView puffer)
     return zweiter;
 }
 
+/// The key that opens the last answer in the buffer.
+std::optional<Schluesselfund> letzterAntwortSchluessel(QStringView puffer)
+{
+    std::optional<Schluesselfund> letzter;
+    fuerJedenSchluessel(puffer, u"PVA", [&](const Schluesselfund& s) {
+        if (istAntwortanfang(s))
+            letzter = s;
+        return true;
+    });
+    return letzter;
+}
+
 }  // namespace
 
 qsizetype letzterAntwortAnfang(QStringView puffer)
 {
-    qsizetype letzter = -1;
-    fuerJedenSchluessel(puffer, u"PVA", [&](const Schluesselfund& s) {
-        if (istAntwortanfang(s))
-            letzter = s.pos;
-        return true;
-    });
-    return letzter < 0 ? -1 : zeilenanfang(letzter);
+    const auto letzter = letzterAntwortSchluessel(puffer);
+    return letzter ? zeilenanfang(letzter->pos) : -1;
 }
 
 bool AntwortHalter::unveraendert(const EmpfangsPuffer& puffer) const
@@ -74,14 +83,9 @@ void AntwortHalter::leere(EmpfangsPuffer& puffer)
 {
     const QString& text = puffer.text();
     const qsizetype anfang = letzterAntwortAnfang(text);
-    // Only text from the line can still be arriving; a text that replaced the buffer as a whole
-    // (the simulated controller) is complete.
-    const bool gewachsen = puffer.eingefuegt() > m_eingefuegt;
     // The kept answer stands at the start unless a newer one has followed it.
     const bool dieselbe = m_zyklen > 0 && anfang == 0 && unveraendert(puffer);
-    const bool bleibt = anfang >= 0 && text.size() - anfang <= HoechstensZeichen
-                        && (dieselbe ? m_zyklen < HoechstensZyklen : gewachsen);
-    if (bleibt) {
+    if (bleibt(puffer, anfang)) {
         m_zyklen = dieselbe ? m_zyklen + 1 : 1;
         behalte(puffer, anfang);
     } else {
@@ -91,6 +95,25 @@ void AntwortHalter::leere(EmpfangsPuffer& puffer)
         m_laenge = 0;
     }
     m_eingefuegt = puffer.eingefuegt();
+}
+
+bool AntwortHalter::bleibt(const EmpfangsPuffer& puffer, qsizetype anfang) const
+{
+    // Only text from the line can still be arriving; a text that replaced the buffer as a whole
+    // (the simulated controller) is complete.
+    const bool gewachsen = puffer.eingefuegt() > m_eingefuegt;
+    // The kept answer stands at the start unless a newer one has followed it.
+    const bool dieselbe = m_zyklen > 0 && anfang == 0 && unveraendert(puffer);
+    return anfang >= 0 && puffer.text().size() - anfang <= HoechstensZeichen
+           && (dieselbe ? m_zyklen < HoechstensZyklen : gewachsen);
+}
+
+char16_t AntwortHalter::ankommend(const EmpfangsPuffer& puffer) const
+{
+    if (puffer.eingefuegt() == m_eingefuegt)
+        return 0;
+    const auto letzter = letzterAntwortSchluessel(puffer.text());
+    return letzter && bleibt(puffer, zeilenanfang(letzter->pos)) ? letzter->familie : 0;
 }
 
 void AntwortHalter::behalte(EmpfangsPuffer& puffer, qsizetype ab)

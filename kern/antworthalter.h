@@ -30,6 +30,10 @@ public:
     void vorDemScan(EmpfangsPuffer& puffer);
     /// Instead of emptying the buffer: keeps the last answer when it may still be arriving.
     void leere(EmpfangsPuffer& puffer);
+    /// The family ('A', 'P' or 'V') of the last answer when it may still be arriving: text came
+    /// since the last emptying, and the answer will be kept and scanned whole again in the next
+    /// cycle. 0 otherwise.
+    [[nodiscard]] char16_t ankommend(const EmpfangsPuffer& puffer) const;
     /// The buffer is not ours to empty (the receive buffer window is shown).
     void vergiss() { m_zyklen = 0; }
 
@@ -38,6 +42,8 @@ public:
 
 private:
     void behalte(EmpfangsPuffer& puffer, qsizetype ab);
+    /// Whether the answer from `anfang` stays in the buffer at its emptying.
+    [[nodiscard]] bool bleibt(const EmpfangsPuffer& puffer, qsizetype anfang) const;
     [[nodiscard]] bool unveraendert(const EmpfangsPuffer& puffer) const;
 
     int m_zyklen = 0;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/uhr.h"
+#include "kern/zeitplan.h"
 
 namespace warmex {
 
@@ -20,6 +21,8 @@ struct Umgebung {
     bool simulation = false;
     /// Show the year archive buttons of the main window.
     bool jahresArchiv = false;
+    /// Requests the cycle makes by itself at set times; none unless given.
+    Anfragezeiten anfragezeiten;
     /// False in tests: the timers keep their enabled state but never fire; tests call the tick
     /// slots themselves.
     bool zeitgeberLaufen = true;

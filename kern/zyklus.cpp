@@ -1,9 +1,14 @@
 #include "kern/zyklus.h"
 
+#include <QDir>
+#include <algorithm>
+
+#include "common/dateien.h"
 #include "kern/empfangspuffer.h"
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
+#include "kern/schnittstelle.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "kern/zyklusscan.h"
@@ -12,7 +17,10 @@ namespace warmex {
 
 Zyklus::Zyklus(Kontext& kontext, QObject* parent)
     : QObject(parent), k(kontext), m_archiv(kontext.umgebung.archivOrdner())
-{}
+{
+    if (!k.umgebung.anfragezeiten.leer())
+        m_zeitplan.emplace(k.umgebung.anfragezeiten, k.umgebung.uhr->jetzt());
+}
 
 ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
 {
@@ -34,9 +42,29 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
 
     if (!fensterSichtbar)
         m_antwort.vorDemScan(k.puffer);
+    // The file of an archive answer that may still be arriving waits for the cycle that finds it
+    // complete: a file with only its first lines would be what is left if the program ended now.
+    // A file held back is written when its answer is scanned again, or, when it is not, as it
+    // was: its answer has gone from the buffer, whole.
+    const bool letzteKommtNoch = !fensterSichtbar && m_antwort.ankommend(k.puffer) == u'A';
+    auto vorher = std::exchange(m_zurueck, std::nullopt);
+    int dateien = 0;
     const QStringView puffer = k.puffer.text();
-    const qsizetype v001
-        = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [this](const QString& datei) { MakeArchiv(datei); });
+    const qsizetype v001 = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
+        if (vorher && vorher->first == datei)
+            vorher.reset();
+        if (m_zurueck) {
+            schreibeTagesdatei(m_zurueck->first, m_zurueck->second);
+            m_zurueck.reset();
+        }
+        // The scan's last pass need not be the buffer's last answer.
+        if (letzteKommtNoch && ++dateien < ArchivDurchgaenge::MaxDurchgaenge)
+            m_zurueck.emplace(datei, z.AZeile);
+        else
+            MakeArchiv(datei);
+    });
+    if (vorher)
+        schreibeTagesdatei(vorher->first, vorher->second);
     if (v001 >= 18) {
         e.reglerDatum = puffer.mid(v001 - 18, 8).toString();
         e.reglerZeit = puffer.mid(v001 - 9, 8).toString();
@@ -51,6 +79,9 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     if (z.PWert[0].isEmpty()) {
         z.PWert[0] = QStringLiteral("Anlauf IO");
         SendeAnfrage(k, u"P");
+        Q_EMIT anfrageGesendet(QStringLiteral("P"), Anlass::Anlauf);
+    } else if (m_zeitplan) {
+        fragePlanmaessig(e.jetzt);
     }
     return e;
 }
@@ -69,10 +100,41 @@ void Zyklus::meldeVAntwort(QStringView puffer, qsizetype v001, const QString& da
     Q_EMIT neueVAntwort(datum, zeit);
 }
 
+void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
+{
+    const Zustand& z = k.zustand;
+    // The simulated controller always answers; the serial line only while it is open.
+    const bool bereit = z.SimModus == 1 || (z.SimModus == 0 && k.com.istOffen());
+    const bool anlaufBeantwortet
+        = std::any_of(z.PWert.begin() + 1, z.PWert.end(), [](const QString& w) { return !w.isEmpty(); });
+    if (const auto a = m_zeitplan->naechste(jetzt, bereit, anlaufBeantwortet)) {
+        SendeAnfrage(k, a->zeichen);
+        Q_EMIT anfrageGesendet(a->zeichen, a->anlass);
+    }
+}
+
+bool Zyklus::haeltSchon(const QString& datei, const ArchivZeilen& zeilen) const
+{
+    // Nothing written is no failure when the file already holds these lines.
+    const QByteArray bytes = archivInhalt(zeilen);
+    QByteArray alt;
+    return leseDatei(QDir(m_archiv.ordner()).filePath(datei + QStringLiteral(".csv")), bytes.size(),
+                     Uebergroesse::Ablehnen, alt)
+               == Dateiergebnis::Ok
+           && alt == bytes;
+}
+
 void Zyklus::MakeArchiv(const QString& datei)
 {
-    if (m_archiv.schreibe(datei, k.zustand.AZeile))
+    schreibeTagesdatei(datei, k.zustand.AZeile);
+}
+
+void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen)
+{
+    if (m_archiv.schreibe(datei, zeilen))
         Q_EMIT tagesdateiGeschrieben(datei);
+    else if (istSichererArchivname(datei) && !haeltSchon(datei, zeilen))
+        Q_EMIT tagesdateiAbgelehnt(datei);
 }
 
 }  // namespace warmex

@@ -5,9 +5,12 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "kern/antworthalter.h"
 #include "kern/archivdatei.h"
+#include "kern/archivscan.h"
+#include "kern/zeitplan.h"
 
 namespace warmex {
 
@@ -26,8 +29,9 @@ struct ZyklusErgebnis {
 
 /// The one-second cycle without its window: seconds and the minute step, the receive indicator,
 /// the value and archive scans with the daily files, the controller's date and time, emptying the
-/// hidden receive buffer (keeping an answer that is still arriving) and the start-up request.
-/// The values themselves land in the shared tables; the window shows them from there.
+/// hidden receive buffer (keeping an answer that is still arriving), the start-up request and the
+/// requests by time. The values themselves land in the shared tables; the window shows them from
+/// there.
 class Zyklus final : public QObject {
     Q_OBJECT
 
@@ -50,15 +54,27 @@ Q_SIGNALS:
     /// A V answer with a controller stamp not seen before has been scanned into VWert, complete
     /// up to V016. An answer that stays in the buffer is reported once.
     void neueVAntwort(const QString& reglerDatum, const QString& reglerZeit);
+    /// A daily archive file with a safe name could not be written (the folder missing or not
+    /// writable, the disk full): it does not hold its answer's lines.
+    void tagesdateiAbgelehnt(const QString& datei);
+    /// The cycle issued a request by itself: the start-up "P" or one of the requests by time.
+    void anfrageGesendet(const QString& zeichen, Anlass anlass);
 
 private:
     void meldeVAntwort(QStringView puffer, qsizetype v001, const QString& datum, const QString& zeit);
+    /// Issues the request by time that is due, if any.
+    void fragePlanmaessig(const QDateTime& jetzt);
+    void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);
+    [[nodiscard]] bool haeltSchon(const QString& datei, const ArchivZeilen& zeilen) const;
 
     Kontext& k;
     Tagesarchiv m_archiv;
     std::int16_t m_Sekunden = 0;
     AntwortHalter m_antwort;
     QString m_letzteVAntwort;  // date and time of the last V answer reported
+    std::optional<Zeitplan> m_zeitplan;
+    /// The daily file of an archive answer that was still arriving, with its lines so far.
+    std::optional<std::pair<QString, ArchivZeilen>> m_zurueck;
 };
 
 }  // namespace warmex

@@ -1,11 +1,13 @@
 #include "link/fsscom.h"
 
+#include <QFileInfo>
 #include <cstdio>
 
 #include "kern/empfangspuffer.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "common/ansi.h"
+#include "link/alleinzugriff.h"
 #include "link/empfangslog.h"
 
 namespace warmex {
@@ -41,8 +43,20 @@ bool fSSCom::oeffne()
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     m_port.clearError();
-    if (!m_port.open(QIODevice::ReadWrite))
+    m_belegt = false;
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        // The port's own lock file refuses a device that a program holds under the same name;
+        // with the right to write to the device, that is what a permission error means.
+        m_belegt = m_port.error() == QSerialPort::PermissionError && QFileInfo(geraet()).isWritable();
         return false;
+    }
+    // Two programs on one line would each take the other's answers.
+    if (!nimmAlleinzugriff(m_port.handle())) {
+        schliesse();
+        m_port.clearError();
+        m_belegt = true;
+        return false;
+    }
     m_herkunft.geoeffnet(geraet(), m_port.handle());
     // Pseudo terminals and many adapters have no modem lines; that is fine for this line.
     (void)m_port.setDataTerminalReady(true);
@@ -55,12 +69,16 @@ void fSSCom::schliesse()
 {
     // Errors raised while closing belong to the caller, not to the lost-line handling.
     m_schliesst = true;
+    gibAlleinzugriffFrei(m_port.handle());
     m_port.close();
     m_schliesst = false;
 }
 
 QString fSSCom::meldung() const
 {
+    // The code QSerialPort gives a port already opened by another process.
+    if (m_belegt)
+        return QStringLiteral("Fehler (%1): ").arg(int(QSerialPort::PermissionError)) + belegtText(geraet());
     return QStringLiteral("Fehler (") + QString::number(static_cast<int>(m_port.error())) + QStringLiteral("): ") +
            m_port.errorString();
 }

@@ -23,6 +23,9 @@ class EmpfangsPuffer;
 /// without handshaking. DTR and RTS are raised after opening, as a terminal would; a 3-wire line
 /// does not carry them, so a device without modem lines (a pseudo terminal) is no error.
 ///
+/// The device is held for this program alone: a second program that opens it, another Warmex
+/// too, is refused with "Fehler (2): Device or resource busy: another program has ... open".
+///
 /// Failures while opening or closing are reported as "Fehler (" + the QSerialPort error code +
 /// "): " + the port's error text, which is the system's message (for a missing device
 /// "Fehler (1): No such file or directory"). The code is QSerialPort's because it exists on every
@@ -73,6 +76,7 @@ private:
     QTimer m_wiederholung;
     LeitungsHerkunft m_herkunft;
     bool m_verloren = false;
+    bool m_belegt = false;  // the last open failed: another program has the device
     bool m_schliesst = false;
 };
 

@@ -77,7 +77,7 @@ TEST(AntwortUeberZyklen, TagesdateiNurAusIhrerAntwort)
             SCOPED_TRACE(testing::Message() << "pause " << pause << " cut at " << schnitt);
             Lauf l;
             l.kommt(vortag);
-            l.zyklen();
+            l.zyklen(2);  // a file is written once a cycle finds nothing new behind its answer
             const QByteArray vortagDatei = l.datei("A110630.csv");
             ASSERT_EQ(vortagDatei.count("\r\n"), 20);
             l.zyklen(3);
@@ -85,12 +85,15 @@ TEST(AntwortUeberZyklen, TagesdateiNurAusIhrerAntwort)
             l.zyklen();
             for (int i = 0; i <= pause; ++i) {
                 const QByteArray teil = l.datei("A110631.csv");
+                if (i == 0) {
+                    ASSERT_EQ(teil, "") << "no file while its answer may still be arriving";
+                }
                 ASSERT_TRUE(golden().startsWith(teil)) << "only lines of its own answer: " << teil.toStdString();
                 if (i < pause)
                     l.zyklen();
             }
             l.kommt(QStringView(a).mid(schnitt));
-            l.zyklen();
+            l.zyklen(2);
             EXPECT_EQ(l.datei("A110631.csv"), golden());
             EXPECT_EQ(l.datei("A110630.csv"), vortagDatei);
         }
@@ -108,7 +111,7 @@ TEST(AntwortUeberZyklen, ZweiAntwortenUndEineVerloreneZeile)
     l.kommt(erste + zweite.left(mitte));
     l.zyklen(3);
     l.kommt(QStringView(zweite).mid(mitte));
-    l.zyklen();
+    l.zyklen(2);
     const QByteArray eins = l.datei("A240101.csv");
     const QByteArray zwei = l.datei("A240102.csv");
     EXPECT_EQ(eins.count("\r\n"), 17);
@@ -121,7 +124,7 @@ TEST(AntwortUeberZyklen, ZweiAntwortenUndEineVerloreneZeile)
     const qsizetype a008 = ohne.indexOf(u"A008") - 18;
     ohne.remove(a008, ohne.indexOf(u"\r\n", a008) + 2 - a008);
     l.kommt(ohne);
-    l.zyklen();
+    l.zyklen(2);
     QByteArray erwartet = golden();
     const qsizetype z = erwartet.indexOf("A008") - 18;
     erwartet.remove(z, erwartet.indexOf("\r\n", z) + 2 - z);

@@ -167,6 +167,35 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
     EXPECT_FALSE(t.k().com.istOffen());
 }
 
+// A second program on the same line, by its device or through a link to it, is refused with
+// a clear message and leaves the first one's line alone; once the first has closed it, the line
+// is free.
+TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
+{
+    TestProgramm erstes;
+    PseudoTerminal& pty = *erstes.leitung;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(SchnittstelleInit(erstes.z(), erstes.k().com), 1);
+    const QString link = erstes.wurzel.filePath(QStringLiteral("regler.tty"));
+    ASSERT_TRUE(QFile::link(pty.slave(), link));
+    for (const QString& geraet : {pty.slave(), link}) {
+        TestProgramm zweites(true, geraet);
+        Form1 form(zweites.k());
+        EXPECT_EQ(zweites.letzterFehler,
+                  QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open").arg(geraet));
+        EXPECT_EQ(zweites.exitStatus, 1);
+        EXPECT_FALSE(zweites.k().com.istOffen());
+    }
+    erstes.k().com.ComSende(u"V");
+    EXPECT_EQ(pty.lies(300), "V") << "the first program still has its line";
+    ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
+    EXPECT_TRUE(wartePuffer(erstes, Zeile));
+
+    SchnittstelleEnde(erstes.k().com);
+    TestProgramm danach(true, link);
+    EXPECT_EQ(SchnittstelleInit(danach.z(), danach.k().com), 1) << danach.letzterFehler.toStdString();
+}
+
 TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
 {
     {

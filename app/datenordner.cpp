@@ -1,0 +1,43 @@
+#include "app/datenordner.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace warmex {
+
+QString standardDatenordner()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("F:\\Warmex");
+#else
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#endif
+}
+
+bool standardWirdAngelegt()
+{
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+}
+
+Datenordner waehleDatenordner(const std::optional<QString>& genannt, const QString& standard)
+{
+    Datenordner d;
+    d.genannt = genannt.has_value();
+    d.wurzel = genannt.value_or(standard);
+    const QDir wurzel(d.wurzel);
+    if (!d.genannt && standardWirdAngelegt()) {
+        // A failure shows below as the missing archive folder.
+        (void)wurzel.mkpath(QStringLiteral("Archiv"));
+        (void)wurzel.mkpath(QStringLiteral("Jahr"));
+    }
+    const QString archiv = wurzel.filePath(QStringLiteral("Archiv"));
+    if (!QDir(archiv).exists())
+        d.fehlendesArchiv = archiv;
+    return d;
+}
+
+}  // namespace warmex

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace warmex {
+
+/// Where the daily files and the year archive go.
+struct Datenordner {
+    QString wurzel;
+    /// The user named it (option or settings); such a folder is never created.
+    bool genannt = false;
+    /// The archive folder that is missing, so that no daily file can be written; empty when it
+    /// is there.
+    QString fehlendesArchiv;
+};
+
+/// The folder named, or else `standard` (the per-user default), which is created with Archiv/
+/// and Jahr/ when it is missing.
+[[nodiscard]] Datenordner waehleDatenordner(const std::optional<QString>& genannt, const QString& standard);
+
+/// The per-user default: the application data folder (~/.local/share/warmex), F:\Warmex on
+/// Windows.
+[[nodiscard]] QString standardDatenordner();
+
+/// Whether the per-user default folder is created on first start (not on Windows, whose fixed
+/// folder lies on a drive that may not be there).
+[[nodiscard]] bool standardWirdAngelegt();
+
+}  // namespace warmex

@@ -1,0 +1,154 @@
+#include "app/dienst.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+#include "app/programm.h"
+#include "app/stoppsignal.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
+#include "kern/zustand.h"
+#include "link/fsscom.h"
+#include "link/msscom.h"
+
+namespace warmex {
+
+void meldeZeile(const QString& text)
+{
+    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+Dienst::Dienst(Programm& programm, QObject* parent)
+    : QObject(parent),
+      k(programm.kontext()),
+      m_zyklus(programm.kontext()),
+      m_verlauf(k.zustand.VWert, *k.umgebung.uhr, k.umgebung.verlaufOrdner()),
+      m_takt(this)
+{
+    connect(&m_zyklus, &Zyklus::neueVAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
+    m_takt.setInterval(1000);
+    connect(&m_takt, &QTimer::timeout, this, &Dienst::Takt);
+    connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);
+    connect(&m_zyklus, &Zyklus::tagesdateiGeschrieben, this, &Dienst::geschrieben);
+    connect(&m_zyklus, &Zyklus::tagesdateiAbgelehnt, this, &Dienst::abgelehnt);
+    connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { m_fehler = meldung; });
+}
+
+Dienst::~Dienst()
+{
+    if (m_laeuft)
+        beende(QStringLiteral("the end of the program"));
+}
+
+bool Dienst::starte()
+{
+    Zustand& z = k.zustand;
+    z.ProgName = QStringLiteral("Warmex.exe");
+    z.ProgVersion = QString::fromLatin1(ProgrammVersion);
+    z.AktPort = 1;
+    m_fehler.clear();
+    SchnittstelleInit(z, k.com);
+    z.PortTab[z.AktPort].Baud = 19200;
+    const QString geraet = k.umgebung.portGeraete[1];
+    if (k.umgebung.simulation) {
+        meldeZeile(QStringLiteral("simulated controller; the serial port stays closed"));
+    } else if (!k.com.istOffen()) {
+        meldeZeile(QStringLiteral("cannot open serial line %1: %2").arg(geraet, m_fehler));
+        return false;
+    } else {
+        meldeZeile(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));
+    }
+    if (!QDir(k.umgebung.archivOrdner()).exists())
+        meldeZeile(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
+                       .arg(QDir::toNativeSeparators(k.umgebung.archivOrdner())));
+    const Anfragezeiten& zeiten = k.umgebung.anfragezeiten;
+    meldeZeile(QStringLiteral("daily archive request %1, variables %2")
+                   .arg(zeiten.archivUm ? QStringLiteral("at ") + zeiten.archivUm->toString(QStringLiteral("HH:mm"))
+                                        : QStringLiteral("off"),
+                        zeiten.abfrageSekunden > 0 ? QStringLiteral("every %1 s").arg(zeiten.abfrageSekunden)
+                                                   : QStringLiteral("only as pushed")));
+    m_laeuft = true;
+    if (k.umgebung.zeitgeberLaufen)
+        m_takt.start();
+    return true;
+}
+
+void Dienst::beende(const QString& grund)
+{
+    if (!m_laeuft)
+        return;
+    m_laeuft = false;
+    m_takt.stop();
+    m_fehler.clear();
+    SchnittstelleEnde(k.com);
+    if (!m_fehler.isEmpty())
+        meldeZeile(QStringLiteral("closing the serial line: %1").arg(m_fehler));
+    meldeZeile(QStringLiteral("stopped by %1; serial line closed").arg(grund));
+}
+
+void Dienst::Takt()
+{
+    if (m_laeuft)
+        (void)m_zyklus.schritt(false);
+}
+
+QString Dienst::pfad(const QString& datei) const
+{
+    return QDir::toNativeSeparators(QDir(k.umgebung.archivOrdner()).filePath(datei + QStringLiteral(".csv")));
+}
+
+void Dienst::gesendet(const QString& zeichen, Anlass anlass)
+{
+    QString warum;
+    switch (anlass) {
+    case Anlass::Anlauf:
+        warum = QStringLiteral("start-up");
+        break;
+    case Anlass::ArchivBeimStart:
+        warum = QStringLiteral("archive at start");
+        break;
+    case Anlass::ArchivTaeglich:
+        warum = QStringLiteral("daily archive at %1")
+                    .arg(k.umgebung.anfragezeiten.archivUm.value_or(QTime()).toString(QStringLiteral("HH:mm")));
+        break;
+    case Anlass::Abfrage:
+        warum = QStringLiteral("every %1 s").arg(k.umgebung.anfragezeiten.abfrageSekunden);
+        break;
+    }
+    meldeZeile(QStringLiteral("request %1 sent (%2)").arg(zeichen, warum));
+}
+
+void Dienst::geschrieben(const QString& datei)
+{
+    m_abgelehnt.remove(datei);
+    meldeZeile(QStringLiteral("daily file %1 written").arg(pfad(datei)));
+}
+
+void Dienst::abgelehnt(const QString& datei)
+{
+    // An answer kept while it may still grow comes back every second; once is enough.
+    if (m_abgelehnt.contains(datei))
+        return;
+    m_abgelehnt.insert(datei);
+    meldeZeile(QStringLiteral("daily file %1 not written").arg(pfad(datei)));
+}
+
+int laufeOhneFenster(Programm& programm)
+{
+    Umgebung& u = programm.umgebung();
+    u.fehlerAnzeige = [](const QString&, const QString&) {};
+    u.beenden = [](int status) { QCoreApplication::exit(status); };
+    Dienst dienst(programm);
+    StoppSignal stopp;
+    QObject::connect(&stopp, &StoppSignal::empfangen, &dienst, [&](const QString& name) {
+        dienst.beende(name);
+        QCoreApplication::exit(0);
+    });
+    if (!dienst.starte())
+        return 1;
+    return QCoreApplication::exec();
+}
+
+}  // namespace warmex

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include "kern/zeitplan.h"
+#include "kern/zyklus.h"
+#include "verlauf/verlaufsschreiber.h"
+
+namespace warmex {
+
+class Programm;
+struct Kontext;
+
+/// Warmex without a window, for a machine without a display: the same one-second cycle as the
+/// main window's, with the receive buffer emptied every second as when its window is hidden,
+/// and one line on standard error for every event: the line opened, lost and back, each request
+/// the cycle sends, each daily file written or not written.
+class Dienst final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Dienst(Programm& programm, QObject* parent = nullptr);
+    ~Dienst() override;
+
+    /// Opens the serial line (unless simulated) and starts the cycle. False, after a line on
+    /// standard error, when the port cannot be opened.
+    [[nodiscard]] bool starte();
+    /// Stops the cycle and closes the line; `grund` goes into the last line on standard error.
+    void beende(const QString& grund);
+
+    [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
+
+public Q_SLOTS:
+    /// One second of the cycle.
+    void Takt();
+
+private:
+    void gesendet(const QString& zeichen, Anlass anlass);
+    void geschrieben(const QString& datei);
+    void abgelehnt(const QString& datei);
+    [[nodiscard]] QString pfad(const QString& datei) const;
+
+    Kontext& k;
+    Zyklus m_zyklus;
+    Verlaufsschreiber m_verlauf;
+    QTimer m_takt;
+    QString m_fehler;  // the last error of the line
+    QSet<QString> m_abgelehnt;  // refused daily files, reported once until written
+    bool m_laeuft = false;
+};
+
+/// A start without a window: runs until SIGTERM or SIGINT; the exit status.
+int laufeOhneFenster(Programm& programm);
+
+/// "warmex: " + text on standard error, as one line.
+void meldeZeile(const QString& text);
+
+}  // namespace warmex

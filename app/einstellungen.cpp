@@ -1,0 +1,184 @@
+#include "app/einstellungen.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "kern/zeitplan.h"
+
+namespace warmex {
+
+namespace {
+
+QString pfadVon(QString text, const QString& basisOrdner)
+{
+    if (text == u"~" || text.startsWith(u"~/"))
+        text = QDir::homePath() + text.mid(1);
+    return QDir::isRelativePath(text) ? QDir(basisOrdner).absoluteFilePath(text) : QDir::cleanPath(text);
+}
+
+bool istSteuerzeichen(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() <= 0x9F);
+}
+
+/// A name of a device or a folder: not empty, and no control characters, which would end up in
+/// the lines on standard error.
+bool istName(const QString& text)
+{
+    return !text.isEmpty() && std::none_of(text.begin(), text.end(), istSteuerzeichen);
+}
+
+std::optional<bool> wahrheitswert(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t == u"true" || t == u"yes" || t == u"on" || t == u"1")
+        return true;
+    if (t == u"false" || t == u"no" || t == u"off" || t == u"0")
+        return false;
+    return std::nullopt;
+}
+
+/// A shell's quoting, so that a value with blanks or control characters reads unambiguously.
+QString zitiert(const QString& text)
+{
+    QString aus;
+    for (QChar c : text) {
+        if (istSteuerzeichen(c))
+            aus += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else if (c == u'"' || c == u'\\')
+            aus += u'\\' + QString(c);
+        else
+            aus += c;
+    }
+    return u'"' + aus + u'"';
+}
+
+}  // namespace
+
+void Einstellungen::ueberlagere(const Einstellungen& oben)
+{
+    if (oben.port)
+        port = oben.port;
+    if (oben.datenOrdner)
+        datenOrdner = oben.datenOrdner;
+    if (oben.jahresArchiv)
+        jahresArchiv = oben.jahresArchiv;
+    if (oben.archivUm)
+        archivUm = oben.archivUm;
+    if (oben.abfrage)
+        abfrage = oben.abfrage;
+}
+
+bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& roh, const QString& basisOrdner,
+                      QString& erwartet)
+{
+    const QString text = roh.trimmed();
+    erwartet.clear();
+    if (schluessel == Schluessel::Port) {
+        erwartet = QStringLiteral("a device such as /dev/ttyUSB0");
+        if (!istName(text))
+            return false;
+        // A bare name is a device under /dev, as the serial port takes it.
+        e.port = text.contains(u'/') ? pfadVon(text, basisOrdner) : text;
+        return true;
+    }
+    if (schluessel == Schluessel::DatenOrdner) {
+        erwartet = QStringLiteral("a folder");
+        if (!istName(text))
+            return false;
+        e.datenOrdner = pfadVon(text, basisOrdner);
+        return true;
+    }
+    if (schluessel == Schluessel::JahresArchiv) {
+        erwartet = QStringLiteral("true or false");
+        const auto w = wahrheitswert(text);
+        if (!w)
+            return false;
+        e.jahresArchiv = *w;
+        return true;
+    }
+    if (schluessel == Schluessel::ArchivUm) {
+        erwartet = QStringLiteral("HH:MM or off");
+        if (text.compare(u"off", Qt::CaseInsensitive) == 0) {
+            e.archivUm = std::optional<QTime>();
+            return true;
+        }
+        const auto zeit = leseUhrzeit(text);
+        if (!zeit)
+            return false;
+        e.archivUm = zeit;
+        return true;
+    }
+    if (schluessel == Schluessel::Abfrage) {
+        erwartet = QStringLiteral("whole seconds from 0 (off) to %1").arg(LaengsteAbfrage);
+        if (text.compare(u"off", Qt::CaseInsensitive) == 0) {
+            e.abfrage = 0;
+            return true;
+        }
+        if (text.isEmpty() || text.size() > 6
+            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            return false;
+        const int s = text.toInt();
+        if (s > LaengsteAbfrage)
+            return false;
+        e.abfrage = s;
+        return true;
+    }
+    return false;
+}
+
+Einstellungen leseEinstellungsdatei(const QString& pfad, QStringList& meldungen)
+{
+    Einstellungen e;
+    const QFileInfo info(pfad);
+    if (!info.exists())
+        return e;
+    const QString name = QDir::toNativeSeparators(pfad);
+    // A pipe or a device would keep the start waiting.
+    if (!info.isFile()) {
+        meldungen += QStringLiteral("%1: not a regular file; its settings are ignored").arg(name);
+        return e;
+    }
+    QSettings datei(pfad, QSettings::IniFormat);
+    if (datei.status() != QSettings::NoError) {
+        meldungen += QStringLiteral("%1: cannot be read; its settings are ignored").arg(name);
+        return e;
+    }
+    const QString basis = info.absolutePath();
+    for (const QString& schluessel : datei.allKeys()) {
+        // Lines commented out with "#" read as keys; ";" is the format's own comment.
+        if (schluessel.startsWith(u'#'))
+            continue;
+        const QVariant wert = datei.value(schluessel);
+        QString erwartet;
+        if (wert.typeId() == QMetaType::QStringList) {
+            // The format splits a value at its commas unless it stands in double quotes.
+            if (!setzeEinstellung(e, schluessel, QString(), basis, erwartet) && erwartet.isEmpty())
+                meldungen += QStringLiteral("%1: unknown key \"%2\"; ignored").arg(name, schluessel);
+            else
+                meldungen += QStringLiteral("%1: \"%2\" has a value with a comma; put it in double quotes. Ignored")
+                                 .arg(name, schluessel);
+            continue;
+        }
+        const QString text = wert.toString();
+        if (setzeEinstellung(e, schluessel, text, basis, erwartet))
+            continue;
+        if (erwartet.isEmpty())
+            meldungen += QStringLiteral("%1: unknown key \"%2\"; ignored").arg(name, schluessel);
+        else
+            meldungen += QStringLiteral("%1: \"%2\" has the malformed value %3 (expected %4); ignored")
+                             .arg(name, schluessel, zitiert(text), erwartet);
+    }
+    return e;
+}
+
+QString benutzerEinstellungsdatei()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("warmex/warmex.conf"));
+}
+
+}  // namespace warmex

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <optional>
+
+namespace warmex {
+
+/// The settings a start can be given, each from the command line or from the settings file, or
+/// not at all. The keys of the file are the names of the options.
+struct Einstellungen {
+    std::optional<QString> port;  ///< "port"
+    std::optional<QString> datenOrdner;  ///< "data-dir"
+    std::optional<bool> jahresArchiv;  ///< "year-archive"
+    /// "archive-at": a time, or "off" (given, but empty).
+    std::optional<std::optional<QTime>> archivUm;
+    std::optional<int> abfrage;  ///< "poll", in seconds; 0 is off
+
+    /// Takes every setting given in `oben` over this one's.
+    void ueberlagere(const Einstellungen& oben);
+};
+
+namespace Schluessel {
+inline constexpr char16_t Port[] = u"port";
+inline constexpr char16_t DatenOrdner[] = u"data-dir";
+inline constexpr char16_t JahresArchiv[] = u"year-archive";
+inline constexpr char16_t ArchivUm[] = u"archive-at";
+inline constexpr char16_t Abfrage[] = u"poll";
+}  // namespace Schluessel
+
+/// The longest poll interval, a day.
+inline constexpr int LaengsteAbfrage = 86400;
+
+/// Sets the setting `schluessel` from its text. A relative path of a port (one holding a slash)
+/// or of a data folder is taken from `basisOrdner`, "~/" from the home folder. False, with what
+/// was expected in `erwartet`, when the text is not a value of that setting; `e` is unchanged
+/// then. An unknown key also gives false, with `erwartet` empty.
+[[nodiscard]] bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& text,
+                                    const QString& basisOrdner, QString& erwartet);
+
+/// Reads the settings file at `pfad` (INI format; keys in its general part). A malformed value
+/// or an unknown key is left out and named, with the file, in `meldungen`; so is a file that
+/// cannot be read. A missing file gives no settings and no message.
+[[nodiscard]] Einstellungen leseEinstellungsdatei(const QString& pfad, QStringList& meldungen);
+
+/// ~/.config/warmex/warmex.conf, or where XDG_CONFIG_HOME points.
+[[nodiscard]] QString benutzerEinstellungsdatei();
+
+}  // namespace warmex

@@ -1,0 +1,67 @@
+#include "kern/zeitplan.h"
+
+namespace warmex {
+
+Zeitplan::Zeitplan(Anfragezeiten zeiten, const QDateTime& start)
+    : m_zeiten(std::move(zeiten)), m_startOffen(m_zeiten.archivUm.has_value()), m_letzteAbfrage(start)
+{
+    // A time already passed today is served by the request at start.
+    if (m_zeiten.archivUm)
+        m_bedient = letzterTermin(start);
+}
+
+QDate Zeitplan::letzterTermin(const QDateTime& jetzt) const
+{
+    const QDate heute = jetzt.date();
+    return jetzt.time() >= *m_zeiten.archivUm ? heute : heute.addDays(-1);
+}
+
+std::optional<FaelligeAnfrage> Zeitplan::naechste(const QDateTime& jetzt, bool leitungBereit, bool anlaufBeantwortet)
+{
+    if (!leitungBereit || !jetzt.isValid())
+        return std::nullopt;
+
+    if (m_zeiten.archivUm) {
+        const QDate termin = letzterTermin(jetzt);
+        // A clock set back by more than a day (a wrong date corrected) would otherwise wait for
+        // that date to come round again.
+        if (termin < m_bedient.addDays(-1))
+            m_bedient = termin;
+        const bool start = m_startOffen && anlaufBeantwortet;
+        if (start || termin > m_bedient) {
+            // Either request asks for the same day, so one serves both.
+            m_startOffen = false;
+            m_bedient = termin;
+            return FaelligeAnfrage{QStringLiteral("A"), start ? Anlass::ArchivBeimStart : Anlass::ArchivTaeglich};
+        }
+    }
+
+    if (m_zeiten.abfrageSekunden > 0) {
+        const qint64 intervall = qint64(m_zeiten.abfrageSekunden) * 1000;
+        const qint64 vergangen = m_letzteAbfrage.msecsTo(jetzt);
+        if (vergangen < 0) {
+            m_letzteAbfrage = jetzt;  // the clock was set back
+        } else if (vergangen >= intervall) {
+            // Keep the beat while on time; after a longer gap start it anew from now.
+            m_letzteAbfrage = vergangen < 2 * intervall ? m_letzteAbfrage.addMSecs(intervall) : jetzt;
+            return FaelligeAnfrage{QStringLiteral("V"), Anlass::Abfrage};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> leseUhrzeit(QStringView text)
+{
+    if (text.size() != 5 || text[2] != u':')
+        return std::nullopt;
+    for (int i : {0, 1, 3, 4})
+        if (text[i] < u'0' || text[i] > u'9')
+            return std::nullopt;
+    const int h = text.first(2).toInt();
+    const int m = text.sliced(3).toInt();
+    if (h > 23 || m > 59)
+        return std::nullopt;
+    return QTime(h, m);
+}
+
+}  // namespace warmex

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The files the package hands to the system: the service unit checked by systemd, the desktop
+# entry by the freedesktop validator. A tool that is not installed skips its check (status 77
+# when neither is there).
+set -euo pipefail
+quelle=$1 warmex=$2
+geprueft=0
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+if command -v systemd-analyze >/dev/null; then
+  # The unit names the program by its name, which systemd looks up in its own path; the check
+  # takes the built one.
+  sed "s|^ExecStart=warmex |ExecStart=$warmex |" "$quelle/resources/warmex.service" >"$tmp/warmex.service"
+  grep -q "^ExecStart=$warmex " "$tmp/warmex.service"
+  # Dependencies such as sysinit.target are not there in a container without systemd running.
+  ausgabe=$(systemd-analyze verify --man=no "$tmp/warmex.service" 2>&1 || true)
+  if grep -v -e 'sysinit.target' -e '^$' <<<"$ausgabe" | grep .; then
+    echo "systemd-analyze verify found the problems above" >&2
+    exit 1
+  fi
+  geprueft=1
+fi
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$quelle/resources/warmex.desktop"
+  grep -qx 'Name=Warmex mit Jahresarchiv' "$quelle/resources/warmex.desktop"
+  geprueft=1
+fi
+[ "$geprueft" = 1 ] || exit 77

@@ -1,0 +1,297 @@
+// Warmex without a window: the headless process against the controller emulator on a pseudo
+// terminal, with no display variables at all, and the same runner in this process with a clock
+// the test sets.
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+
+#include "app/dienst.h"
+#include "common/ansi.h"
+#include "common/satz.h"
+#include "kern/umgebung.h"
+#include "tests/prozesse.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Aufbau {
+    QTemporaryDir wurzel;
+    QString link;
+
+    Aufbau()
+    {
+        QDir(wurzel.path()).mkpath(u"Archiv"_s);
+        QDir(wurzel.path()).mkpath(u"Jahr"_s);
+        QDir(wurzel.path()).mkpath(u"config"_s);
+        link = wurzel.filePath(u"regler.tty"_s);
+    }
+    QString archiv(const QString& name) const { return wurzel.filePath(u"Archiv/"_s + name); }
+};
+
+/// `warmex --headless` with no display of any kind, and a settings folder of its own so that
+/// the user's settings stay out of the test.
+struct OhneFensterProzess {
+    QProcess p;
+    QByteArray fehler;
+
+    bool start(const Aufbau& a, const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(u"XDG_CONFIG_HOME"_s, a.wurzel.filePath(u"config"_s));
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(qEnvironmentVariable("WARMEX_BIN"), QStringList{u"--headless"_s} + args);
+        return p.waitForStarted(5000);
+    }
+    /// The lines on standard error so far.
+    QStringList zeilen()
+    {
+        fehler += p.readAllStandardError();
+        return QString::fromLocal8Bit(fehler).split(u'\n', Qt::SkipEmptyParts);
+    }
+    bool warteAufZeile(const QString& teil, int ms = 15000)
+    {
+        return warteBis([&] { return !zeilen().filter(teil).isEmpty(); }, ms);
+    }
+    ~OhneFensterProzess()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+/// Every archive answer in the emulator's trace, by the name of its daily file: the bytes of the
+/// lines A001 to A020 as sent.
+std::map<QString, std::set<QByteArray>> archivAntworten(const QStringList& protokoll)
+{
+    std::map<QString, std::set<QByteArray>> antworten;
+    QString name;
+    QByteArray zeilen;
+    auto fertig = [&] {
+        if (!name.isEmpty())
+            antworten[name].insert(zeilen);
+        name.clear();
+        zeilen.clear();
+    };
+    for (const QString& z : protokoll) {
+        if (!z.startsWith(u"> "))
+            continue;
+        const auto satz = LeseSatz(QStringView(z).sliced(2));
+        if (!satz || !satz->kennung.startsWith(u'A')) {
+            fertig();
+            continue;
+        }
+        if (satz->kennung == u"A000") {
+            fertig();
+            const QString& d = satz->wert;
+            name = u'A' + d.mid(6, 2) + d.mid(3, 2) + d.mid(0, 2) + u".csv"_s;
+        } else if (!name.isEmpty()) {
+            zeilen += zuAnsi(QStringView(z).sliced(2)) + "\r\n";
+        }
+    }
+    fertig();
+    return antworten;
+}
+
+}  // namespace
+
+// The start-up "P" and the "A" at start reach the emulator, the day's file holds the lines the
+// emulator sent, every event has its line on standard error, and SIGTERM ends it with status 0
+// and the port closed.
+TEST(OhneFenster, AnlaufArchivUndSigterm)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    ASSERT_TRUE(
+        regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"3"_s, u"--start"_s, u"2026-01-10T08:00:00"_s}));
+    OhneFensterProzess warmex;
+    ASSERT_TRUE(warmex.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path()}));
+
+    const QString datei = a.archiv(u"A260109.csv"_s);
+    ASSERT_TRUE(warmex.warteAufZeile(u"daily file "_s + datei + u" written"_s))
+        << warmex.zeilen().join(u'\n').toStdString();
+    const QStringList prot = regler.protokoll(50);
+    EXPECT_EQ(prot.filter(QRegularExpression(u"^< "_s)), (QStringList{u"< P"_s, u"< A"_s}));
+    const auto antworten = archivAntworten(prot);
+    ASSERT_EQ(antworten.count(u"A260109.csv"_s), 1u);
+    const QByteArray erwartet = *antworten.at(u"A260109.csv"_s).begin();
+    EXPECT_EQ(erwartet.count("\r\n"), 17);
+    EXPECT_EQ(leseBytes(datei), erwartet);
+
+    ::kill(pid_t(warmex.p.processId()), SIGTERM);
+    ASSERT_TRUE(warmex.p.waitForFinished(5000));
+    EXPECT_EQ(warmex.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(warmex.p.exitCode(), 0);
+    const QStringList erwarteteZeilen = {
+        u"warmex: serial line "_s + a.link + u" opened at 19200,N,8,1"_s,
+        u"warmex: daily archive request at 00:15, variables only as pushed"_s,
+        u"warmex: request P sent (start-up)"_s,
+        u"warmex: request A sent (archive at start)"_s,
+        u"warmex: daily file "_s + datei + u" written"_s,
+        u"warmex: stopped by SIGTERM; serial line closed"_s,
+    };
+    EXPECT_EQ(warmex.zeilen(), erwarteteZeilen);
+    EXPECT_EQ(warmex.p.readAllStandardOutput(), "") << "nothing on standard output";
+}
+
+// Without a window the value history is kept as well: a polled V answer becomes a row.
+TEST(OhneFenster, VerlaufWirdAufgezeichnet)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--seed"_s, u"5"_s}));
+    OhneFensterProzess warmex;
+    ASSERT_TRUE(warmex.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--poll"_s, u"1"_s,
+                                 u"--archive-at"_s, u"off"_s}));
+    const QDir verlauf(a.wurzel.filePath(u"Verlauf"_s));
+    EXPECT_TRUE(warteBis([&] {
+        const QStringList tage = verlauf.entryList({u"*.csv"_s}, QDir::Files);
+        return !tage.isEmpty() && leseBytes(verlauf.filePath(tage.first())).count("\r\n") >= 2;
+    })) << warmex.zeilen().join(u'\n').toStdString();
+    ::kill(pid_t(warmex.p.processId()), SIGTERM);
+    EXPECT_TRUE(warmex.p.waitForFinished(5000));
+}
+
+// A second Warmex on the same line is refused at start with a clear message, while the first
+// one goes on with its line.
+TEST(OhneFenster, ZweiterWarmexAufDerselbenLeitung)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s}));
+    OhneFensterProzess erster;
+    ASSERT_TRUE(erster.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--poll"_s, u"1"_s}));
+    ASSERT_TRUE(erster.warteAufZeile(u"opened"_s));
+    OhneFensterProzess zweiter;
+    ASSERT_TRUE(zweiter.start(a, {u"--port"_s, regler.pfad, u"--data-dir"_s, a.wurzel.path()}));
+    ASSERT_TRUE(zweiter.p.waitForFinished(5000));
+    EXPECT_EQ(zweiter.p.exitCode(), 1);
+    EXPECT_EQ(zweiter.zeilen(), QStringList{u"warmex: cannot open serial line "_s + regler.pfad
+                                            + u": Fehler (2): Device or resource busy: another program has "_s
+                                            + regler.pfad + u" open"_s});
+    const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
+    EXPECT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) > vorher + 1; }, 5000))
+        << "the first one polls on";
+    EXPECT_TRUE(erster.zeilen().filter(u"lost"_s).isEmpty()) << erster.zeilen().join(u'\n').toStdString();
+}
+
+// A port that cannot be opened ends the start at once with a message and a non-zero status,
+// without any window to show it in.
+TEST(OhneFenster, PortFehltBeimStart)
+{
+    Aufbau a;
+    OhneFensterProzess warmex;
+    const QString fehlt = a.wurzel.filePath(u"kein.tty"_s);
+    ASSERT_TRUE(warmex.start(a, {u"--port"_s, fehlt, u"--data-dir"_s, a.wurzel.path()}));
+    ASSERT_TRUE(warmex.p.waitForFinished(5000));
+    EXPECT_EQ(warmex.p.exitCode(), 1);
+    EXPECT_EQ(warmex.zeilen(), QStringList{u"warmex: cannot open serial line "_s + fehlt
+                                           + u": Fehler (1): No such file or directory"_s});
+}
+
+// A malformed setting names its key and file and is passed over; a malformed option ends the
+// start with status 2.
+TEST(OhneFenster, EinstellungenAusDerDatei)
+{
+    Aufbau a;
+    const QString konf = a.wurzel.filePath(u"config/warmex/warmex.conf"_s);
+    schreibeBytes(konf,
+                  "[General]\nport=" + QFile::encodeName(a.wurzel.filePath(u"kein.tty"_s)) + "\narchive-at=25:00\n");
+    OhneFensterProzess warmex;
+    ASSERT_TRUE(warmex.start(a, {u"--data-dir"_s, a.wurzel.path()}));
+    ASSERT_TRUE(warmex.p.waitForFinished(5000));
+    EXPECT_EQ(
+        warmex.zeilen(),
+        (QStringList{u"warmex: "_s + konf
+                         + u": \"archive-at\" has the malformed value \"25:00\" (expected HH:MM or off); ignored"_s,
+                     u"warmex: cannot open serial line "_s + a.wurzel.filePath(u"kein.tty"_s)
+                         + u": Fehler (1): No such file or directory"_s}));
+
+    OhneFensterProzess falsch;
+    ASSERT_TRUE(falsch.start(a, {u"--poll"_s, u"-1"_s}));
+    ASSERT_TRUE(falsch.p.waitForFinished(5000));
+    EXPECT_EQ(falsch.p.exitCode(), 2);
+    EXPECT_EQ(falsch.zeilen().value(0),
+              u"warmex: --poll: malformed value \"-1\" (expected whole seconds from 0 (off) to 86400)"_s);
+}
+
+// The same runner in this process, on the emulator's line, with the clock set by the test: the
+// day's time a minute after start sends a second "A" exactly when the clock gets there.
+TEST(OhneFenster, ArchivzeitMitGestellterUhr)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--start"_s, u"2026-01-10T10:00:00"_s}));
+    TestProgramm t(true, a.link);
+    t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+    t.programm->umgebung().anfragezeiten.archivUm = QTime(10, 1);
+    Dienst dienst(*t.programm);
+    ASSERT_TRUE(dienst.starte());
+    auto anfragen = [&] { return regler.protokoll(50).filter(QRegularExpression(u"^< "_s)); };
+    ASSERT_TRUE(warteBis([&] {
+        dienst.Takt();
+        return anfragen().size() == 2;
+    })) << anfragen().join(u' ').toStdString();
+    EXPECT_EQ(anfragen(), (QStringList{u"< P"_s, u"< A"_s}));
+    for (int n = 0; n < 3; ++n) {
+        t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 0, 59)));
+        dienst.Takt();
+    }
+    EXPECT_EQ(anfragen().size(), 2) << "not before its minute";
+    t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 1)));
+    dienst.Takt();
+    EXPECT_TRUE(warteBis([&] { return anfragen().size() == 3; }, 3000));
+    EXPECT_EQ(anfragen().value(2), u"< A"_s);
+    dienst.beende(u"the test"_s);
+    EXPECT_FALSE(t.programm->com().istOffen());
+}
+
+// Killed without warning again and again while daily files are being written, at the line's real
+// pace: every daily file left behind is one whole answer as the emulator sent it, never a part
+// of one and never empty.
+TEST(OhneFenster, SigkillLaesstNurGanzeTagesdateien)
+{
+    Aufbau a;
+    ReglerProzess regler;
+    // A simulated day of six seconds, so that each start finds a new day to fetch.
+    ASSERT_TRUE(
+        regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"5"_s, u"--start"_s, u"2026-02-01T00:00:30"_s,
+                      u"--day-minutes"_s, u"0.1"_s, u"--baud-pace"_s, u"--push"_s, u"3"_s}));
+    for (int runde = 0; runde < 8; ++runde) {
+        OhneFensterProzess warmex;
+        ASSERT_TRUE(warmex.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path()}));
+        ASSERT_TRUE(warmex.warteAufZeile(u" written"_s)) << runde << warmex.zeilen().join(u'\n').toStdString();
+        // Killed right on the first file, or a little later, in the middle of the next cycles.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < runde * 90)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ::kill(pid_t(warmex.p.processId()), SIGKILL);
+        ASSERT_TRUE(warmex.p.waitForFinished(5000));
+
+        const auto antworten = archivAntworten(regler.protokoll(50));
+        const QStringList dateien = QDir(a.wurzel.filePath(u"Archiv"_s)).entryList({u"A*.csv"_s}, QDir::Files);
+        ASSERT_FALSE(dateien.isEmpty());
+        for (const QString& name : dateien) {
+            const QByteArray inhalt = leseBytes(a.archiv(name));
+            EXPECT_EQ(inhalt.count("\r\n"), 17) << runde << ' ' << name.toStdString();
+            ASSERT_TRUE(antworten.count(name)) << name.toStdString();
+            EXPECT_TRUE(antworten.at(name).count(inhalt))
+                << runde << ' ' << name.toStdString() << " is no answer the emulator sent:\n"
+                << inhalt.toStdString();
+        }
+    }
+}

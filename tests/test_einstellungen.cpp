@@ -1,0 +1,215 @@
+// Settings that last: the settings file, the command line laid over it, and the data folder
+// rule, on real files in a temporary folder.
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "app/befehlszeile.h"
+#include "app/datenordner.h"
+#include "app/einstellungen.h"
+#include "app/widgets/form1.h"
+#include "app/widgets/ordnerhinweis.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+
+namespace {
+
+struct Fall {
+    const char* name;
+    const char* datei;  // the settings file's text; nullptr: no file
+    std::vector<const char*> argumente;
+    // Expected, "" for not given.
+    const char* port;
+    const char* daten;
+    const char* jahr;  // "true", "false"
+    const char* archiv;  // "HH:MM", "off"
+    int abfrage;  // -1: not given
+    std::vector<const char*> meldungen;  // parts of each message, in order
+    const char* fehler = "";
+};
+
+QString alsText(const std::optional<std::optional<QTime>>& a)
+{
+    if (!a)
+        return {};
+    return *a ? (*a)->toString(QStringLiteral("HH:mm")) : QStringLiteral("off");
+}
+
+// %D stands for the folder of the settings file and of the working directory.
+// clang-format off
+const std::vector<Fall> Faelle = {
+    {"NurDatei",
+     "[General]\nport=/dev/ttyUSB0\ndata-dir=/srv/warmex\nyear-archive=true\narchive-at=06:30\npoll=30\n",
+     {}, "/dev/ttyUSB0", "/srv/warmex", "true", "06:30", 30, {}},
+    {"NurBefehlszeile", nullptr,
+     {"--port", "ttyUSB1", "--data-dir", "/daten", "--year-archive", "--archive-at", "23:59", "--poll", "5"},
+     "ttyUSB1", "/daten", "true", "23:59", 5, {}},
+    {"BefehlszeileGewinnt",
+     "[General]\nport=/dev/ttyS1\ndata-dir=/srv/warmex\nyear-archive=false\narchive-at=06:30\npoll=30\n",
+     {"--port", "/dev/ttyACM0", "--archive-at", "off", "--poll", "0"},
+     "/dev/ttyACM0", "/srv/warmex", "false", "off", 0, {}},
+    {"FehlerhafteWerteWerdenGenanntUndUebergangen",
+     "[General]\nport=/dev/ttyS1\nyear-archive=vielleicht\narchive-at=24:00\npoll=86401\ndata-dir=\n",
+     {},
+     "/dev/ttyS1", "", "", "", -1,
+     // QSettings hands the keys over in alphabetical order.
+     {"%F: \"archive-at\" has the malformed value \"24:00\" (expected HH:MM or off); ignored",
+      "%F: \"data-dir\" has the malformed value \"\" (expected a folder); ignored",
+      "%F: \"poll\" has the malformed value \"86401\" (expected whole seconds from 0 (off) to 86400); ignored",
+      "%F: \"year-archive\" has the malformed value \"vielleicht\" (expected true or false); ignored"}},
+    {"UnbekannterSchluesselUndKomma",
+     "[General]\nprot=/dev/ttyS1\ndata-dir=/a,b\n#poll=5\n; archive-at=01:00\n[Anderes]\npoll=7\n",
+     {},
+     "", "", "", "", -1,
+     {"%F: unknown key \"Anderes/poll\"; ignored",
+      "%F: \"data-dir\" has a value with a comma; put it in double quotes. Ignored",
+      "%F: unknown key \"prot\"; ignored"}},
+    {"AnfuehrungszeichenUndSteuerzeichen",
+     "[General]\ndata-dir=\"/a,b\"\nport=\"\\x1b[2J\"\n",
+     {},
+     "", "/a,b", "", "", -1,
+     {"%F: \"port\" has the malformed value \"\\x1b[2J\" (expected a device such as /dev/ttyUSB0); ignored"}},
+    {"RelativePfadeVomOrtDerDatei",
+     "[General]\nport=dev/regler.tty\ndata-dir=daten\n",
+     {},
+     "%D/dev/regler.tty", "%D/daten", "", "", -1, {}},
+    {"RelativePfadeDerBefehlszeileVomArbeitsordner", nullptr,
+     {"--port", "demo/regler.tty", "--data-dir", "demo"},
+     "%D/demo/regler.tty", "%D/demo", "", "", -1, {}},
+    {"FehlendeDatei", nullptr, {}, "", "", "", "", -1, {}},
+    {"GenannteDateiFehlt", nullptr, {"--config", "gibtsnicht.conf"},
+     "", "", "", "", -1, {}, "settings file %D/gibtsnicht.conf does not exist"},
+    {"FehlerhafteOption", nullptr, {"--poll", "eine Minute"},
+     "", "", "", "", -1, {}, "--poll: malformed value \"eine Minute\" (expected whole seconds from 0 (off) to 86400)"},
+    {"FehlerhafteUhrzeitAlsOption", nullptr, {"--archive-at", "7:30"},
+     "", "", "", "", -1, {}, "--archive-at: malformed value \"7:30\" (expected HH:MM or off)"},
+};
+// clang-format on
+
+void PrintTo(const Fall& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class EinstellungenTabelle : public ::testing::TestWithParam<Fall> {};
+
+}  // namespace
+
+TEST_P(EinstellungenTabelle, DateiUndBefehlszeile)
+{
+    const Fall& f = GetParam();
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("warmex.conf"));
+    if (f.datei)
+        schreibeBytes(datei, f.datei);
+    auto ersetze = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace(QStringLiteral("%D"), ordner.path())
+            .replace(QStringLiteral("%F"), datei);
+    };
+
+    Befehlszeile b;
+    QStringList args{QStringLiteral("warmex")};
+    for (const char* a : f.argumente)
+        args += QString::fromUtf8(a);
+    ASSERT_TRUE(b.parser.parse(args)) << b.parser.errorText().toStdString();
+    const Startwerte s = werteAus(b, datei, ordner.path());
+
+    EXPECT_EQ(s.fehler, ersetze(f.fehler));
+    if (*f.fehler)
+        return;
+    const Einstellungen& e = s.einstellungen;
+    EXPECT_EQ(e.port.value_or(QString()), ersetze(f.port));
+    EXPECT_EQ(e.datenOrdner.value_or(QString()), ersetze(f.daten));
+    EXPECT_EQ(e.jahresArchiv ? (*e.jahresArchiv ? "true" : "false") : "", std::string(f.jahr));
+    EXPECT_EQ(alsText(e.archivUm), QString::fromUtf8(f.archiv));
+    EXPECT_EQ(e.abfrage.value_or(-1), f.abfrage);
+    QStringList erwartet;
+    for (const char* m : f.meldungen)
+        erwartet += ersetze(m);
+    EXPECT_EQ(s.meldungen, erwartet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faelle, EinstellungenTabelle, ::testing::ValuesIn(Faelle),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The day's "A" is at 00:15 without a window unless set otherwise; the window asks only when
+// it is set.
+TEST(Einstellungen, ArchivzeitJeNachBetrieb)
+{
+    struct {
+        QStringList args;
+        std::optional<QTime> erwartet;
+    } const faelle[] = {
+        {{QStringLiteral("--headless")}, QTime(0, 15)},
+        {{QStringLiteral("--headless"), QStringLiteral("--archive-at"), QStringLiteral("03:00")}, QTime(3, 0)},
+        {{QStringLiteral("--headless"), QStringLiteral("--archive-at"), QStringLiteral("off")}, std::nullopt},
+        {{}, std::nullopt},
+        {{QStringLiteral("--archive-at"), QStringLiteral("03:00")}, QTime(3, 0)},
+    };
+    QTemporaryDir ordner;
+    for (const auto& f : faelle) {
+        Befehlszeile b;
+        ASSERT_TRUE(b.parser.parse(QStringList{QStringLiteral("warmex")} + f.args));
+        const Startwerte s = werteAus(b, ordner.filePath(QStringLiteral("keine.conf")), ordner.path());
+        EXPECT_EQ(s.anfragezeiten().archivUm, f.erwartet) << f.args.join(u' ').toStdString();
+    }
+}
+
+// Neither option nor setting: the per-user default is created with Archiv/ and Jahr/. A folder
+// the user named is never created, and its missing archive folder is named.
+TEST(Datenordner, StandardWirdAngelegtGenannterNicht)
+{
+    QTemporaryDir t;
+    const QString standard = t.filePath(QStringLiteral("share/warmex"));
+    const Datenordner d = waehleDatenordner(std::nullopt, standard);
+    EXPECT_EQ(d.wurzel, standard);
+    EXPECT_FALSE(d.genannt);
+    EXPECT_TRUE(QDir(standard + QStringLiteral("/Archiv")).exists());
+    EXPECT_TRUE(QDir(standard + QStringLiteral("/Jahr")).exists());
+    EXPECT_EQ(d.fehlendesArchiv, QString());
+
+    const QString genannt = t.filePath(QStringLiteral("anderswo"));
+    const Datenordner g = waehleDatenordner(genannt, standard);
+    EXPECT_TRUE(g.genannt);
+    EXPECT_FALSE(QDir(genannt).exists());
+    EXPECT_EQ(g.fehlendesArchiv, genannt + QStringLiteral("/Archiv"));
+
+    // Named and there, but without its archive folder: still not created.
+    QDir().mkpath(genannt);
+    EXPECT_EQ(waehleDatenordner(genannt, standard).fehlendesArchiv, genannt + QStringLiteral("/Archiv"));
+    EXPECT_FALSE(QDir(genannt + QStringLiteral("/Archiv")).exists());
+
+    // A default that cannot be created (a file stands in its way) is named as missing.
+    schreibeBytes(t.filePath(QStringLiteral("datei")), "x");
+    const QString versperrt = t.filePath(QStringLiteral("datei/warmex"));
+    EXPECT_EQ(waehleDatenordner(std::nullopt, versperrt).fehlendesArchiv, versperrt + QStringLiteral("/Archiv"));
+}
+
+// The window says so when the folder for the daily files is missing, naming it, without
+// holding up the start: the main window's cycle runs on while the box is open.
+TEST(Datenordner, FensterNenntFehlendenOrdner)
+{
+    TestProgramm t(false);
+    Form1 form1(t.k());
+    form1.show();
+    const Datenordner d = waehleDatenordner(t.wurzel.path(), QString());
+    ASSERT_EQ(d.fehlendesArchiv, t.archiv());
+    QMessageBox* box = zeigeOrdnerHinweis(form1, d);
+    ASSERT_EQ(form1.findChild<QMessageBox*>(QStringLiteral("OrdnerHinweis")), box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), QStringLiteral("Der Ordner für die Tagesdateien fehlt:\n") + t.archiv()
+                               + QStringLiteral("\n\nWarmex legt einen angegebenen Ordner nicht selbst an. Solange es "
+                                                "ihn nicht gibt, werden keine Tagesdateien geschrieben."));
+    speichereBild(box, QStringLiteral("ordnerhinweis"));
+    form1.Timer1_Timer();
+    EXPECT_EQ(form1.sekunden(), 1);
+    box->close();
+}
