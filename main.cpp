@@ -13,8 +13,8 @@
 #include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
 #include "app/widgets/ordnerhinweis.h"
-#include "kern/widgets/meldung.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/widgets/meldung.h"
 
 using namespace warmex;
 

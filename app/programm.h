@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "common/dateien.h"
+#include "common/uhr.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
-#include "common/dateien.h"
-#include "common/uhr.h"
 #include "link/fsscom.h"
 
 namespace warmex {

@@ -23,16 +23,16 @@
 #include <sys/resource.h>
 #include <thread>
 
-#include "kern/empfangspuffer.h"
 #include "app/programm.h"
-#include "kern/simulation.h"
 #include "app/widgets/form1.h"
-#include "kern/zustand.h"
 #include "common/ansi.h"
+#include "common/speicherrueckgabe.h"
 #include "common/uhr.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
+#include "kern/zustand.h"
 #include "link/empfangslog.h"
 #include "link/msscom.h"
-#include "common/speicherrueckgabe.h"
 #include "link/widgets/form4.h"
 #include "tests/pseudoterminal.h"
 
@@ -171,9 +171,8 @@ void BM_Leitung(benchmark::State& state)
         qint64 laengsteLuecke = 0;
         QTimer takt;
         takt.setInterval(5);
-        QObject::connect(&takt, &QTimer::timeout, [&] {
-            laengsteLuecke = std::max(laengsteLuecke, seitTakt.restart());
-        });
+        QObject::connect(&takt, &QTimer::timeout,
+                         [&] { laengsteLuecke = std::max(laengsteLuecke, seitTakt.restart()); });
         QTimer::singleShot(120'000, &schleife, &QEventLoop::quit);
 
         // Idle: what earlier runs left behind is given back first.
@@ -283,13 +282,12 @@ BENCHMARK(BM_Leitung)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TippenInDerMitte)->Arg(64 << 20)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_EmpfangsLog, antworten, Daten::Antworten)
-    ->ArgsProduct({{1, 16, 256, 4096}, {0, 8 << 20}});
-BENCHMARK_CAPTURE(BM_EmpfangsLog, mit_steuerzeichen, Daten::MitSteuerzeichen)
-    ->ArgsProduct({{1, 256, 4096}, {8 << 20}});
+BENCHMARK_CAPTURE(BM_EmpfangsLog, antworten, Daten::Antworten)->ArgsProduct({{1, 16, 256, 4096}, {0, 8 << 20}});
+BENCHMARK_CAPTURE(BM_EmpfangsLog, mit_steuerzeichen, Daten::MitSteuerzeichen)->ArgsProduct({{1, 256, 4096}, {8 << 20}});
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -21,8 +21,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "kern/simulation.h"
 #include "common/ansi.h"
+#include "kern/simulation.h"
 
 namespace {
 

@@ -23,12 +23,12 @@ using namespace warmex;
 namespace {
 
 enum class Inhalt {
-    Antworten,         // V and P answers, over and over
-    OhneSchluessel,    // record lines that carry none of the keys
-    Archive,           // archive answers between V answers: far more than the 62 passes
-    ArchiveOhneA015,   // archive answers only, each lacking A015 to A020
+    Antworten,  // V and P answers, over and over
+    OhneSchluessel,  // record lines that carry none of the keys
+    Archive,  // archive answers between V answers: far more than the 62 passes
+    ArchiveOhneA015,  // archive answers only, each lacking A015 to A020
     ArchiveA015Spaet,  // as before, with one complete answer at the very end
-    ArchiveVoll,       // archive answers with every key A001 to A020
+    ArchiveVoll,  // archive answers with every key A001 to A020
 };
 
 QString zeile(const char* id, const char* wert)
@@ -183,8 +183,12 @@ BENCHMARK_CAPTURE(BM_Zyklus, archive_voll, Inhalt::ArchiveVoll)->Apply(groessen)
 BENCHMARK_CAPTURE(BM_ScanWerte, p_antworten, Inhalt::Antworten, 'P')->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScanWerte, v_antworten, Inhalt::Antworten, 'V')->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScanArchiv, antworten, Inhalt::Antworten)->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScanArchiv, archive_ohne_a015, Inhalt::ArchiveOhneA015)->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScanArchiv, archive_a015_spaet, Inhalt::ArchiveA015Spaet)->Arg(8 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScanArchiv, archive_ohne_a015, Inhalt::ArchiveOhneA015)
+    ->Arg(8 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScanArchiv, archive_a015_spaet, Inhalt::ArchiveA015Spaet)
+    ->Arg(8 << 20)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tagesarchiv, gleicher_inhalt, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tagesarchiv, neuer_inhalt, false)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

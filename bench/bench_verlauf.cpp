@@ -66,14 +66,8 @@ void zeige(const QString& ordner, int tage, benchmark::State& state)
     state.counters["punkte"] = double(punkte);
 }
 
-void BM_TagOeffnen(benchmark::State& state)
-{
-    zeige(wochenordner(), 1, state);
-}
-void BM_WocheOeffnen(benchmark::State& state)
-{
-    zeige(wochenordner(), 7, state);
-}
+void BM_TagOeffnen(benchmark::State& state) { zeige(wochenordner(), 1, state); }
+void BM_WocheOeffnen(benchmark::State& state) { zeige(wochenordner(), 7, state); }
 
 /// One new V answer recorded: the row built and appended to the day's file.
 void BM_ZeileAufzeichnen(benchmark::State& state)

@@ -42,8 +42,8 @@ std::optional<Satz> LeseSatz(QStringView zeile)
         return std::nullopt;
     if (!ziffern(zeile, {0, 1, 3, 4, 6, 7, 9, 10, 12, 13, 15, 16, 19, 20, 21}))
         return std::nullopt;
-    if (zeile[2] != u'.' || zeile[5] != u'.' || zeile[8] != u';' || zeile[11] != u':' || zeile[14] != u':' ||
-        zeile[17] != u';' || zeile[22] != u';')
+    if (zeile[2] != u'.' || zeile[5] != u'.' || zeile[8] != u';' || zeile[11] != u':' || zeile[14] != u':'
+        || zeile[17] != u';' || zeile[22] != u';')
         return std::nullopt;
     if (zeile[18] < u'A' || zeile[18] > u'Z')
         return std::nullopt;

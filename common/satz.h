@@ -11,7 +11,7 @@ namespace warmex {
 /// identifier is a family letter and three digits; the value holds no ";".
 struct Satz {
     QString datum;  ///< "dd.mm.yy", as sent
-    QString zeit;   ///< "hh:mm:ss", as sent
+    QString zeit;  ///< "hh:mm:ss", as sent
     QString kennung;
     QString wert;
     QString beschreibung;

@@ -19,10 +19,7 @@ class SystemUhr final : public Uhr {
 public:
     SystemUhr() { m_start.start(); }
     [[nodiscard]] QDateTime jetzt() const override { return QDateTime::currentDateTime(); }
-    [[nodiscard]] std::uint32_t millisekunden() const override
-    {
-        return static_cast<std::uint32_t>(m_start.elapsed());
-    }
+    [[nodiscard]] std::uint32_t millisekunden() const override { return static_cast<std::uint32_t>(m_start.elapsed()); }
 
 private:
     QElapsedTimer m_start;
@@ -33,8 +30,7 @@ class FesteUhr final : public Uhr {
 public:
     explicit FesteUhr(QDateTime zeit = QDateTime(QDate(2011, 7, 1), QTime(8, 4, 41)), std::uint32_t ms = 0)
         : m_zeit(std::move(zeit)), m_ms(ms)
-    {
-    }
+    {}
     [[nodiscard]] QDateTime jetzt() const override { return m_zeit; }
     [[nodiscard]] std::uint32_t millisekunden() const override { return m_ms; }
     void stellen(QDateTime zeit, std::uint32_t ms = 0)

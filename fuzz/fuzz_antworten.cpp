@@ -4,11 +4,11 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/ansi.h"
+#include "fuzz/fuzzhilfe.h"
 #include "kern/antworthalter.h"
 #include "kern/empfangspuffer.h"
 #include "kern/zyklusscan.h"
-#include "common/ansi.h"
-#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 

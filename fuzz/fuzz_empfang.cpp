@@ -13,12 +13,12 @@
 #include <cstring>
 #include <limits>
 
-#include "kern/empfangspuffer.h"
-#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "common/uhr.h"
-#include "link/empfangslog.h"
 #include "fuzz/fuzzhilfe.h"
+#include "kern/empfangspuffer.h"
+#include "kern/zustand.h"
+#include "link/empfangslog.h"
 
 using namespace warmex;
 

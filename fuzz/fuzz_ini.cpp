@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "common/ansi.h"
-#include "year/iniwriter.h"
 #include "fuzz/fuzzhilfe.h"
+#include "year/iniwriter.h"
 
 using namespace warmex;
 
@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
 
     const QString s = sek.trimmed();
     const QString k = key.trimmed();
-    const bool zulaessig = !s.isEmpty() && !k.isEmpty() && sauber(sek) && sauber(key) && sauber(wert) &&
-                           !s.contains(u']') && !k.contains(u'=') && !k.startsWith(u'[');
+    const bool zulaessig = !s.isEmpty() && !k.isEmpty() && sauber(sek) && sauber(key) && sauber(wert)
+                           && !s.contains(u']') && !k.contains(u'=') && !k.startsWith(u'[');
     pruefe(ok == zulaessig);
     if (!ok) {
         pruefe(neu == alt);
@@ -169,8 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     while (vorn < vorher.size() && vorn < nachher.size() && passt(vorn, vorn))
         ++vorn;
     std::size_t hinten = 0;
-    while (hinten < vorher.size() - vorn && hinten < nachher.size() - vorn &&
-           passt(vorher.size() - 1 - hinten, nachher.size() - 1 - hinten))
+    while (hinten < vorher.size() - vorn && hinten < nachher.size() - vorn
+           && passt(vorher.size() - 1 - hinten, nachher.size() - 1 - hinten))
         ++hinten;
     const std::size_t altMitte = vorher.size() - vorn - hinten;
     const std::size_t neuMitte = nachher.size() - vorn - hinten;

@@ -20,9 +20,9 @@
 
 #include "common/ansi.h"
 #include "common/vbtext.h"
+#include "fuzz/fuzzhilfe.h"
 #include "year/archivliste.h"
 #include "year/jahresarchiv.h"
-#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 

@@ -15,9 +15,9 @@
 
 #include "common/ansi.h"
 #include "common/vbtext.h"
+#include "fuzz/fuzzhilfe.h"
 #include "year/archivliste.h"
 #include "year/jahressummen.h"
-#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/ansi.h"
+#include "fuzz/fuzzhilfe.h"
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/werte.h"
 #include "kern/zyklusscan.h"
-#include "common/ansi.h"
-#include "fuzz/fuzzhilfe.h"
 #include "tests/einfachescans.h"
 
 using namespace warmex;

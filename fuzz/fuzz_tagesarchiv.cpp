@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/ansi.h"
+#include "fuzz/fuzzhilfe.h"
 #include "kern/lokalmodi.h"
 #include "kern/zustand.h"
-#include "common/ansi.h"
 #include "views/tagesarchiv.h"
-#include "fuzz/fuzzhilfe.h"
 
 using namespace warmex;
 
@@ -33,15 +33,16 @@ bool passt(const QString& text, const char* muster)
 void pruefeAnzeige(const Zustand& z)
 {
     const std::array<QString, 22> t = ArchivAnzeige(z);
-    const std::int64_t zaehler[] = {0, z.BrennerMinuten, z.BrennerSchaltungen, 0, z.HeizpumpeMinuten,
-                                    z.HeizpumpeSchaltungen, 0, z.WasserpumpeMinuten, z.WasserpumpeSchaltungen};
+    const std::int64_t zaehler[]
+        = {0, z.BrennerMinuten,     z.BrennerSchaltungen,    0, z.HeizpumpeMinuten, z.HeizpumpeSchaltungen,
+           0, z.WasserpumpeMinuten, z.WasserpumpeSchaltungen};
     for (int i : {1, 2, 4, 5, 7, 8}) {
         pruefe(passt(t[i], "^-?[0-9]{4,}$"));
         pruefe(t[i].toLongLong() == zaehler[i]);
     }
     // Consumption in thousandths, computed wide: the true amount, never a wrapped one.
-    const std::int64_t tausendstel[] = {std::int64_t{z.BrennerMinuten} * 30, std::int64_t{z.HeizpumpeMinuten} / 6,
-                                        z.WasserpumpeMinuten};
+    const std::int64_t tausendstel[]
+        = {std::int64_t{z.BrennerMinuten} * 30, std::int64_t{z.HeizpumpeMinuten} / 6, z.WasserpumpeMinuten};
     for (int n = 0; n < 3; ++n) {
         const QString& s = t[3 + 3 * n];
         pruefe(passt(s, "^-?[0-9]{3,}\\.[0-9]{3}$"));
@@ -59,8 +60,8 @@ void pruefeAnzeige(const Zustand& z)
         pruefe(passt(s, "^(-[0-9]|[0-9]{1,2}),[0-9]?$"));
         pruefe(QString(s).remove(u',') == QString::number(raum[n]).left(3));
     }
-    const std::int64_t rest[] = {z.AussenMax, z.AussenMin, z.Aussen8Uhr, z.VorlaufMax, z.VorlaufMin,
-                                 z.Vorlauf8Uhr, z.WasserMax, z.WasserMin, z.Wasser8Uhr};
+    const std::int64_t rest[] = {z.AussenMax,   z.AussenMin, z.Aussen8Uhr, z.VorlaufMax, z.VorlaufMin,
+                                 z.Vorlauf8Uhr, z.WasserMax, z.WasserMin,  z.Wasser8Uhr};
     for (int n = 0; n < 9; ++n) {
         pruefe(passt(t[13 + n], "^-?[0-9]+$"));
         pruefe(t[13 + n].toLongLong() == rest[n]);
@@ -70,10 +71,24 @@ void pruefeAnzeige(const Zustand& z)
 /// The decoded fields in identifier order A001 to A017.
 std::array<std::int64_t, 18> ziele(const Zustand& z)
 {
-    return {0,           z.WasserpumpeSchaltungen, z.BrennerSchaltungen, z.WasserpumpeMinuten, z.BrennerMinuten,
-            z.HeizpumpeMinuten, z.InnenMin,        z.InnenMax,           z.Innen8Uhr,          z.AussenMin,
-            z.AussenMax, z.Aussen8Uhr,             z.WasserMin,          z.WasserMax,          z.Wasser8Uhr,
-            z.VorlaufMin, z.VorlaufMax,            z.Vorlauf8Uhr};
+    return {0,
+            z.WasserpumpeSchaltungen,
+            z.BrennerSchaltungen,
+            z.WasserpumpeMinuten,
+            z.BrennerMinuten,
+            z.HeizpumpeMinuten,
+            z.InnenMin,
+            z.InnenMax,
+            z.Innen8Uhr,
+            z.AussenMin,
+            z.AussenMax,
+            z.Aussen8Uhr,
+            z.WasserMin,
+            z.WasserMax,
+            z.Wasser8Uhr,
+            z.VorlaufMin,
+            z.VorlaufMax,
+            z.Vorlauf8Uhr};
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "kern/anfrage.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
+#include "kern/schnittstelle.h"
 #include "kern/simulation.h"
 #include "kern/zustand.h"
-#include "kern/schnittstelle.h"
 
 namespace warmex {
 

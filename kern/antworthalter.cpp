@@ -9,15 +9,9 @@ namespace warmex {
 
 namespace {
 
-bool istAntwortanfang(const Schluesselfund& s)
-{
-    return s.familie == u'A' ? s.nr == 0 : s.nr == 1;
-}
+bool istAntwortanfang(const Schluesselfund& s) { return s.familie == u'A' ? s.nr == 0 : s.nr == 1; }
 
-qsizetype zeilenanfang(qsizetype schluessel)
-{
-    return schluessel >= 18 ? schluessel - 18 : 0;
-}
+qsizetype zeilenanfang(qsizetype schluessel) { return schluessel >= 18 ? schluessel - 18 : 0; }
 
 /// The line start of the second answer in the buffer, or -1.
 qsizetype zweiterAntwortAnfang(QStringView puffer)

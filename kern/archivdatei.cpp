@@ -22,7 +22,15 @@ bool istSichererArchivname(QStringView datei)
         if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
             return false;
         switch (u) {
-        case u'/': case u'\\': case u':': case u'*': case u'?': case u'"': case u'<': case u'>': case u'|':
+        case u'/':
+        case u'\\':
+        case u':':
+        case u'*':
+        case u'?':
+        case u'"':
+        case u'<':
+        case u'>':
+        case u'|':
             return false;
         default:
             break;

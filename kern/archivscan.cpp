@@ -45,7 +45,7 @@ public:
 
 private:
     struct Strecke {
-        qsizetype bis;   // last start position this answer holds for
+        qsizetype bis;  // last start position this answer holds for
         qsizetype ende;  // the pair's position, or -1
     };
     QStringView m_puffer;

@@ -32,12 +32,12 @@ public:
     bool nimm(const Schluesselfund& s);
 
     int anzahl = 0;
-    std::array<qsizetype, MaxDurchgaenge> anfang{};                    // the pass's "A000"
+    std::array<qsizetype, MaxDurchgaenge> anfang{};  // the pass's "A000"
     std::array<std::array<qsizetype, 21>, MaxDurchgaenge> schluessel;  // first key at or after it
 
 private:
     std::array<int, 21> m_wartend{};  // per key: first pass that has not found it yet
-    int m_fertig = 0;                 // keys found by every one of the 62 passes
+    int m_fertig = 0;  // keys found by every one of the 62 passes
 };
 
 /// The archive scan with its passes already collected.

@@ -19,15 +19,9 @@ void EmpfangsPuffer::setText(const QString& text)
         gibFreienSpeicherZurueck();
 }
 
-void EmpfangsPuffer::einfuegen(QStringView text)
-{
-    fuegeEin(text, false);
-}
+void EmpfangsPuffer::einfuegen(QStringView text) { fuegeEin(text, false); }
 
-void EmpfangsPuffer::empfangen(QStringView text)
-{
-    fuegeEin(text, true);
-}
+void EmpfangsPuffer::empfangen(QStringView text) { fuegeEin(text, true); }
 
 void EmpfangsPuffer::fuegeEin(QStringView text, bool empfangen)
 {
@@ -36,10 +30,7 @@ void EmpfangsPuffer::fuegeEin(QStringView text, bool empfangen)
     ersetze(von, bis - von, text, empfangen);
 }
 
-void EmpfangsPuffer::ersetzen(qsizetype von, qsizetype anzahl, QStringView neu)
-{
-    ersetze(von, anzahl, neu, false);
-}
+void EmpfangsPuffer::ersetzen(qsizetype von, qsizetype anzahl, QStringView neu) { ersetze(von, anzahl, neu, false); }
 
 void EmpfangsPuffer::ersetze(qsizetype von, qsizetype anzahl, QStringView neu, bool empfangen)
 {

@@ -10,10 +10,17 @@ std::int16_t WechsleBetrieb(Zustand& z, int art)
 {
     std::int32_t* flag = nullptr;
     switch (art) {
-    case 1: flag = &z.WinterEin; break;
-    case 2: flag = &z.NotEin; break;
-    case 4: flag = &z.SommerEin; break;
-    default: return 0;
+    case 1:
+        flag = &z.WinterEin;
+        break;
+    case 2:
+        flag = &z.NotEin;
+        break;
+    case 4:
+        flag = &z.SommerEin;
+        break;
+    default:
+        return 0;
     }
     if (*flag == 0) {
         z.WinterEin = z.NotEin = z.SommerEin = 0;
@@ -52,10 +59,7 @@ std::int16_t schalten(const Zustand& z, int ein, std::int32_t& flag, std::int32_
 
 std::int16_t BrennerSchalten(Zustand& z, int ein) { return schalten(z, ein, z.BrennerEin, z.BrennerSchaltungen); }
 
-std::int16_t HeizpumpeSchalten(Zustand& z, int ein)
-{
-    return schalten(z, ein, z.HeizpumpeEin, z.HeizpumpeSchaltungen);
-}
+std::int16_t HeizpumpeSchalten(Zustand& z, int ein) { return schalten(z, ein, z.HeizpumpeEin, z.HeizpumpeSchaltungen); }
 
 std::int16_t WasserpumpeSchalten(Zustand& z, int ein)
 {

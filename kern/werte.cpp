@@ -42,8 +42,8 @@ qsizetype sammleSchluessel(QStringView puffer, QStringView familien, qsizetype a
     auto paare = [&](qsizetype k) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + k + 1));
-        const __m128i buchstabe =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, f0), _mm_cmpeq_epi16(a, f1)), _mm_cmpeq_epi16(a, f2));
+        const __m128i buchstabe
+            = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, f0), _mm_cmpeq_epi16(a, f1)), _mm_cmpeq_epi16(a, f2));
         return _mm_and_si128(buchstabe, _mm_cmpeq_epi16(b, null));
     };
     while (anzahl < platz && i + 17 <= n) {
@@ -52,8 +52,8 @@ qsizetype sammleSchluessel(QStringView puffer, QStringView familien, qsizetype a
         if (_mm_movemask_epi8(_mm_or_si128(vorn, hinten)) != 0) {
             // Two mask bits per character; keep the low one. Stop at a full list, so that the
             // next call starts behind the last key handed out.
-            const unsigned m = (static_cast<unsigned>(_mm_movemask_epi8(vorn)) & 0x5555u) |
-                               (static_cast<unsigned>(_mm_movemask_epi8(hinten)) & 0x5555u) << 16;
+            const unsigned m = (static_cast<unsigned>(_mm_movemask_epi8(vorn)) & 0x5555u)
+                               | (static_cast<unsigned>(_mm_movemask_epi8(hinten)) & 0x5555u) << 16;
             for (unsigned rest = m; rest != 0 && anzahl < platz; rest &= rest - 1)
                 pruefe(i + std::countr_zero(rest) / 2);
             if (anzahl == platz)

@@ -82,7 +82,7 @@ private:
     QStringView m_puffer;
     QChar m_zeichen;
     qsizetype m_gefragt = -1;  // last position asked for
-    qsizetype m_fund = -1;     // its answer
+    qsizetype m_fund = -1;  // its answer
 };
 
 }  // namespace warmex

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "common/dateien.h"
-#include "kern/empfangspuffer.h"
 #include "kern/anfrage.h"
+#include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
 #include "kern/schnittstelle.h"
@@ -124,10 +124,7 @@ bool Zyklus::haeltSchon(const QString& datei, const ArchivZeilen& zeilen) const
            && alt == bytes;
 }
 
-void Zyklus::MakeArchiv(const QString& datei)
-{
-    schreibeTagesdatei(datei, k.zustand.AZeile);
-}
+void Zyklus::MakeArchiv(const QString& datei) { schreibeTagesdatei(datei, k.zustand.AZeile); }
 
 void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen)
 {

@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "kern/empfangspuffer.h"
-#include "kern/zustand.h"
 #include "common/uhr.h"
 #include "common/vbtext.h"
+#include "kern/empfangspuffer.h"
+#include "kern/zustand.h"
 
 namespace warmex {
 
@@ -34,10 +34,7 @@ QString vermerk(std::int32_t nr, const QString& stempel, QLatin1StringView name)
     return zeile(nr) + u' ' + stempel + u' ' + name + CRLF;
 }
 
-QString zeitstempel(QTime zeit, int ms)
-{
-    return zeit.toString(QStringLiteral("HH:mm:ss")) + u' ' + MitNullen(ms, 3);
-}
+QString zeitstempel(QTime zeit, int ms) { return zeit.toString(QStringLiteral("HH:mm:ss")) + u' ' + MitNullen(ms, 3); }
 
 }  // namespace
 

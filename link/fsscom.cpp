@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "common/ansi.h"
 #include "kern/empfangspuffer.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
-#include "common/ansi.h"
 #include "link/alleinzugriff.h"
 #include "link/empfangslog.h"
 
@@ -19,7 +19,12 @@ void meldeAufStderr(const QString& text) { std::fprintf(stderr, "warmex: %s\n", 
 }  // namespace
 
 fSSCom::fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent)
-    : Schnittstelle(parent), m_zustand(zustand), m_umgebung(umgebung), m_puffer(puffer), m_port(this), m_wiederholung(this)
+    : Schnittstelle(parent),
+      m_zustand(zustand),
+      m_umgebung(umgebung),
+      m_puffer(puffer),
+      m_port(this),
+      m_wiederholung(this)
 {
     m_wiederholung.setInterval(3000);
     connect(&m_port, &QSerialPort::readyRead, this, &fSSCom::empfange);
@@ -79,8 +84,8 @@ QString fSSCom::meldung() const
     // The code QSerialPort gives a port already opened by another process.
     if (m_belegt)
         return QStringLiteral("Fehler (%1): ").arg(int(QSerialPort::PermissionError)) + belegtText(geraet());
-    return QStringLiteral("Fehler (") + QString::number(static_cast<int>(m_port.error())) + QStringLiteral("): ") +
-           m_port.errorString();
+    return QStringLiteral("Fehler (") + QString::number(static_cast<int>(m_port.error())) + QStringLiteral("): ")
+           + m_port.errorString();
 }
 
 std::int16_t fSSCom::ComPortAuf()

@@ -64,10 +64,7 @@ bool istPseudoTerminal(const struct stat& st, const QByteArray& pfad)
 
 }  // namespace
 
-LeitungsHerkunft::~LeitungsHerkunft()
-{
-    gibFrei();
-}
+LeitungsHerkunft::~LeitungsHerkunft() { gibFrei(); }
 
 void LeitungsHerkunft::geoeffnet(const QString& pfad, PortHandle handle)
 {
@@ -152,14 +149,8 @@ void LeitungsHerkunft::geoeffnet(const QString&, PortHandle) {}
 void LeitungsHerkunft::verloren(PortHandle) {}
 void LeitungsHerkunft::vergiss() {}
 void LeitungsHerkunft::gibFrei() {}
-bool LeitungsHerkunft::gehaltenesLebt() const
-{
-    return false;
-}
-LeitungsHerkunft::Wiederoeffnen LeitungsHerkunft::pruefe(const QString&)
-{
-    return Wiederoeffnen::Ja;
-}
+bool LeitungsHerkunft::gehaltenesLebt() const { return false; }
+LeitungsHerkunft::Wiederoeffnen LeitungsHerkunft::pruefe(const QString&) { return Wiederoeffnen::Ja; }
 
 #endif
 

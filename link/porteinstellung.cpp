@@ -8,7 +8,8 @@ namespace warmex {
 
 namespace {
 
-template <typename T, std::size_t N, typename W> int indexVon(const std::array<T, N>& tabelle, W wert)
+template <typename T, std::size_t N, typename W>
+int indexVon(const std::array<T, N>& tabelle, W wert)
 {
     const auto it = std::find(tabelle.begin(), tabelle.end(), wert);
     return it == tabelle.end() ? -1 : int(it - tabelle.begin());
@@ -30,10 +31,7 @@ QString BildeEinstellung(const PortEintrag& e)
            + ZahlMitVorzeichenSpalte(e.StopBits);
 }
 
-QString BildeKommandoString(const PortEintrag& e)
-{
-    return ProtokollName(e.ProtokollTyp) + BildeEinstellung(e);
-}
+QString BildeKommandoString(const PortEintrag& e) { return ProtokollName(e.ProtokollTyp) + BildeEinstellung(e); }
 
 EinstellungsWahl ZeigeEinstellung(const PortEintrag& e)
 {

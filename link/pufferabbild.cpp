@@ -6,10 +6,7 @@ namespace warmex {
 
 namespace {
 
-bool istZeilenende(QChar c)
-{
-    return c == u'\r' || c == u'\n';
-}
+bool istZeilenende(QChar c) { return c == u'\r' || c == u'\n'; }
 
 void sammlePaare(QStringView text, qsizetype von, qsizetype bis, std::vector<qsizetype>& ziel)
 {
@@ -96,10 +93,7 @@ bool PufferAbbild::istUmbruch(qsizetype q) const
     return std::binary_search(m_umbrueche.begin(), m_umbrueche.end(), p) && zurAnsicht(p) == q + 1;
 }
 
-bool PufferAbbild::imPaar(qsizetype p) const
-{
-    return std::binary_search(m_paare.begin(), m_paare.end(), p - 1);
-}
+bool PufferAbbild::imPaar(qsizetype p) const { return std::binary_search(m_paare.begin(), m_paare.end(), p - 1); }
 
 qsizetype PufferAbbild::zumPuffer(qsizetype q) const
 {

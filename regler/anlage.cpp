@@ -87,9 +87,12 @@ double Anlage::aussenGrundwert() const
 bool Anlage::istSommer() const
 {
     switch (m_jahreszeit) {
-    case Jahreszeit::Sommer: return true;
-    case Jahreszeit::Winter: return false;
-    case Jahreszeit::NachDatum: break;
+    case Jahreszeit::Sommer:
+        return true;
+    case Jahreszeit::Winter:
+        return false;
+    case Jahreszeit::NachDatum:
+        break;
     }
     const int monat = m_datum.month();
     return monat >= 5 && monat <= 9;
@@ -157,7 +160,9 @@ void Anlage::schalteWasser()
         return;
     }
     switch (m_schrittWasser) {
-    case 0: geheZu(5); break;
+    case 0:
+        geheZu(5);
+        break;
     case 5:
         if (m_wasser < m_par.sollWasser - 5)
             geheZu(1);
@@ -178,7 +183,9 @@ void Anlage::schalteWasser()
         if (m_sekWasser >= m_par.brennerPause * 60)
             geheZu(1);
         break;
-    default: geheZu(0); break;
+    default:
+        geheZu(0);
+        break;
     }
 }
 
@@ -195,7 +202,9 @@ void Anlage::schalteHeizen()
     }
     const double soll = m_heizTag ? m_par.sollRaumTag : m_par.sollRaumNacht;
     switch (m_schrittHeizen) {
-    case 0: geheZu(m_innen < soll - 0.5 ? 1 : 3); break;
+    case 0:
+        geheZu(m_innen < soll - 0.5 ? 1 : 3);
+        break;
     case 1:
         if (m_sekHeizen >= m_par.brennerEin * 60)
             geheZu(2);
@@ -208,7 +217,9 @@ void Anlage::schalteHeizen()
         if (m_innen < soll - 0.5 || (m_sekHeizen >= m_par.wartezeit * 60 && m_innen < soll))
             geheZu(1);
         break;
-    default: geheZu(0); break;
+    default:
+        geheZu(0);
+        break;
     }
 }
 

@@ -9,19 +9,19 @@ namespace warmex::regler {
 
 /// The controller's settings, reported as P001 to P011.
 struct Parameter {
-    QTime wasserTag{7, 0};     ///< hot water day mode from
+    QTime wasserTag{7, 0};  ///< hot water day mode from
     QTime wasserNacht{19, 0};  ///< hot water night mode from
-    int sollWasser = 50;       ///< °C
-    int brennerEin = 10;       ///< minutes the burner runs per cycle
-    int brennerPause = 20;     ///< minutes of pause after a cycle
-    int vorNachlauf = 120;     ///< seconds of pump pre-run and post-run
-    int wartezeit = 240;       ///< minutes the heating waits before it tries again
-    QTime heizTag{7, 0};       ///< heating day mode from
-    QTime heizNacht{21, 0};    ///< heating night mode from
-    int sollRaumTag = 21;      ///< °C
-    int sollRaumNacht = 18;    ///< °C
-    int vorlaufMin = 35;       ///< °C, reported as V014
-    int vorlaufMax = 75;       ///< °C, reported as V015
+    int sollWasser = 50;  ///< °C
+    int brennerEin = 10;  ///< minutes the burner runs per cycle
+    int brennerPause = 20;  ///< minutes of pause after a cycle
+    int vorNachlauf = 120;  ///< seconds of pump pre-run and post-run
+    int wartezeit = 240;  ///< minutes the heating waits before it tries again
+    QTime heizTag{7, 0};  ///< heating day mode from
+    QTime heizNacht{21, 0};  ///< heating night mode from
+    int sollRaumTag = 21;  ///< °C
+    int sollRaumNacht = 18;  ///< °C
+    int vorlaufMin = 35;  ///< °C, reported as V014
+    int vorlaufMax = 75;  ///< °C, reported as V015
 };
 
 enum class Jahreszeit { NachDatum, Sommer, Winter };

@@ -101,10 +101,14 @@ QStringList archiv(const Anlage& a)
 QStringList Antwort(QChar anfrage, const Anlage& anlage)
 {
     switch (anfrage.unicode()) {
-    case u'P': return parameter(anlage);
-    case u'V': return variable(anlage);
-    case u'A': return archiv(anlage);
-    default: return {};
+    case u'P':
+        return parameter(anlage);
+    case u'V':
+        return variable(anlage);
+    case u'A':
+        return archiv(anlage);
+    default:
+        return {};
     }
 }
 

@@ -12,7 +12,10 @@ namespace warmex::regler {
 
 namespace {
 
-QString systemFehler(const char* was) { return QStringLiteral("%1: %2").arg(QLatin1String(was), QString::fromLocal8Bit(std::strerror(errno))); }
+QString systemFehler(const char* was)
+{
+    return QStringLiteral("%1: %2").arg(QLatin1String(was), QString::fromLocal8Bit(std::strerror(errno)));
+}
 
 }  // namespace
 

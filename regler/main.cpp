@@ -66,8 +66,8 @@ bool setzeVerweis(const QString& link, const QString& ziel)
     }
     const QByteArray neu = QFile::encodeName(link + QStringLiteral(".%1.neu").arg(::getpid()));
     ::unlink(neu.constData());
-    if (::symlink(QFile::encodeName(ziel).constData(), neu.constData()) != 0 ||
-        ::rename(neu.constData(), QFile::encodeName(link).constData()) != 0) {
+    if (::symlink(QFile::encodeName(ziel).constData(), neu.constData()) != 0
+        || ::rename(neu.constData(), QFile::encodeName(link).constData()) != 0) {
         fehler(QStringLiteral("cannot create the link %1: %2").arg(link, QString::fromLocal8Bit(std::strerror(errno))));
         ::unlink(neu.constData());
         return false;
@@ -96,25 +96,36 @@ int main(int argc, char* argv[])
         "Room and outside temperatures are sent in tenths of a degree, hot water and flow in degrees."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption geraet(QStringLiteral("device"), QStringLiteral("Use this serial device instead of a pseudo terminal."),
+    const QCommandLineOption geraet(QStringLiteral("device"),
+                                    QStringLiteral("Use this serial device instead of a pseudo terminal."),
                                     QStringLiteral("DEVICE"));
     const QCommandLineOption verweis(QStringLiteral("link"),
-                                     QStringLiteral("Keep a symbolic link at PATH to the pseudo terminal, so that a restarted emulator is found at the same path."),
+                                     QStringLiteral("Keep a symbolic link at PATH to the pseudo terminal, so that a "
+                                                    "restarted emulator is found at the same path."),
                                      QStringLiteral("PATH"));
-    const QCommandLineOption push(QStringLiteral("push"), QStringLiteral("Send the V records unrequested every SECONDS (0: off)."),
+    const QCommandLineOption push(QStringLiteral("push"),
+                                  QStringLiteral("Send the V records unrequested every SECONDS (0: off)."),
                                   QStringLiteral("SECONDS"), QStringLiteral("0"));
-    const QCommandLineOption tag(QStringLiteral("day-minutes"), QStringLiteral("A simulated day lasts MINUTES (1440: real time)."),
+    const QCommandLineOption tag(QStringLiteral("day-minutes"),
+                                 QStringLiteral("A simulated day lasts MINUTES (1440: real time)."),
                                  QStringLiteral("MINUTES"), QStringLiteral("1440"));
-    const QCommandLineOption beginn(QStringLiteral("start"), QStringLiteral("Controller clock at start, yyyy-MM-ddTHH:mm:ss (default: now)."),
+    const QCommandLineOption beginn(QStringLiteral("start"),
+                                    QStringLiteral("Controller clock at start, yyyy-MM-ddTHH:mm:ss (default: now)."),
                                     QStringLiteral("TIME"));
-    const QCommandLineOption stuecke(QStringLiteral("chunks"), QStringLiteral("Cut the output into random chunks of 1 to N bytes."),
+    const QCommandLineOption stuecke(QStringLiteral("chunks"),
+                                     QStringLiteral("Cut the output into random chunks of 1 to N bytes."),
                                      QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption takt(QStringLiteral("baud-pace"), QStringLiteral("Send no faster than a 19200-baud line."));
-    const QCommandLineOption steuer(QStringLiteral("control-chars"), QStringLiteral("Now and then send STX, ETX or DLE between lines."));
-    const QCommandLineOption saat(QStringLiteral("seed"), QStringLiteral("Seed of the simulation (default: random)."), QStringLiteral("N"));
-    const QCommandLineOption jahreszeit(QStringLiteral("season"), QStringLiteral("summer, winter or auto (May to September is summer)."),
+    const QCommandLineOption takt(QStringLiteral("baud-pace"),
+                                  QStringLiteral("Send no faster than a 19200-baud line."));
+    const QCommandLineOption steuer(QStringLiteral("control-chars"),
+                                    QStringLiteral("Now and then send STX, ETX or DLE between lines."));
+    const QCommandLineOption saat(QStringLiteral("seed"), QStringLiteral("Seed of the simulation (default: random)."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption jahreszeit(QStringLiteral("season"),
+                                        QStringLiteral("summer, winter or auto (May to September is summer)."),
                                         QStringLiteral("SEASON"), QStringLiteral("auto"));
-    const QCommandLineOption protokoll(QStringLiteral("trace"), QStringLiteral("Print every request and every line sent on standard output."));
+    const QCommandLineOption protokoll(QStringLiteral("trace"),
+                                       QStringLiteral("Print every request and every line sent on standard output."));
     parser.addOptions({geraet, verweis, push, tag, beginn, stuecke, takt, steuer, saat, jahreszeit, protokoll});
     parser.process(app);
 
@@ -190,8 +201,7 @@ int main(int argc, char* argv[])
     QSocketNotifier signalNotiz(g_signalRohr[0], QSocketNotifier::Read);
     QObject::connect(&signalNotiz, &QSocketNotifier::activated, &app, [] {
         char c;
-        while (::read(g_signalRohr[0], &c, 1) > 0) {
-        }
+        while (::read(g_signalRohr[0], &c, 1) > 0) {}
         QCoreApplication::quit();
     });
 

@@ -8,8 +8,8 @@ namespace warmex::regler {
 
 namespace {
 
-constexpr int PauseAllein = 25;    // ms around a control character
-constexpr int PauseVoll = 10;      // ms before trying a full line again
+constexpr int PauseAllein = 25;  // ms around a control character
+constexpr int PauseVoll = 10;  // ms before trying a full line again
 constexpr qsizetype TaktStueck = 16;  // bytes per paced write: about 8 ms of line time
 
 }  // namespace

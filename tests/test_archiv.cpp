@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "app/widgets/form1.h"
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
 #include "kern/werte.h"
 #include "kern/zyklusscan.h"
-#include "app/widgets/form1.h"
 #include "tests/einfachescans.h"
 #include "tests/testkit.h"
 
@@ -108,7 +108,7 @@ TEST(ScanArchiv, Durchgaenge)
         const char* name;
         QString puffer;
         QStringList namen;  // of the MakeArchiv calls, in order
-        int index;          // one element of AZeile afterwards
+        int index;  // one element of AZeile afterwards
         QString erwartet;
     };
     const Fall faelle[] = {
@@ -263,9 +263,11 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
             ScanWerte(zyklus, u'P', p1);
             const auto aufrufe = scanne(zyklus, a1);
             std::vector<Aufruf> zusammen;
-            EXPECT_EQ(
-                ScanZyklus(zyklus, p2, v2, a2, [&](const QString& n) { zusammen.push_back({n, archivInhalt(a2)}); }),
-                v001);
+            EXPECT_EQ(ScanZyklus(zyklus, p2, v2, a2,
+                                 [&](const QString& n) {
+                                     zusammen.push_back({n, archivInhalt(a2)});
+                                 }),
+                      v001);
             ASSERT_EQ(zusammen, aufrufe) << runde;
             ASSERT_EQ(std::tie(p1, v1, a1), std::tie(p2, v2, a2)) << runde;
         }
@@ -403,12 +405,30 @@ TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)
     a[1] = QStringLiteral("Zeile");
     const QString nul = QStringLiteral("A11") + QChar(u'\0') + QStringLiteral("631");
     const QString faelle[] = {
-        QStringLiteral("A/../x"), QStringLiteral("A..0631"), QStringLiteral("A11..31"), QStringLiteral("A\\x"),
-        QStringLiteral("A11/631"), QStringLiteral("A11:631"), QStringLiteral("Ac:\\x"), QStringLiteral("A11\t631"),
-        QStringLiteral("A11\r631"), QStringLiteral("A11\x7f""631"), nul, QStringLiteral("A11*631"),
-        QStringLiteral("A11") + QChar(0x81) + QStringLiteral("31"), QStringLiteral("A11") + QChar(0x9D) + QStringLiteral("31"),
-        QStringLiteral("A11?631"), QStringLiteral("A11\"631"), QStringLiteral("A11<631"), QStringLiteral("A11>631"),
-        QStringLiteral("A11|631"), QStringLiteral("AUX"), QStringLiteral("aux"), QStringLiteral("AUX.1"), QStringLiteral("AUX ."),
+        QStringLiteral("A/../x"),
+        QStringLiteral("A..0631"),
+        QStringLiteral("A11..31"),
+        QStringLiteral("A\\x"),
+        QStringLiteral("A11/631"),
+        QStringLiteral("A11:631"),
+        QStringLiteral("Ac:\\x"),
+        QStringLiteral("A11\t631"),
+        QStringLiteral("A11\r631"),
+        QStringLiteral("A11\x7f"
+                       "631"),
+        nul,
+        QStringLiteral("A11*631"),
+        QStringLiteral("A11") + QChar(0x81) + QStringLiteral("31"),
+        QStringLiteral("A11") + QChar(0x9D) + QStringLiteral("31"),
+        QStringLiteral("A11?631"),
+        QStringLiteral("A11\"631"),
+        QStringLiteral("A11<631"),
+        QStringLiteral("A11>631"),
+        QStringLiteral("A11|631"),
+        QStringLiteral("AUX"),
+        QStringLiteral("aux"),
+        QStringLiteral("AUX.1"),
+        QStringLiteral("AUX ."),
     };
     Fehlerausgabe fehler;
     for (const QString& name : faelle) {
@@ -421,12 +441,13 @@ TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)
     EXPECT_EQ(alleDateien(t.wurzel.path()), QStringList());
 
     // Ordinary names, impossible dates among them, are written as they stand.
-    for (const QString& name : {QStringLiteral("A110631"), QStringLiteral("A999999"), QStringLiteral("A.31."),
-                                QStringLiteral("A1 . 1"), QStringLiteral("AUXILI"),
-                                QStringLiteral("A11\u20AC\u00B031")}) {
+    for (const QString& name :
+         {QStringLiteral("A110631"), QStringLiteral("A999999"), QStringLiteral("A.31."), QStringLiteral("A1 . 1"),
+          QStringLiteral("AUXILI"), QStringLiteral("A11\u20AC\u00B031")}) {
         EXPECT_TRUE(istSichererArchivname(name)) << name.toStdString();
         EXPECT_TRUE(archiv.schreibe(name, a)) << name.toStdString();
-        EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(name + QStringLiteral(".csv"))), "Zeile\r\n") << name.toStdString();
+        EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(name + QStringLiteral(".csv"))), "Zeile\r\n")
+            << name.toStdString();
     }
 }
 

@@ -40,7 +40,10 @@ TEST(Load_Liste, ZeilenendenUndInhalt)
         {"Leerzeilen", "\r\n\r\n", {"", ""}},
         {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
         {"LF vor CR", "a\n\r\nb", {"a\n", "b"}},
-        {"Windows-1252", "M\xe4rz,\xb0" "C\r\n", {QStringLiteral("März,°C")}},
+        {"Windows-1252",
+         "M\xe4rz,\xb0"
+         "C\r\n",
+         {QStringLiteral("März,°C")}},
     };
     QTemporaryDir dir;
     for (const LadeFall& f : faelle) {
@@ -75,7 +78,11 @@ TEST(Save_Liste, SchreibtImmerVierzehnZeilen)
         {"3 Eintraege und 11 leere Zeilen", {"a", "b", "c"}, vierzehnZeilen({"a", "b", "c"})},
         {"20 Eintraege: nur 0 bis 13", zwanzig, vierzehnZeilen(zwanzig.mid(0, 14))},
         {"leere Liste", {}, QByteArray("\r\n").repeated(14)},
-        {"Windows-1252", {QStringLiteral("März °C")}, QByteArray("M\xe4rz \xb0" "C\r\n") + QByteArray("\r\n").repeated(13)},
+        {"Windows-1252",
+         {QStringLiteral("März °C")},
+         QByteArray("M\xe4rz \xb0"
+                    "C\r\n")
+             + QByteArray("\r\n").repeated(13)},
     };
     QTemporaryDir dir;
     for (const auto& f : faelle) {

@@ -154,8 +154,8 @@ TEST(OhneFenster, VerlaufWirdAufgezeichnet)
     ReglerProzess regler;
     ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--seed"_s, u"5"_s}));
     OhneFensterProzess warmex;
-    ASSERT_TRUE(warmex.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--poll"_s, u"1"_s,
-                                 u"--archive-at"_s, u"off"_s}));
+    ASSERT_TRUE(warmex.start(
+        a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--poll"_s, u"1"_s, u"--archive-at"_s, u"off"_s}));
     const QDir verlauf(a.wurzel.filePath(u"Verlauf"_s));
     EXPECT_TRUE(warteBis([&] {
         const QStringList tage = verlauf.entryList({u"*.csv"_s}, QDir::Files);

@@ -101,7 +101,8 @@ TEST(EndeZuEnde, AnlaufPushUndArchiv)
         }
     }
     EXPECT_EQ(zeilen, 17);
-    EXPECT_TRUE(erwartet.contains("\xB0" "C]"));
+    EXPECT_TRUE(erwartet.contains("\xB0"
+                                  "C]"));
     EXPECT_TRUE(warteBis([&] { return leseBytes(datei) == erwartet; }, 3000)) << leseBytes(datei).toStdString();
 }
 
@@ -120,10 +121,13 @@ TEST(EndeZuEnde, NeustartDesReglersAufDemselbenLink)
     ReglerProzess zweiter;
     ASSERT_TRUE(zweiter.start(a.reglerArgs(u"2026-07-15T12:00:00"_s)));
     QJsonObject s;
-    ASSERT_TRUE(warteBis([&] {
-        s = warmex.status();
-        return s.value(u"Text2"_s).toString() == u"15.07.26";
-    }, 15000)) << "no values from the new emulator: " << QJsonDocument(s).toJson().toStdString();
+    ASSERT_TRUE(warteBis(
+        [&] {
+            s = warmex.status();
+            return s.value(u"Text2"_s).toString() == u"15.07.26";
+        },
+        15000))
+        << "no values from the new emulator: " << QJsonDocument(s).toJson().toStdString();
 
     warmex.befehl("V");
     EXPECT_TRUE(warteBis([&] { return zweiter.protokoll(50).contains(u"< V"_s); }, 5000));
@@ -186,8 +190,8 @@ TEST(EndeZuEnde, EineWocheArchivAntwortenZeichenweise)
         ASSERT_EQ(zeilen.count("\r\n"), 17) << datum.toStdString();
         const QString name = u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2) + u".csv"_s;
         const QString pfad = a.wurzel.filePath(u"Archiv/"_s + name);
-        EXPECT_TRUE(warteBis([&] { return leseBytes(pfad) == zeilen; }, 15000))
-            << name.toStdString() << ":\n" << leseBytes(pfad).toStdString();
+        EXPECT_TRUE(warteBis([&] { return leseBytes(pfad) == zeilen; }, 15000)) << name.toStdString() << ":\n"
+                                                                                << leseBytes(pfad).toStdString();
         tage[name] = zeilen;
     }
     ASSERT_EQ(tage.size(), 7u);

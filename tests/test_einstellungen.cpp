@@ -91,10 +91,7 @@ const std::vector<Fall> Faelle = {
 };
 // clang-format on
 
-void PrintTo(const Fall& f, std::ostream* os)
-{
-    *os << f.name;
-}
+void PrintTo(const Fall& f, std::ostream* os) { *os << f.name; }
 
 class EinstellungenTabelle : public ::testing::TestWithParam<Fall> {};
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "common/uhr.h"
 #include "kern/empfangspuffer.h"
 #include "kern/zustand.h"
-#include "common/uhr.h"
 #include "link/empfangslog.h"
 #include "tests/testkit.h"
 

@@ -11,10 +11,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include "app/widgets/form1.h"
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
-#include "app/widgets/form1.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
 #include "year/iniwriter.h"

@@ -7,10 +7,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "kern/empfangspuffer.h"
-#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
 #include "link/widgets/form4.h"
 #include "tests/echteanzeige.h"
 #include "tests/testkit.h"
@@ -205,15 +205,22 @@ TEST(Form1, SchrittTexte)
         const char* zeitwert = "7";
     };
     const S wasser[] = {
-        {"1", "Step: Vorlauf Pumpe", "Zeit: [sec] 7"}, {"2", "Step: Brenner ein", "Zeit: [min] 7"},
-        {"3", "Step: Nachlauf", "Zeit: [sec] 7"},      {"4", "Step: Pause - Brenner", "Zeit: [min] 7"},
-        {"5", "Step: Warten - Temperatur", "Zeit: [min] 7"}, {"6", "Step: Warten - Temperatur", "Zeit: [min] 7", "99"},
-        {"0", "Step: Wasser aus", ""},                 {" 1", "Step: Wasser aus", "", "99"},
+        {"1", "Step: Vorlauf Pumpe", "Zeit: [sec] 7"},
+        {"2", "Step: Brenner ein", "Zeit: [min] 7"},
+        {"3", "Step: Nachlauf", "Zeit: [sec] 7"},
+        {"4", "Step: Pause - Brenner", "Zeit: [min] 7"},
+        {"5", "Step: Warten - Temperatur", "Zeit: [min] 7"},
+        {"6", "Step: Warten - Temperatur", "Zeit: [min] 7", "99"},
+        {"0", "Step: Wasser aus", ""},
+        {" 1", "Step: Wasser aus", "", "99"},
     };
     const S heizen[] = {
-        {"1", "Step: Betriebszeit", "Zeit: [min] 7"}, {"2", "Step: Pausenzeit", "Zeit: [min] 7"},
-        {"3", "Step: Wartezeit", "Zeit: [min] 7"},    {"4", "Step: Wartezeit", "Zeit: [min] 7", "99"},
-        {"0", "Step: Warmex aus", ""},                {"", "Step: Warmex aus", "", "99"},
+        {"1", "Step: Betriebszeit", "Zeit: [min] 7"},
+        {"2", "Step: Pausenzeit", "Zeit: [min] 7"},
+        {"3", "Step: Wartezeit", "Zeit: [min] 7"},
+        {"4", "Step: Wartezeit", "Zeit: [min] 7", "99"},
+        {"0", "Step: Warmex aus", ""},
+        {"", "Step: Warmex aus", "", "99"},
     };
     Fenster f;
     for (const S& s : wasser) {
@@ -269,8 +276,8 @@ TEST(Form1, WerteAlsKlartext)
 {
     Fenster f;
     f.t.z().SimModus = 1;
-    f.t.puffer().setText(vAntwort({}).replace(QStringLiteral(";21;"), QStringLiteral(";<b>x</b>;")) +
-                         QStringLiteral("01.07.11;08:04:41;V012;1;x\r\n01.07.11;08:04:41;V013;<img src=a>;x\r\n"));
+    f.t.puffer().setText(vAntwort({}).replace(QStringLiteral(";21;"), QStringLiteral(";<b>x</b>;"))
+                         + QStringLiteral("01.07.11;08:04:41;V012;1;x\r\n01.07.11;08:04:41;V013;<img src=a>;x\r\n"));
     f.form.Timer1_Timer();
     EXPECT_EQ(f.text("Text6"), "<b>x</b>");
     for (QLabel* l : f.form.findChildren<QLabel*>())
@@ -396,15 +403,23 @@ TEST(Form1, Zeichnung)
         bool fett;
     };
     const B beschriftungen[] = {
-        {"Aussentemperatur", 3240, 120, 0, true},   {"Raumtemperatur", 3240, 720, 0, true},
-        {"Heizkörper", 1440, 2160, 9.75, false},    {"Vorlauftemperatur", 1440, 4080, 9.75, false},
+        {"Aussentemperatur", 3240, 120, 0, true},
+        {"Raumtemperatur", 3240, 720, 0, true},
+        {"Heizkörper", 1440, 2160, 9.75, false},
+        {"Vorlauftemperatur", 1440, 4080, 9.75, false},
         {"Warmwassertemperatur", 3600, 4080, 9.75, false},
-        {"°C", 5040, 4440, 9.75, false},            {"°C", 2520, 4450, 9.75, false},
-        {"°C", 2520, 5175, 9.75, false},            {"°C", 2520, 5550, 9.75, false},
-        {"M", 960, 4920, 12, true},                 {"M", 4560, 6840, 12, true},
-        {"M", 8160, 4920, 12, true},                {"Warmexspumpe", 600, 5520, 8.25, false},
-        {"Wasserpumpe", 4200, 7440, 8.25, false},   {"Brenner", 8040, 5520, 8.25, false},
-        {"Warmex", 4080, 6000, 0, true},            {"Warmex", 240, 8160, 12, true},
+        {"°C", 5040, 4440, 9.75, false},
+        {"°C", 2520, 4450, 9.75, false},
+        {"°C", 2520, 5175, 9.75, false},
+        {"°C", 2520, 5550, 9.75, false},
+        {"M", 960, 4920, 12, true},
+        {"M", 4560, 6840, 12, true},
+        {"M", 8160, 4920, 12, true},
+        {"Warmexspumpe", 600, 5520, 8.25, false},
+        {"Wasserpumpe", 4200, 7440, 8.25, false},
+        {"Brenner", 8040, 5520, 8.25, false},
+        {"Warmex", 4080, 6000, 0, true},
+        {"Warmex", 240, 8160, 12, true},
         {"PC", 8520, 8040, 12, true},
     };
     const auto labels = f.form.findChildren<QLabel*>();

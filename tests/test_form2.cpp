@@ -11,12 +11,12 @@
 #include <limits>
 #include <sys/stat.h>
 
-#include "kern/archivdatei.h"
-#include "kern/empfangspuffer.h"
 #include "app/widgets/form1.h"
-#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/archivdatei.h"
+#include "kern/empfangspuffer.h"
+#include "kern/zustand.h"
 #include "tests/testkit.h"
 #include "views/tagesarchiv.h"
 #include "views/widgets/form2.h"
@@ -138,8 +138,9 @@ TEST(Form2, FensterUndSteuerelemente)
     QStringList beschriftungen;
     for (const QLabel* l : w.findChildren<QLabel*>())
         beschriftungen.append(l->text());
-    for (const char* s : {"Laufzeit [min]", "Schaltungen", "Verbrauch [qm]", "Verbrauch [KWh]", "Vorlauftemperatur [°C]",
-                          "Wassertemperatur [°C)", "Wohnraum [°C]", "Aussen [°C]", "Max", "Min", "8 Uhr"})
+    for (const char* s :
+         {"Laufzeit [min]", "Schaltungen", "Verbrauch [qm]", "Verbrauch [KWh]", "Vorlauftemperatur [°C]",
+          "Wassertemperatur [°C)", "Wohnraum [°C]", "Aussen [°C]", "Max", "Min", "8 Uhr"})
         EXPECT_TRUE(beschriftungen.contains(QString::fromUtf8(s))) << s;
     EXPECT_EQ(beschriftungen.count(QStringLiteral("Max")), 4);
     EXPECT_EQ(beschriftungen.count(QStringLiteral("Verbrauch [KWh]")), 2);
@@ -160,16 +161,17 @@ TEST(Form2, TagLadenAnzeigenUndWeiterzaehlen)
 {
     Fenster f;
     f.schreibe("A110523.csv", "23.05.11;23:10:05;A004;34;[min] Time Brenner\r\n"
-                              "23.05.11;23:10:05;A006;-12;[\xB0" "C] Temperatur min. Innen\r\n"
-                              "23.05.11;23:10:05;A009;-5;[\xB0" "C] Temperatur min. Aussen\r\n");
+                              "23.05.11;23:10:05;A006;-12;[\xB0"
+                              "C] Temperatur min. Innen\r\n"
+                              "23.05.11;23:10:05;A009;-5;[\xB0"
+                              "C] Temperatur min. Aussen\r\n");
     f.form->Timer1_Timer();
     ASSERT_EQ(f.liste("File1"), QStringList{"A110523.csv"});
     f.form->show();
     f.klicke(QStringLiteral("A110523.csv"));
-    EXPECT_EQ(f.liste("List1"),
-              (QStringList{"23.05.11;23:59:59;A004;34;[min] Time Brenner",
-                           QStringLiteral("23.05.11;23:59:59;A006;-12;[°C] Temperatur min. Innen"),
-                           QStringLiteral("23.05.11;23:59:59;A009;-5;[°C] Temperatur min. Aussen")}));
+    EXPECT_EQ(f.liste("List1"), (QStringList{"23.05.11;23:59:59;A004;34;[min] Time Brenner",
+                                             QStringLiteral("23.05.11;23:59:59;A006;-12;[°C] Temperatur min. Innen"),
+                                             QStringLiteral("23.05.11;23:59:59;A009;-5;[°C] Temperatur min. Aussen")}));
     EXPECT_EQ(f.t.z().BrennerMinuten, 34);
     f.form->Timer1_Timer();
     EXPECT_EQ(f.text(1), "0034");

@@ -14,11 +14,11 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include "app/widgets/form1.h"
+#include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
-#include "app/widgets/form1.h"
 #include "kern/zustand.h"
-#include "common/widgets/vbcontrols.h"
 #include "link/empfangslog.h"
 #include "link/fsscom.h"
 #include "link/widgets/form4.h"

@@ -10,15 +10,15 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include "kern/empfangspuffer.h"
-#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
+#include "tests/testkit.h"
 #include "views/platzierung.h"
 #include "views/widgets/fensterplatzieren.h"
 #include "views/widgets/form5.h"
 #include "views/widgets/frmabout.h"
-#include "tests/testkit.h"
 
 using namespace warmex;
 using namespace warmex::test;
@@ -44,8 +44,8 @@ struct Fenster {
     void setze(int nr, const char* wert) { t.z().PWert[std::size_t(nr)] = QString::fromUtf8(wert); }
 };
 
-const char* const alleBoxen[] = {"Combo6", "Combo7", "Combo1", "Combo2",  "Combo3", "Combo4",
-                                 "Combo5", "Combo8", "Combo9", "Combo10", "Combo11"};
+const char* const alleBoxen[]
+    = {"Combo6", "Combo7", "Combo1", "Combo2", "Combo3", "Combo4", "Combo5", "Combo8", "Combo9", "Combo10", "Combo11"};
 
 }  // namespace
 
@@ -70,8 +70,7 @@ TEST(Form5, LadenFuelltDieListenUndStelltDenZeitgeber)
     EXPECT_EQ(f.eintraege("Combo4"), QStringList({"60", "90", "120", "150", "180", "210", "240"}));
     EXPECT_EQ(f.eintraege("Combo5"), QStringList({"60", "90", "120", "150", "180", "210", "240", "270", "300"}));
     EXPECT_EQ(f.eintraege("Combo10"), QStringList({"18.0", "19.0", "20.0", "21.0", "22.0", "23.0", "24.0"}));
-    EXPECT_EQ(f.eintraege("Combo11"),
-              QStringList({"16.0", "16.5", "17.0", "17.5", "18.0", "18.5", "19.0", "19.5"}));
+    EXPECT_EQ(f.eintraege("Combo11"), QStringList({"16.0", "16.5", "17.0", "17.5", "18.0", "18.5", "19.0", "19.5"}));
 
     for (const char* name : alleBoxen) {
         SCOPED_TRACE(name);
@@ -100,9 +99,9 @@ TEST(Form5, PlaetzeInFensterUndRahmen)
         int links, oben;
     };
     const Platz plaetze[] = {
-        {"Combo6", f.form, 2400, 480},   {"Combo7", f.form, 2400, 840},  {"Combo8", f.form, 6360, 480},
-        {"Combo9", f.form, 6360, 840},   {"Combo1", frame1, 2280, 1080}, {"Combo2", frame1, 2280, 1680},
-        {"Combo3", frame1, 2280, 2160},  {"Combo4", frame1, 2280, 2760}, {"Combo5", frame1, 2280, 3480},
+        {"Combo6", f.form, 2400, 480},   {"Combo7", f.form, 2400, 840},   {"Combo8", f.form, 6360, 480},
+        {"Combo9", f.form, 6360, 840},   {"Combo1", frame1, 2280, 1080},  {"Combo2", frame1, 2280, 1680},
+        {"Combo3", frame1, 2280, 2160},  {"Combo4", frame1, 2280, 2760},  {"Combo5", frame1, 2280, 3480},
         {"Combo10", frame2, 2400, 1080}, {"Combo11", frame2, 2400, 1440},
     };
     for (const Platz& p : plaetze) {
@@ -170,8 +169,8 @@ TEST(Form5, AuffrischenAusPWert)
     EXPECT_FALSE(f.form->timer1().isEnabled());
 
     const std::pair<const char*, const char*> erwartet[] = {
-        {"Combo6", "07:00:00"}, {"Combo7", "19:00:00"}, {"Combo1", "52"},      {"Combo2", "15"},
-        {"Combo3", "30"},       {"Combo4", "90"},       {"Combo5", "300"},     {"Combo8", "07:00:00"},
+        {"Combo6", "07:00:00"}, {"Combo7", "19:00:00"}, {"Combo1", "52"},    {"Combo2", "15"},
+        {"Combo3", "30"},       {"Combo4", "90"},       {"Combo5", "300"},   {"Combo8", "07:00:00"},
         {"Combo9", "21:00:00"}, {"Combo10", "21.0"},    {"Combo11", "16.5"},
     };
     for (const auto& [name, text] : erwartet) {
@@ -193,7 +192,7 @@ TEST(Form5, AuffrischenAusPWert)
 TEST(Form5, Zeitnormierung)
 {
     const std::pair<const char*, const char*> faelle[] = {
-        {"07:5:00", "07:05:00"}, {"7:5:00", "07:05:00"}, {"7:30:00", "07:30:00"},
+        {"07:5:00", "07:05:00"},  {"7:5:00", "07:05:00"}, {"7:30:00", "07:30:00"},
         {"12:30:00", "12:30:00"}, {"abc", "abc"},         {"", ""},
     };
     Fenster f;

@@ -84,8 +84,8 @@ TEST(Form6, LadenUndLage)
         int x, y, b, h;
         const char* text;
     } lage[] = {
-        {"File1", 120, 240, 1215, 3990, nullptr},        {"List1", 1440, 240, 1215, 3960, nullptr},
-        {"Grid1", 2760, 240, 11055, 4095, nullptr},      {"Command6", 120, 4440, 1215, 375, "Kurve Jahr"},
+        {"File1", 120, 240, 1215, 3990, nullptr},           {"List1", 1440, 240, 1215, 3960, nullptr},
+        {"Grid1", 2760, 240, 11055, 4095, nullptr},         {"Command6", 120, 4440, 1215, 375, "Kurve Jahr"},
         {"Command5", 1440, 4440, 1215, 375, "Kurve Monat"}, {"Command4", 2760, 4440, 1335, 375, "Kurve Summe"},
         {"Command3", 2760, 4920, 1335, 375, "Kurve Preis"}, {"Command2", 7200, 5280, 1335, 375, "Save"},
         {"Command1", 12480, 5520, 1215, 375, "End"},
@@ -119,11 +119,11 @@ TEST(Form6, JahresansichtMitSummenUndKosten)
     EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Jahr);
     EXPECT_EQ(f.zeile(0), JahresKoepfe());
     EXPECT_EQ(f.spalte(0).mid(1), MonatsNamen() + QStringList({"Summe", "Preis [EU]"}));
-    EXPECT_EQ(f.zeile(1).mid(1), (QStringList{"120", "2.5", "250", "S", "-14", " 4", " 3", " 8", " 12", " 8", " 0",
-                                              " 0", " 0"}));
+    EXPECT_EQ(f.zeile(1).mid(1),
+              (QStringList{"120", "2.5", "250", "S", "-14", " 4", " 3", " 8", " 12", " 8", " 0", " 0", " 0"}));
     // Water: 2.5 + 2.5 rounds to 4 on the way, so the year gives 100, not 101.
-    EXPECT_EQ(f.zeile(13), (QStringList{"Summe", " 1000", " 100", " 3000", "", "", "", " 5", " 19", " 50", " 84",
-                                        " 66", " 69", " 73"}));
+    EXPECT_EQ(f.zeile(13), (QStringList{"Summe", " 1000", " 100", " 3000", "", "", "", " 5", " 19", " 50", " 84", " 66",
+                                        " 69", " 73"}));
     EXPECT_EQ(f.zeile(14), QStringList({"Preis [EU]", " 746", " 264", " 794"}) + leer(10));
     for (int c : {1, 3, 7, 13})
         EXPECT_EQ(f.ausrichtung(13, c), Qt::AlignRight | Qt::AlignBottom) << c;
@@ -137,8 +137,8 @@ TEST(Form6, JahresansichtMitSummenUndKosten)
     f.waehleJahr(QStringLiteral("Ja2007.csv"));
     for (int r : {1, 2, 4, 12})
         EXPECT_EQ(f.zeile(r).mid(1), leer(13)) << r;
-    EXPECT_EQ(f.zeile(13), (QStringList{"Summe", " 130", " 8", " 260", "", "", "", " 0", " 2", " 9", " 18", " 2",
-                                        " 0", " 0"}));
+    EXPECT_EQ(f.zeile(13),
+              (QStringList{"Summe", " 130", " 8", " 260", "", "", "", " 0", " 2", " 9", " 18", " 2", " 0", " 0"}));
     EXPECT_EQ(f.zeile(14), QStringList({"Preis [EU]", " 0", " 0", " 0"}) + leer(10));
 
     // A file cut off in its first month line and without a price line still shows what it holds.
@@ -155,10 +155,10 @@ TEST(Form6, MonatsansichtUeberAlleJahre)
     f.waehleMonat(3);
     EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Monat);
     EXPECT_EQ(f.zeile(0), QStringList{"Jahr"} + JahresKoepfe().mid(1));
-    EXPECT_EQ(f.zeile(1), (QStringList{"2007", "130", "8", "260", "S", "-5", " 10", " 0", " 2", " 9", " 18", " 2", " 0",
-                                       " 0"}));
-    EXPECT_EQ(f.zeile(2), (QStringList{"2008", "100", "9", "250", "S", "-3", " 12", " 0", " 0", " 5", " 20", " 6", " 0",
-                                       " 0"}));
+    EXPECT_EQ(f.zeile(1),
+              (QStringList{"2007", "130", "8", "260", "S", "-5", " 10", " 0", " 2", " 9", " 18", " 2", " 0", " 0"}));
+    EXPECT_EQ(f.zeile(2),
+              (QStringList{"2008", "100", "9", "250", "S", "-3", " 12", " 0", " 0", " 5", " 20", " 6", " 0", " 0"}));
     EXPECT_EQ(f.zeile(3), QStringList{"2009"} + leer(13)) << "a year without that month line";
     for (int r = 4; r <= 14; ++r)
         EXPECT_EQ(f.zeile(r), leer(14)) << r;

@@ -37,7 +37,8 @@ namespace {
 
 QString testdaten(const char* name)
 {
-    return QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(QStringLiteral("jahresarchiv/") + QLatin1String(name));
+    return QDir(qEnvironmentVariable("WARMEX_TESTDATA"))
+        .filePath(QStringLiteral("jahresarchiv/") + QLatin1String(name));
 }
 
 /// A year file of 14 distinct lines, so that every kept line can be recognised.
@@ -86,8 +87,8 @@ struct Fenster {
         QString text;
         for (int i = 1; i <= 20; ++i) {
             const QString wert = i == 10 ? ausMax : i == 11 ? aus8 : QString::number(i * 10);
-            text += datum + QStringLiteral(";08:00:00;A") + MitNullen(i, 3) + u';' + wert +
-                    QStringLiteral(";[°C] Wert %1\r\n").arg(i);
+            text += datum + QStringLiteral(";08:00:00;A") + MitNullen(i, 3) + u';' + wert
+                    + QStringLiteral(";[°C] Wert %1\r\n").arg(i);
         }
         schreibeBytes(QDir(t.archiv()).filePath(Tagesdateiname(yy, monat, tag)), zuAnsi(text));
     }
@@ -141,7 +142,8 @@ TEST(Form7, LadenBautDasLeereFensterAuf)
     QStringList dateien;
     for (int i = 0; i < f.file1()->count(); ++i)
         dateien.append(f.file1()->item(i)->text());
-    EXPECT_EQ(dateien, (QStringList{"Ja2008.csv", "Ja2009.csv", "ja2010.csv"})) << "pattern Ja*.* as Windows matches it";
+    EXPECT_EQ(dateien, (QStringList{"Ja2008.csv", "Ja2009.csv", "ja2010.csv"}))
+        << "pattern Ja*.* as Windows matches it";
     EXPECT_TRUE(f.file1()->selectedItems().isEmpty());
 
     ASSERT_EQ(f.list1()->count(), 12);
@@ -187,14 +189,15 @@ TEST(Form7, LadenBautDasLeereFensterAuf)
         int links, oben, breite, hoehe;
     };
     const Platz plaetze[] = {
-        {"File1", 240, 240, 1215, 3990},   {"List1", 1560, 240, 1215, 3960},  {"Grid1", 2880, 240, 9615, 8055},
-        {"Label1", 240, 4440, 2535, 255},  {"Grid2", 240, 4800, 2535, 2415},  {"Label2", 240, 7440, 2535, 255},
-        {"Label3", 240, 7800, 2535, 255},  {"Label4", 240, 8280, 1095, 255},  {"Text1", 1440, 8280, 855, 285},
-        {"Label6", 240, 8640, 1095, 375},  {"Text2", 1440, 8640, 855, 285},   {"Label5", 240, 9000, 1095, 255},
-        {"Text3", 1440, 9000, 855, 285},   {"Command2", 240, 9960, 2535, 375}, {"Command1", 11280, 9960, 1215, 375},
+        {"File1", 240, 240, 1215, 3990},  {"List1", 1560, 240, 1215, 3960},   {"Grid1", 2880, 240, 9615, 8055},
+        {"Label1", 240, 4440, 2535, 255}, {"Grid2", 240, 4800, 2535, 2415},   {"Label2", 240, 7440, 2535, 255},
+        {"Label3", 240, 7800, 2535, 255}, {"Label4", 240, 8280, 1095, 255},   {"Text1", 1440, 8280, 855, 285},
+        {"Label6", 240, 8640, 1095, 375}, {"Text2", 1440, 8640, 855, 285},    {"Label5", 240, 9000, 1095, 255},
+        {"Text3", 1440, 9000, 855, 285},  {"Command2", 240, 9960, 2535, 375}, {"Command1", 11280, 9960, 1215, 375},
     };
     for (const Platz& p : plaetze)
-        EXPECT_EQ(f.c<QWidget>(p.name)->geometry(), QRect(tw(p.links), tw(p.oben), tw(p.breite), tw(p.hoehe))) << p.name;
+        EXPECT_EQ(f.c<QWidget>(p.name)->geometry(), QRect(tw(p.links), tw(p.oben), tw(p.breite), tw(p.hoehe)))
+            << p.name;
     // The additions sit inside the window and clear of every listed control.
     for (const char* neu : {"JahrNeu", "CommandNeu"}) {
         const QRect r = f.c<QWidget>(neu)->geometry();
@@ -461,7 +464,8 @@ TEST(Form7, KommaImVerbrauch)
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->textFormat(), Qt::PlainText);
-        EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(fall.name) + QStringLiteral(": \""))) << box->text().toStdString();
+        EXPECT_TRUE(box->text().startsWith(QString::fromUtf8(fall.name) + QStringLiteral(": \"")))
+            << box->text().toStdString();
         EXPECT_TRUE(box->text().contains(QStringLiteral("nichts geschrieben")));
         if (fall.text.contains(u'\n'))
             speichereBild(box, QStringLiteral("form7_meldung"));
@@ -669,8 +673,8 @@ TEST(Form7, BildMitGeladenemMonat)
     ASSERT_TRUE(QFile::copy(testdaten("Ja2008.csv"), f.jahrPfad(QStringLiteral("Ja2008.csv"))));
     f.jahresdatei(QStringLiteral("Ja2009.csv"), kennzeilen());
     ASSERT_TRUE(QFile::copy(testdaten("A080201.csv"), QDir(f.t.archiv()).filePath(QStringLiteral("A080201.csv"))));
-    const char* aus8[] = {"-8", "-11", "-6", "-2", "0", "1", "3", "4", "2", "-1", "5", "7", "6", "9", "11",
-                          "12", "8", "4", "3", "2", "1", "0", "-1", "-4", "2", "6", "9", "10"};
+    const char* aus8[] = {"-8", "-11", "-6", "-2", "0", "1", "3", "4", "2",  "-1", "5", "7", "6", "9",
+                          "11", "12",  "8",  "4",  "3", "2", "1", "0", "-1", "-4", "2", "6", "9", "10"};
     for (int d = 2; d <= 29; ++d)
         f.tag("08", 2, d, QString::fromLatin1(aus8[d - 2]), QString::number(d % 7 + 2));
     f.oeffnen();

@@ -7,8 +7,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/zustand.h"
 #include "tests/echteanzeige.h"
 #include "tests/testkit.h"
 #include "views/platzierung.h"
@@ -59,13 +59,12 @@ TEST(frmAbout, LadenTexteUndPlaetze)
     EXPECT_FALSE(f.form->windowIcon().isNull());
 
     const std::pair<const char*, QRect> plaetze[] = {
-        {"Picture1", {120, 120, 495, 495}},  {"Label11", {840, 480, 3975, 255}},
-        {"Label4", {840, 960, 2295, 255}},   {"Frame2", {120, 2760, 4695, 135}},
+        {"Picture1", {120, 120, 495, 495}},     {"Label11", {840, 480, 3975, 255}},
+        {"Label4", {840, 960, 2295, 255}},      {"Frame2", {120, 2760, 4695, 135}},
         {"Command11", {3360, 3480, 1455, 375}}, {"Command1", {3360, 4080, 1455, 375}},
     };
     for (const auto& [name, r] : plaetze)
-        EXPECT_EQ(f.c<QWidget>(name)->geometry(), QRect(tw(r.x()), tw(r.y()), tw(r.width()), tw(r.height())))
-            << name;
+        EXPECT_EQ(f.c<QWidget>(name)->geometry(), QRect(tw(r.x()), tw(r.y()), tw(r.width()), tw(r.height()))) << name;
     // The caption fits its label.
     auto* l11 = f.c<QLabel>("Label11");
     EXPECT_LE(l11->fontMetrics().horizontalAdvance(l11->text()), l11->width());

@@ -10,13 +10,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-#include "kern/empfangspuffer.h"
+#include "app/widgets/form1.h"
+#include "common/widgets/vbcontrols.h"
 #include "kern/anfrage.h"
+#include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/simulation.h"
-#include "app/widgets/form1.h"
 #include "kern/zustand.h"
-#include "common/widgets/vbcontrols.h"
 #include "link/fsscom.h"
 #include "link/porteinstellung.h"
 #include "link/widgets/fsspara.h"
@@ -134,10 +134,7 @@ struct Programm1 {
 
 QRadioButton* option(QWidget& d, const char* name) { return steuerelement<QRadioButton>(&d, QString::fromUtf8(name)); }
 
-QString kommando(QWidget& d)
-{
-    return d.findChild<QLabel*>(QStringLiteral("KommandoStringBox"))->text();
-}
+QString kommando(QWidget& d) { return d.findChild<QLabel*>(QStringLiteral("KommandoStringBox"))->text(); }
 
 void klick(QWidget& d, const char* name)
 {

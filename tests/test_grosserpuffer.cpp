@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "app/widgets/form1.h"
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
-#include "app/widgets/form1.h"
 #include "kern/zustand.h"
 #include "link/widgets/form4.h"
 #include "tests/testkit.h"

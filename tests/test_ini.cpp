@@ -69,7 +69,8 @@ TEST(Put_IniWert, GoldenerText)
         {"Windows-1252 und unbekannte Bytes anderer Zeilen bleiben",
          "[Ja2008.csv]\r\nNotiz=\x81\x8d\xff\r\n",
          {{"Ja2008.csv", "Einheit", "°C"}},
-         "[Ja2008.csv]\r\nNotiz=\x81\x8d\xff\r\nEinheit=\xb0" "C\r\n"},
+         "[Ja2008.csv]\r\nNotiz=\x81\x8d\xff\r\nEinheit=\xb0"
+         "C\r\n"},
     };
     for (const IniFall& f : faelle) {
         QTemporaryDir dir;
@@ -89,11 +90,16 @@ TEST(Put_IniWert, ZeilenbrechendeTexteWerdenAbgelehnt)
     const QByteArray vorher = "[Ja2008.csv]\r\nGas= 1\r\n";
     schreibeBytes(pfad, vorher);
     const IniSchritt schlecht[] = {
-        {"Ja2008.csv", "Gas", " 1\r\n[Boese]"}, {"Ja\n2008", "Gas", "1"}, {"Ja]2008", "Gas", "1"},
-        {"Ja2008.csv", "G=as", "1"},            {"", "Gas", "1"},          {"Ja2008.csv", " ", "1"},
+        {"Ja2008.csv", "Gas", " 1\r\n[Boese]"},
+        {"Ja\n2008", "Gas", "1"},
+        {"Ja]2008", "Gas", "1"},
+        {"Ja2008.csv", "G=as", "1"},
+        {"", "Gas", "1"},
+        {"Ja2008.csv", " ", "1"},
         // A key that reads back as a header, and texts the code page cannot hold, which would
         // land as "?" under another name.
-        {"Ja2008.csv", "[Gas]", "1"},           {QStringLiteral("Ja2008\u0142.csv"), "Gas", "1"},
+        {"Ja2008.csv", "[Gas]", "1"},
+        {QStringLiteral("Ja2008\u0142.csv"), "Gas", "1"},
         {"Ja2008.csv", "Gas", QStringLiteral("\u03a9")},
     };
     for (const IniSchritt& s : schlecht)

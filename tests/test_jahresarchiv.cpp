@@ -18,7 +18,8 @@ namespace {
 
 QString testdaten(const char* name)
 {
-    return QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(QStringLiteral("jahresarchiv/") + QLatin1String(name));
+    return QDir(qEnvironmentVariable("WARMEX_TESTDATA"))
+        .filePath(QStringLiteral("jahresarchiv/") + QLatin1String(name));
 }
 
 /// File permissions hold for root too while this lives: the thread's file-access override
@@ -57,10 +58,24 @@ TEST(Jahresarchiv, MonatslaengeGregorianischMitDenJahrenDerAltenListe)
         int tage;
     };
     const Fall faelle[] = {
-        {"2008", 2, 29}, {"2009", 2, 28}, {"2032", 2, 29}, {"2100", 2, 28}, {"2000", 2, 29}, {"1900", 2, 28},
-        {"2011", 1, 31}, {"2011", 4, 30}, {"2011", 6, 30}, {"2011", 7, 31}, {"2011", 8, 31}, {"2011", 12, 31},
+        {"2008", 2, 29},
+        {"2009", 2, 28},
+        {"2032", 2, 29},
+        {"2100", 2, 28},
+        {"2000", 2, 29},
+        {"1900", 2, 28},
+        {"2011", 1, 31},
+        {"2011", 4, 30},
+        {"2011", 6, 30},
+        {"2011", 7, 31},
+        {"2011", 8, 31},
+        {"2011", 12, 31},
         // Not a four-digit year ("Jahr.csv" matches "Ja*.*" too): no leap year, as before.
-        {"hr.c", 2, 28}, {"20", 2, 28}, {"", 2, 28}, {"2008", 0, 0}, {"2008", 13, 0},
+        {"hr.c", 2, 28},
+        {"20", 2, 28},
+        {"", 2, 28},
+        {"2008", 0, 0},
+        {"2008", 13, 0},
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(Monatslaenge(QString::fromLatin1(f.jahr), f.monat), f.tage) << f.jahr << "/" << f.monat;
@@ -89,12 +104,12 @@ TEST(Jahresarchiv, WertfeldEinerTageszeile)
     const Fall faelle[] = {
         {"02.02.08;23:59:02;A011;-3;[C] Temperatur 8 Uhr Aussen", "-3"},
         {"02.02.08;23:59:02;A011; 3;x", " 3"},
-        {"02.02.08;23:59:02;A011;;x", ""},                 // ";" at position 24
-        {"02.02.08;23:59:02;A011;17", ""},                 // no ";" after the value
-        {"02.02.08;23:59:02;A011", ""},                    // shorter than 24 characters
+        {"02.02.08;23:59:02;A011;;x", ""},  // ";" at position 24
+        {"02.02.08;23:59:02;A011;17", ""},  // no ";" after the value
+        {"02.02.08;23:59:02;A011", ""},  // shorter than 24 characters
         {"", ""},
-        {"02.02.08;23:59;A011;12;x;y", "x"},               // short time: position 24 is fixed
-        {"02.02.08;23:59:02;A011;12.5;a;b", "12.5"},       // up to the first ";" only
+        {"02.02.08;23:59;A011;12;x;y", "x"},  // short time: position 24 is fixed
+        {"02.02.08;23:59:02;A011;12.5;a;b", "12.5"},  // up to the first ";" only
     };
     for (const Fall& f : faelle)
         EXPECT_EQ(Tageswert(QString::fromLatin1(f.zeile)), QString::fromLatin1(f.wert)) << f.zeile;
@@ -111,7 +126,8 @@ TEST(Jahresarchiv, LadeMonatNimmtZeileKInSpalteKPlus1)
     schreibeBytes(ordner.filePath(QStringLiteral("A080231.csv")), "31.02.08;08:00:00;A001;99;x\r\n");
 
     const Monatstabelle t = LadeMonat(ordner.path(), u"08", 2);
-    const QStringList tag1{"7", "12", "42", "134", "310", "19", "22", "21", "-4", "3", "-3", "38", "55", "47", "24", "61", "52"};
+    const QStringList tag1{"7", "12", "42", "134", "310", "19", "22", "21", "-4",
+                           "3", "-3", "38", "55",  "47",  "24", "61", "52"};
     for (int c = 0; c < TagesSpalten; ++c)
         EXPECT_EQ(t[0][c], tag1[c]) << "column " << c + 1;
     for (int c = 0; c < TagesSpalten; ++c)
@@ -193,11 +209,17 @@ TEST(Jahresarchiv, VerbrauchMitKommaTeiltDieZeileNie)
     };
     using V = Verbrauchspruefung;
     const Fall faelle[] = {
-        {"45", V::Unveraendert, "45"},       {"45.5", V::Unveraendert, "45.5"},   {"", V::Unveraendert, ""},
+        {"45", V::Unveraendert, "45"},
+        {"45.5", V::Unveraendert, "45.5"},
+        {"", V::Unveraendert, ""},
         {"ca. 45 qm", V::Unveraendert, "ca. 45 qm"},
-        {"45,5", V::Dezimalkomma, "45.5"},   {",5", V::Dezimalkomma, ".5"},       {"45,", V::Dezimalkomma, "45."},
-        {"1,2,3", V::Abgelehnt, "1,2,3"},    {"1.234,5", V::Abgelehnt, "1.234,5"},
-        {"45\n", V::Abgelehnt, "45\n"},      {"4\r5", V::Abgelehnt, "4\r5"},
+        {"45,5", V::Dezimalkomma, "45.5"},
+        {",5", V::Dezimalkomma, ".5"},
+        {"45,", V::Dezimalkomma, "45."},
+        {"1,2,3", V::Abgelehnt, "1,2,3"},
+        {"1.234,5", V::Abgelehnt, "1.234,5"},
+        {"45\n", V::Abgelehnt, "45\n"},
+        {"4\r5", V::Abgelehnt, "4\r5"},
     };
     for (const Fall& f : faelle) {
         QString gespeichert;
@@ -263,8 +285,17 @@ TEST(Jahresarchiv, NeueJahresdateiWirdAngelegtUndNieUeberschrieben)
     const QString ordner = wurzel.filePath(QStringLiteral("Jahr"));  // not there yet
     ASSERT_EQ(LegeJahresdateiAn(ordner, 2027), NeuesJahrErgebnis::Angelegt);
     const QByteArray inhalt = leseBytes(QDir(ordner).filePath(QStringLiteral("Ja2027.csv")));
-    QByteArray erwartet = "Jahr 2027,Gas [qm],Wasser [qm],Strom [kwh],Betrieb,Min \xB0""C,Max \xB0""C,< -10 \xB0""C,"
-                          "< -5 \xB0""C,< 0 \xB0""C,< 5 \xB0""C,< 10 \xB0""C,< 15 \xB0""C,> 15 \xB0""C,\r\n";
+    QByteArray erwartet = "Jahr 2027,Gas [qm],Wasser [qm],Strom [kwh],Betrieb,Min \xB0"
+                          "C,Max \xB0"
+                          "C,< -10 \xB0"
+                          "C,"
+                          "< -5 \xB0"
+                          "C,< 0 \xB0"
+                          "C,< 5 \xB0"
+                          "C,< 10 \xB0"
+                          "C,< 15 \xB0"
+                          "C,> 15 \xB0"
+                          "C,\r\n";
     for (int m = 1; m <= 12; ++m)
         erwartet += QStringLiteral("%1,,,,,,,,,,,,,,\r\n").arg(m, 2, 10, QChar(u'0')).toLatin1();
     erwartet += "Preise,,,,,,,\r\n";

@@ -19,10 +19,12 @@ TEST(MonatsFelder, DreizehnFelderAbZeichenVier)
         QString zeile;
         QStringList erwartet;
     } faelle[] = {
-        {"volle Zeile, Texte unveraendert", "03,45.5,6,270,S,-3, 12, 0, 0, 2, 10, 15, 4, 0,",
+        {"volle Zeile, Texte unveraendert",
+         "03,45.5,6,270,S,-3, 12, 0, 0, 2, 10, 15, 4, 0,",
          {"45.5", "6", "270", "S", "-3", " 12", " 0", " 0", " 2", " 10", " 15", " 4", " 0"}},
         {"leere Felder", "01,,,,,,,,,,,,,", leer(13)},
-        {"Felder nach dem 13. werden nicht gelesen", "01,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,",
+        {"Felder nach dem 13. werden nicht gelesen",
+         "01,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,",
          {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"}},
         {"kurze Zeile: ein Feld ohne Komma nimmt den Rest", "01,45,6", QStringList{"45", "6"} + leer(11)},
         {"nur Monatsnummer", "01,", leer(13)},

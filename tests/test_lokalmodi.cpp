@@ -10,12 +10,12 @@
 #include <pty.h>
 #include <unistd.h>
 
-#include "kern/empfangspuffer.h"
-#include "kern/anfrage.h"
-#include "kern/kontext.h"
 #include "app/widgets/form1.h"
-#include "kern/zustand.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/anfrage.h"
+#include "kern/empfangspuffer.h"
+#include "kern/kontext.h"
+#include "kern/zustand.h"
 #include "link/fsscom.h"
 #include "tests/testkit.h"
 
@@ -106,19 +106,22 @@ TEST(LokaleModi, KnoepfeUndMinutenUeberDasHauptfenster)
         std::function<void(Fenster&)> pruefe;
     };
     const Fall faelle[] = {
-        {"Winter einmal", {"Command2"},
+        {"Winter einmal",
+         {"Command2"},
          [](Fenster& f) {
              EXPECT_EQ(modi(f.t.z()), (A{-1, 0, 0}));
              EXPECT_EQ(f.farbe("Command2"), Gruen);
              EXPECT_EQ(f.farbe("Command3"), Menueleiste);
              EXPECT_EQ(f.farbe("Command4"), Menueleiste);
          }},
-        {"Winter zweimal", {"Command2", "Command2"},
+        {"Winter zweimal",
+         {"Command2", "Command2"},
          [](Fenster& f) {
              EXPECT_EQ(modi(f.t.z()), (A{0, 0, 0}));
              EXPECT_EQ(f.farbe("Command2"), Menueleiste);
          }},
-        {"Not nach Winter, Ein wird ignoriert", {"Command2", "Command3", "Command7", "Command9", "Command6"},
+        {"Not nach Winter, Ein wird ignoriert",
+         {"Command2", "Command3", "Command7", "Command9", "Command6"},
          [](Fenster& f) {
              const Zustand& z = f.t.z();
              EXPECT_EQ(modi(z), (A{0, -1, 0}));
@@ -129,90 +132,106 @@ TEST(LokaleModi, KnoepfeUndMinutenUeberDasHauptfenster)
              EXPECT_EQ(z.BrennerSchaltungen + z.HeizpumpeSchaltungen + z.WasserpumpeSchaltungen, 0);
              EXPECT_EQ(f.fuellung("Shape3"), Weiss) << "an ignored press paints nothing";
          }},
-        {"Sommer nach Not", {"Command3", "Command4"},
+        {"Sommer nach Not",
+         {"Command3", "Command4"},
          [](Fenster& f) {
              EXPECT_EQ(modi(f.t.z()), (A{0, 0, -1}));
              EXPECT_EQ(f.farbe("Command4"), Gruen);
              EXPECT_EQ(f.farbe("Command2"), Menueleiste);
              EXPECT_EQ(f.farbe("Command3"), Menueleiste);
          }},
-        {"Brenner zweimal Ein zaehlt 2", {"Command2", "Command7", "Command7"},
+        {"Brenner zweimal Ein zaehlt 2",
+         {"Command2", "Command7", "Command7"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().BrennerEin, -1);
              EXPECT_EQ(f.t.z().BrennerSchaltungen, 2);
              EXPECT_EQ(f.fuellung("Shape4"), Gruen);
          }},
-        {"Brenner Aus zaehlt nicht", {"Command2", "Command7", "Command8", "Command8"},
+        {"Brenner Aus zaehlt nicht",
+         {"Command2", "Command7", "Command8", "Command8"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().BrennerEin, 0);
              EXPECT_EQ(f.t.z().BrennerSchaltungen, 1);
              EXPECT_EQ(f.fuellung("Shape4"), Menueleiste);
          }},
-        {"Heizpumpe Ein", {"Command2", "Command9"},
+        {"Heizpumpe Ein",
+         {"Command2", "Command9"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().HeizpumpeEin, -1);
              EXPECT_EQ(f.t.z().HeizpumpeSchaltungen, 1);
              EXPECT_EQ(f.t.z().BrennerSchaltungen, 0);
              EXPECT_EQ(f.fuellung("Shape3"), Gruen);
          }},
-        {"Heizpumpe Aus", {"Command2", "Command9", "Command10"},
+        {"Heizpumpe Aus",
+         {"Command2", "Command9", "Command10"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().HeizpumpeEin, 0);
              EXPECT_EQ(f.fuellung("Shape3"), Menueleiste);
          }},
-        {"Heizpumpe Aus ohne Winter malt nichts", {"Command2", "Command9", "Command2", "Command10"},
+        {"Heizpumpe Aus ohne Winter malt nichts",
+         {"Command2", "Command9", "Command2", "Command10"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().HeizpumpeEin, -1);
              EXPECT_EQ(f.fuellung("Shape3"), Gruen);
          }},
-        {"Wasserpumpe Ein", {"Command2", "Command6"},
+        {"Wasserpumpe Ein",
+         {"Command2", "Command6"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().WasserpumpeEin, -1);
              EXPECT_EQ(f.t.z().WasserpumpeSchaltungen, 1);
              EXPECT_EQ(f.fuellung("Shape2"), Gruen);
          }},
-        {"Wasserpumpe Aus ohne Winter graut nur den Kreis", {"Command2", "Command6", "Command2", "Command5"},
+        {"Wasserpumpe Aus ohne Winter graut nur den Kreis",
+         {"Command2", "Command6", "Command2", "Command5"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().WasserpumpeEin, -1);
              EXPECT_EQ(f.fuellung("Shape2"), Menueleiste);
          }},
-        {"Wasser Tag", {"Command13"},
+        {"Wasser Tag",
+         {"Command13"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().WasserTagEin, -1);
              EXPECT_EQ(f.fuellung("Shape5"), Gruen);
          }},
-        {"Wasser Tag dann Nacht", {"Command13", "Command14"},
+        {"Wasser Tag dann Nacht",
+         {"Command13", "Command14"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().WasserTagEin, 0);
              EXPECT_EQ(f.fuellung("Shape5"), Menueleiste);
          }},
-        {"Heizen Tag und Nacht tun nichts", {"Command17", "Command18"},
+        {"Heizen Tag und Nacht tun nichts",
+         {"Command17", "Command18"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().WasserTagEin, 0);
              EXPECT_EQ(f.farbe("Command17"), Gruen);
              EXPECT_EQ(f.farbe("Command18"), Knopfflaeche);
          }},
-        {"120 Zyklen mit Brenner geben 2 Minuten", {"Command2", "Command7", "Z120"},
+        {"120 Zyklen mit Brenner geben 2 Minuten",
+         {"Command2", "Command7", "Z120"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().BrennerMinuten, 2);
              EXPECT_EQ(f.t.z().HeizpumpeMinuten, 0);
              EXPECT_EQ(f.t.z().WasserpumpeMinuten, 0);
          }},
-        {"erst der 60. Zyklus zaehlt", {"Command2", "Command9", "Command6", "Z59"},
+        {"erst der 60. Zyklus zaehlt",
+         {"Command2", "Command9", "Command6", "Z59"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().HeizpumpeMinuten, 0);
              f.form.Timer1_Timer();
              EXPECT_EQ(f.t.z().HeizpumpeMinuten, 1);
              EXPECT_EQ(f.t.z().WasserpumpeMinuten, 1);
          }},
-        {"zaehlt nur was beim Schritt an ist", {"Z30", "Command2", "Command7", "Command9", "Z29", "Command10", "Z1"},
+        {"zaehlt nur was beim Schritt an ist",
+         {"Z30", "Command2", "Command7", "Command9", "Z29", "Command10", "Z1"},
          [](Fenster& f) {
              EXPECT_EQ(f.t.z().BrennerMinuten, 1) << "switched on mid-minute, on at the step";
              EXPECT_EQ(f.t.z().HeizpumpeMinuten, 0) << "off again before the step";
          }},
-        {"Winter aus stoppt das Zaehlen nicht", {"Command2", "Command7", "Command2", "Z60"},
+        {"Winter aus stoppt das Zaehlen nicht",
+         {"Command2", "Command7", "Command2", "Z60"},
          [](Fenster& f) { EXPECT_EQ(f.t.z().BrennerMinuten, 1); }},
-        {"der naechste Zyklus malt nach dem Regler, die Zaehler bleiben", {"Command2", "Command7", "Command13", "Z1"},
+        {"der naechste Zyklus malt nach dem Regler, die Zaehler bleiben",
+         {"Command2", "Command7", "Command13", "Z1"},
          [](Fenster& f) {
              // No controller values yet: V008 empty means summer, outputs off, hot water at night.
              EXPECT_EQ(f.farbe("Command2"), Knopfflaeche);

@@ -3,9 +3,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "tests/testkit.h"
 #include "views/platzierung.h"
 #include "views/widgets/fensterplatzieren.h"
-#include "tests/testkit.h"
 
 using namespace warmex;
 
@@ -14,7 +14,7 @@ namespace {
 struct Fall {
     std::uint8_t modus;
     int schirmB, schirmH;  // pixels
-    double tpp;            // twips per pixel, both directions
+    double tpp;  // twips per pixel, both directions
     int w, h;
     FensterAktion aktion;
     Platz platz;
@@ -51,7 +51,7 @@ TEST(Platzierung, Tabelle)
         // Other screens and pixel factors; a factor is taken as a whole number.
         {8, 1920, 1080, 15, 640, 480, A::Platzieren, {1280, 600}, false},
         {1, 1280, 1024, 12, 515, 357, A::Platzieren, {382, 334}, false},  // 382.5, 333.5
-        {16, 800, 600, 14.6, 100, 50, A::Platzieren, {0, 534}, false},   // 8760 / 15 - 50 = 534
+        {16, 800, 600, 14.6, 100, 50, A::Platzieren, {0, 534}, false},  // 8760 / 15 - 50 = 534
         // A window larger than the screen goes off its top-left.
         {1, 800, 600, 15, 1001, 700, A::Platzieren, {-100, -50}, false},  // -100.5
         // Close, and the codes that do nothing at all.

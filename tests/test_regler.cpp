@@ -83,7 +83,8 @@ QStringList zeilenAus(const QByteArray& bytes)
 
 TEST(Satz, SchreibenUndLesen)
 {
-    const QString z = FormatiereSatz(QDateTime(QDate(2011, 7, 1), QTime(8, 4, 41)), u"V003", u"25", u"[°C] AI02 Temperatur Wasser");
+    const QString z
+        = FormatiereSatz(QDateTime(QDate(2011, 7, 1), QTime(8, 4, 41)), u"V003", u"25", u"[°C] AI02 Temperatur Wasser");
     EXPECT_EQ(z, u"01.07.11;08:04:41;V003;25;[°C] AI02 Temperatur Wasser\r\n");
     EXPECT_EQ(zuAnsi(z).at(27), '\xB0');
     EXPECT_EQ(SatzKennung(u'A', 0), u"A000");
@@ -103,10 +104,10 @@ TEST(Satz, SchreibenUndLesen)
         {u"01.07.11;08:04:41;V012;;Step Wasser", true, u"", u"Step Wasser"},
         {u"01.07.11;08:04:41;V002;-264;", true, u"-264", u""},
         {u"01.07.11;08:04:41;V002;1;a;b", true, u"1", u"a;b"},
-        {u"01.07.11;08:04:41;V002;44", false, nullptr, nullptr},       // value not closed
-        {u"1.07.11;08:04:41;V002;44;x", false, nullptr, nullptr},       // short date
-        {u"01.07.11;08:04:41;v002;44;x", false, nullptr, nullptr},      // no family letter
-        {u"01.07.11;08:04:41;V02;44;x;", false, nullptr, nullptr},      // two-digit number
+        {u"01.07.11;08:04:41;V002;44", false, nullptr, nullptr},  // value not closed
+        {u"1.07.11;08:04:41;V002;44;x", false, nullptr, nullptr},  // short date
+        {u"01.07.11;08:04:41;v002;44;x", false, nullptr, nullptr},  // no family letter
+        {u"01.07.11;08:04:41;V02;44;x;", false, nullptr, nullptr},  // two-digit number
         {u"01.07.11;08:04:41;V002;44;x\r\n01.07.11", false, nullptr, nullptr},  // two lines
         {u"", false, nullptr, nullptr},
     };
@@ -128,8 +129,9 @@ TEST(Anlage, TagUndNachtFolgenDenSchaltzeiten)
         bool wasserTag;
         bool heizTag;
     };
-    const Fall faelle[] = {{QTime(6, 59, 59), false, false}, {QTime(7, 0), true, true},   {QTime(18, 59, 59), true, true},
-                           {QTime(19, 0), false, true},      {QTime(20, 59, 59), false, true}, {QTime(21, 0), false, false}};
+    const Fall faelle[]
+        = {{QTime(6, 59, 59), false, false}, {QTime(7, 0), true, true},        {QTime(18, 59, 59), true, true},
+           {QTime(19, 0), false, true},      {QTime(20, 59, 59), false, true}, {QTime(21, 0), false, false}};
     Anlage a(QDateTime(Winter.date(), QTime(6, 0)), 1);
     for (const Fall& f : faelle) {
         a.laufeBis(QDateTime(Winter.date(), f.zeit));
@@ -155,8 +157,8 @@ TEST(Anlage, SchritteUndTageszaehlerUeberEinenTag)
     const QDateTime mitternacht(Winter.date(), QTime(0, 0), Qt::UTC);
     Anlage a(mitternacht, 42, Jahreszeit::Winter);
     const Parameter& p = a.parameter();
-    const std::set<std::pair<int, int>> wasserErlaubt = {{0, 5}, {5, 1}, {1, 2}, {2, 3}, {3, 4}, {3, 5}, {4, 1},
-                                                         {3, 0}, {1, 3}, {4, 0}, {5, 0}};
+    const std::set<std::pair<int, int>> wasserErlaubt
+        = {{0, 5}, {5, 1}, {1, 2}, {2, 3}, {3, 4}, {3, 5}, {4, 1}, {3, 0}, {1, 3}, {4, 0}, {5, 0}};
     const std::set<std::pair<int, int>> heizErlaubt = {{0, 1}, {0, 3}, {1, 2}, {2, 1}, {2, 3}, {3, 1}};
     std::map<std::pair<int, int>, int> gesehen;
     int brennerEin = 0, wasserpumpeEin = 0, brennerSek = 0, heizpumpeSek = 0;
@@ -168,7 +170,8 @@ TEST(Anlage, SchritteUndTageszaehlerUeberEinenTag)
         a.laufeBis(mitternacht.addSecs(sek));
         const bool nacht = !a.wasserTag();
         if (a.schrittWasser() != ws) {
-            ASSERT_TRUE(wasserErlaubt.count({ws, a.schrittWasser()})) << ws << "->" << a.schrittWasser() << " at " << sek;
+            ASSERT_TRUE(wasserErlaubt.count({ws, a.schrittWasser()}))
+                << ws << "->" << a.schrittWasser() << " at " << sek;
             const int dauer = sek - wsSeit;
             if (!nacht && (ws == 1 || ws == 3) && wsSeit > 0) {
                 EXPECT_EQ(dauer, p.vorNachlauf) << "step " << ws;
@@ -278,7 +281,9 @@ TEST(ReglerProzess, AntwortetAufDerLeitung)
             EXPECT_EQ(LeseSatz(zeilen[0])->wert, u"09.01.26");
         }
         if (f.anfrage != 'V') {
-            EXPECT_TRUE(da.contains("\xB0" "C]")) << "Windows-1252 degree sign";
+            EXPECT_TRUE(da.contains("\xB0"
+                                    "C]"))
+                << "Windows-1252 degree sign";
         }
     }
     // Anything else gets no answer.
@@ -330,7 +335,8 @@ TEST(ReglerProzess, SendeArten)
         for (qsizetype i = 0; i < da.size(); ++i)
             if (da[i] == '\x02' || da[i] == '\x03' || da[i] == '\x10') {
                 ++steuerzeichen;
-                EXPECT_TRUE(i == 0 || da[i - 1] == '\n' || da[i - 1] < ' ') << "control character inside a line at " << i;
+                EXPECT_TRUE(i == 0 || da[i - 1] == '\n' || da[i - 1] < ' ')
+                    << "control character inside a line at " << i;
             }
         EXPECT_EQ(steuerzeichen > 0, f.steuer);
         if (f.takt) {

@@ -13,11 +13,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "kern/empfangspuffer.h"
-#include "kern/simulation.h"
 #include "app/widgets/form1.h"
 #include "common/ansi.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/empfangspuffer.h"
+#include "kern/simulation.h"
 #include "link/fsscom.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
@@ -37,10 +37,7 @@ bool wartePuffer(TestProgramm& t, const QString& text)
     return QTest::qWaitFor([&] { return t.puffer().text() == text; }, 3000);
 }
 
-int ptsNummer(const QString& pfad)
-{
-    return pfad.startsWith(u"/dev/pts/") ? pfad.mid(9).toInt() : -1;
-}
+int ptsNummer(const QString& pfad) { return pfad.startsWith(u"/dev/pts/") ? pfad.mid(9).toInt() : -1; }
 
 /// A new pseudo terminal under the number of `pfad`, once that is free: the kernel hands out the
 /// lowest free number, so those below it are held until it comes round. Null when it does not
@@ -123,7 +120,8 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     ASSERT_TRUE(wartePuffer(t, Zeile));
     EXPECT_EQ(t.z().ZeilenNr, 1);
     EXPECT_EQ(t.z().EmpfangsZaehler, 1);
-    ASSERT_TRUE(pty.schreibe("\xB0" "C"));
+    ASSERT_TRUE(pty.schreibe("\xB0"
+                             "C"));
     ASSERT_TRUE(wartePuffer(t, Zeile + QStringLiteral("°C")));
     // A lone CR is widened.
     ASSERT_TRUE(pty.schreibe("\r"));

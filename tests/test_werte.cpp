@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 #include <tuple>
 
-#include "kern/empfangspuffer.h"
 #include "kern/anfrage.h"
+#include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/simulation.h"
 #include "kern/werte.h"
@@ -41,7 +41,8 @@ TEST(ScanWerte, Randfaelle)
 {
     const QString ohneV001 = zeile("V002", "-5") + zeile("V016", "1");
     const QString ohneP005 = zeile("P001", "7:0:00") + zeile("P004", "10") + zeile("P006", "120");
-    const QString zweiAntworten = zeile("P001", "a") + zeile("P003", "erste") + zeile("P001", "b") + zeile("P003", "zweite");
+    const QString zweiAntworten
+        = zeile("P001", "a") + zeile("P003", "erste") + zeile("P001", "b") + zeile("P003", "zweite");
     const ScanFall faelle[] = {
         {"leerer Puffer", QString(), 1, QStringLiteral("alt")},
         {"ohne V001 nichts", ohneV001, 2, QStringLiteral("alt")},
@@ -69,8 +70,8 @@ TEST(ScanWerte, GleichwertigMitEinzelsuche)
 {
     // The one-pass scan must match the plain first-occurrence search of every key, also on
     // text where keys overlap, repeat or lose their ";".
-    const QString puffer = QStringLiteral("V0V001;;V0020;x;V003V004;4;;V005") + zeile("V006", "6") + QStringLiteral("V007;7") +
-                           zeile("V001", "spaet") + QStringLiteral("V020;z;V019");
+    const QString puffer = QStringLiteral("V0V001;;V0020;x;V003V004;4;;V005") + zeile("V006", "6")
+                           + QStringLiteral("V007;7") + zeile("V001", "spaet") + QStringLiteral("V020;z;V019");
     WerteTabelle schnell;
     ScanWerte(puffer, u'V', schnell);
     WerteTabelle einzeln;
@@ -83,9 +84,16 @@ TEST(ScanWerte, GleichwertigMitEinzelsuche)
 TEST(Zeitnormierung, Faelle)
 {
     const std::pair<const char*, const char*> faelle[] = {
-        {"7:0:00", "07:00:00"}, {"19:0:00", "19:00:00"}, {"7:30:00", "07:30:00"}, {"21:00:00", "21:00:00"},
-        {"", ""},               {"7:5", "07:5"},         {"07:5:00", "07:05:00"}, {"7:5:00", "07:05:00"},
-        {"12:30:00", "12:30:00"}, {"52", "52"},
+        {"7:0:00", "07:00:00"},
+        {"19:0:00", "19:00:00"},
+        {"7:30:00", "07:30:00"},
+        {"21:00:00", "21:00:00"},
+        {"", ""},
+        {"7:5", "07:5"},
+        {"07:5:00", "07:05:00"},
+        {"7:5:00", "07:05:00"},
+        {"12:30:00", "12:30:00"},
+        {"52", "52"},
     };
     for (const auto& [ein, aus] : faelle)
         EXPECT_EQ(Zeitnormierung(QString::fromLatin1(ein)), QString::fromLatin1(aus)) << ein;

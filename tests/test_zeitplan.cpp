@@ -166,10 +166,7 @@ const std::vector<Fall> Faelle = {
 };
 // clang-format on
 
-void PrintTo(const Fall& f, std::ostream* os)
-{
-    *os << f.name;
-}
+void PrintTo(const Fall& f, std::ostream* os) { *os << f.name; }
 
 class ZeitplanTabelle : public ::testing::TestWithParam<Fall> {};
 

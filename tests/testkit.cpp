@@ -47,7 +47,8 @@ void schreibeBytes(const QString& pfad, const QByteArray& bytes)
 
 QString speichereBild(QWidget* w, const QString& name)
 {
-    const QString ordner = QDir(qEnvironmentVariable("WARMEX_BUILD", QDir::tempPath())).filePath(QStringLiteral("screenshots"));
+    const QString ordner
+        = QDir(qEnvironmentVariable("WARMEX_BUILD", QDir::tempPath())).filePath(QStringLiteral("screenshots"));
     QDir().mkpath(ordner);
     const QString pfad = QDir(ordner).filePath(name + QStringLiteral(".png"));
     w->grab().save(pfad);

@@ -19,10 +19,7 @@
 
 /// Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QPoint& p, std::ostream* os)
-{
-    *os << p.x() << ',' << p.y();
-}
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << ',' << p.y(); }
 
 namespace warmex::test {
 

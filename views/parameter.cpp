@@ -8,7 +8,9 @@ QStringList halbeStunden(int vonStunde)
 {
     QStringList liste;
     for (int i = 0; i < 12; ++i)
-        liste << QStringLiteral("%1:%2:00").arg(vonStunde + i / 2, 2, 10, QChar(u'0')).arg(i % 2 ? 30 : 0, 2, 10, QChar(u'0'));
+        liste << QStringLiteral("%1:%2:00")
+                     .arg(vonStunde + i / 2, 2, 10, QChar(u'0'))
+                     .arg(i % 2 ? 30 : 0, 2, 10, QChar(u'0'));
     return liste;
 }
 
@@ -17,11 +19,11 @@ QStringList halbeStunden(int vonStunde)
 const std::array<ParameterBox, 11>& parameterBoxen()
 {
     static const std::array<ParameterBox, 11> boxen = [] {
-        const QStringList morgens = halbeStunden(4);   // 04:00:00 ... 09:30:00
-        const QStringList abends = halbeStunden(17);   // 17:00:00 ... 22:30:00
-        const QStringList minuten = {QStringLiteral("60"), QStringLiteral("90"), QStringLiteral("120"),
-                                     QStringLiteral("150"), QStringLiteral("180"), QStringLiteral("210"),
-                                     QStringLiteral("240")};
+        const QStringList morgens = halbeStunden(4);  // 04:00:00 ... 09:30:00
+        const QStringList abends = halbeStunden(17);  // 17:00:00 ... 22:30:00
+        const QStringList minuten
+            = {QStringLiteral("60"),  QStringLiteral("90"),  QStringLiteral("120"), QStringLiteral("150"),
+               QStringLiteral("180"), QStringLiteral("210"), QStringLiteral("240")};
         return std::array<ParameterBox, 11>{{
             {QStringLiteral("Combo6"), 1, true, morgens},
             {QStringLiteral("Combo7"), 2, true, abends},

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <limits>
 
-#include "kern/zustand.h"
 #include "common/ansi.h"
 #include "common/dateien.h"
 #include "common/vbtext.h"
+#include "kern/zustand.h"
 
 namespace warmex {
 
@@ -55,24 +55,59 @@ void speichere(T& ziel, double wert)
 void speichereKennung(Zustand& z, int nr, double wert)
 {
     switch (nr) {
-    case 1: speichere(z.WasserpumpeSchaltungen, wert); break;
-    case 2: speichere(z.BrennerSchaltungen, wert); break;
-    case 3: speichere(z.WasserpumpeMinuten, wert); break;
-    case 4: speichere(z.BrennerMinuten, wert); break;
-    case 5: speichere(z.HeizpumpeMinuten, wert); break;
-    case 6: speichere(z.InnenMin, wert); break;
-    case 7: speichere(z.InnenMax, wert); break;
-    case 8: speichere(z.Innen8Uhr, wert); break;
-    case 9: speichere(z.AussenMin, wert); break;
-    case 10: speichere(z.AussenMax, wert); break;
-    case 11: speichere(z.Aussen8Uhr, wert); break;
-    case 12: speichere(z.WasserMin, wert); break;
-    case 13: speichere(z.WasserMax, wert); break;
-    case 14: speichere(z.Wasser8Uhr, wert); break;
-    case 15: speichere(z.VorlaufMin, wert); break;
-    case 16: speichere(z.VorlaufMax, wert); break;
-    case 17: speichere(z.Vorlauf8Uhr, wert); break;
-    default: break;
+    case 1:
+        speichere(z.WasserpumpeSchaltungen, wert);
+        break;
+    case 2:
+        speichere(z.BrennerSchaltungen, wert);
+        break;
+    case 3:
+        speichere(z.WasserpumpeMinuten, wert);
+        break;
+    case 4:
+        speichere(z.BrennerMinuten, wert);
+        break;
+    case 5:
+        speichere(z.HeizpumpeMinuten, wert);
+        break;
+    case 6:
+        speichere(z.InnenMin, wert);
+        break;
+    case 7:
+        speichere(z.InnenMax, wert);
+        break;
+    case 8:
+        speichere(z.Innen8Uhr, wert);
+        break;
+    case 9:
+        speichere(z.AussenMin, wert);
+        break;
+    case 10:
+        speichere(z.AussenMax, wert);
+        break;
+    case 11:
+        speichere(z.Aussen8Uhr, wert);
+        break;
+    case 12:
+        speichere(z.WasserMin, wert);
+        break;
+    case 13:
+        speichere(z.WasserMax, wert);
+        break;
+    case 14:
+        speichere(z.Wasser8Uhr, wert);
+        break;
+    case 15:
+        speichere(z.VorlaufMin, wert);
+        break;
+    case 16:
+        speichere(z.VorlaufMax, wert);
+        break;
+    case 17:
+        speichere(z.Vorlauf8Uhr, wert);
+        break;
+    default:
+        break;
     }
 }
 
@@ -117,8 +152,8 @@ QString ZaehlerText(std::int32_t wert) { return MitNullen(wert, 4); }
 QString VerbrauchText(std::int64_t tausendstel)
 {
     const bool negativ = tausendstel < 0;
-    const std::uint64_t betrag =
-        negativ ? 0 - static_cast<std::uint64_t>(tausendstel) : static_cast<std::uint64_t>(tausendstel);
+    const std::uint64_t betrag
+        = negativ ? 0 - static_cast<std::uint64_t>(tausendstel) : static_cast<std::uint64_t>(tausendstel);
     const auto ganz = static_cast<std::int64_t>(betrag / 1000);
     const auto rest = static_cast<std::int64_t>(betrag % 1000);
     const QString text = MitNullen(ganz, 3) + u'.' + MitNullen(rest, 3);

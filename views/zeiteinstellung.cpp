@@ -21,7 +21,8 @@ std::optional<Befehl> zeitEinstellung(const QString& desktop, const std::functio
     (void)desktop;
     // rundll32 parses its own command line, so the applet's name keeps its quotes.
     const QString rundll = finde(QStringLiteral("rundll32"));
-    return Befehl{rundll.isEmpty() ? QStringLiteral("rundll32") : rundll, {},
+    return Befehl{rundll.isEmpty() ? QStringLiteral("rundll32") : rundll,
+                  {},
                   QStringLiteral("shell32.dll,Control_RunDLL \"timedate.cpl\"")};
 #elif defined(Q_OS_MACOS)
     (void)desktop;

@@ -63,10 +63,7 @@ bool gleich(const QString& a, const QString& b) { return a.compare(b, Qt::CaseIn
 
 /// A text the file can hold as it is: one line, and every character in Windows-1252 (otherwise
 /// the encoder would write "?" and the value would land under another name).
-bool schreibbar(const QString& s)
-{
-    return !s.contains(u'\r') && !s.contains(u'\n') && vonAnsi(zuAnsi(s)) == s;
-}
+bool schreibbar(const QString& s) { return !s.contains(u'\r') && !s.contains(u'\n') && vonAnsi(zuAnsi(s)) == s; }
 
 }  // namespace
 
@@ -76,8 +73,8 @@ bool Put_IniWert(const QString& pfad, const QString& sektion, const QString& sch
     // rather than written as something else.
     const QString sek = sektion.trimmed();
     const QString key = schluessel.trimmed();
-    if (pfad.isEmpty() || sek.isEmpty() || key.isEmpty() || !schreibbar(sektion) || !schreibbar(schluessel) ||
-        !schreibbar(wert) || sek.contains(u']') || key.contains(u'=') || key.startsWith(u'['))
+    if (pfad.isEmpty() || sek.isEmpty() || key.isEmpty() || !schreibbar(sektion) || !schreibbar(schluessel)
+        || !schreibbar(wert) || sek.contains(u']') || key.contains(u'=') || key.startsWith(u'['))
         return false;
 
     // A missing file starts empty; one that cannot be read whole is never rewritten from a part.

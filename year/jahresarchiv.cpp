@@ -2,10 +2,10 @@
 
 #include <QDir>
 
-#include "kern/archivdatei.h"
 #include "common/ansi.h"
 #include "common/dateien.h"
 #include "common/vbtext.h"
+#include "kern/archivdatei.h"
 #include "year/archivliste.h"
 
 namespace warmex {
@@ -30,9 +30,18 @@ bool istSchaltjahr(QStringView vierstelligesJahr)
 int Monatslaenge(QStringView vierstelligesJahr, int monat)
 {
     switch (monat) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
+    case 1:
+    case 3:
+    case 5:
+    case 7:
+    case 8:
+    case 10:
+    case 12:
         return 31;
-    case 4: case 6: case 9: case 11:
+    case 4:
+    case 6:
+    case 9:
+    case 11:
         return 30;
     case 2:
         return istSchaltjahr(vierstelligesJahr) ? 29 : 28;
@@ -128,12 +137,12 @@ const QStringList& StatistikBeschriftungen()
 const QStringList& TagesKoepfe()
 {
     static const QStringList texte{
-        QStringLiteral("Tag"),           QStringLiteral("Anz Wasser"),    QStringLiteral("Anz Brenner"),
-        QStringLiteral("Wasser [min]"),  QStringLiteral("Brenner [min]"), QStringLiteral("Heizen [min]"),
-        QStringLiteral("In min °C"),     QStringLiteral("In max °C"),     QStringLiteral("In 8 °C"),
-        QStringLiteral("Aus min °C"),    QStringLiteral("Aus max °C"),    QStringLiteral("Aus 8 °C"),
-        QStringLiteral("Was min °C"),    QStringLiteral("Was max °C"),    QStringLiteral("Was 8 °C"),
-        QStringLiteral("Vor min °C"),    QStringLiteral("Vor max °C"),    QStringLiteral("Vor 8 °C"),
+        QStringLiteral("Tag"),          QStringLiteral("Anz Wasser"),    QStringLiteral("Anz Brenner"),
+        QStringLiteral("Wasser [min]"), QStringLiteral("Brenner [min]"), QStringLiteral("Heizen [min]"),
+        QStringLiteral("In min °C"),    QStringLiteral("In max °C"),     QStringLiteral("In 8 °C"),
+        QStringLiteral("Aus min °C"),   QStringLiteral("Aus max °C"),    QStringLiteral("Aus 8 °C"),
+        QStringLiteral("Was min °C"),   QStringLiteral("Was max °C"),    QStringLiteral("Was 8 °C"),
+        QStringLiteral("Vor min °C"),   QStringLiteral("Vor max °C"),    QStringLiteral("Vor 8 °C"),
     };
     return texte;
 }

@@ -14,7 +14,7 @@ namespace warmex {
 inline constexpr int JahresdateiZeilen = 14;
 inline constexpr int TagesSpalten = 17;  // columns 1 to 17 of the day table
 inline constexpr int SpalteAusMax = 10;  // "Aus max °C"
-inline constexpr int SpalteAus8 = 11;    // "Aus 8 °C"
+inline constexpr int SpalteAus8 = 11;  // "Aus 8 °C"
 
 /// Four-digit year of a year file name (characters 3 to 6: "Ja2008.csv" gives "2008").
 [[nodiscard]] QString VierstelligesJahr(QStringView jahresdatei);
@@ -68,7 +68,7 @@ struct Monatsstatistik {
 enum class Verbrauchspruefung {
     Unveraendert,  ///< stored as typed
     Dezimalkomma,  ///< one German decimal comma, stored as a point
-    Abgelehnt,     ///< would split the line: several commas, a comma beside a point, a line break
+    Abgelehnt,  ///< would split the line: several commas, a comma beside a point, a line break
 };
 /// Checks `eingabe`; `gespeichert` receives the text to store (unchanged when refused).
 [[nodiscard]] Verbrauchspruefung PruefeVerbrauch(const QString& eingabe, QString& gespeichert);

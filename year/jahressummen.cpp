@@ -41,20 +41,20 @@ float alsFloat(const QString& text)
 const QStringList& JahresKoepfe()
 {
     static const QStringList koepfe{
-        QStringLiteral("Monat"),        QStringLiteral("Gas [qm]"),     QStringLiteral("Wasser [qm]"),
-        QStringLiteral("Strom [kwh]"),  QStringLiteral("Betrieb"),      QStringLiteral("Min °C"),
-        QStringLiteral("Max °C"),       QStringLiteral("< -10 °C"),     QStringLiteral("< -5 °C"),
-        QStringLiteral("< 0 °C"),       QStringLiteral("< 5 °C"),       QStringLiteral("< 10 °C"),
-        QStringLiteral("< 15 °C"),      QStringLiteral("> 15 °C")};
+        QStringLiteral("Monat"),       QStringLiteral("Gas [qm]"), QStringLiteral("Wasser [qm]"),
+        QStringLiteral("Strom [kwh]"), QStringLiteral("Betrieb"),  QStringLiteral("Min °C"),
+        QStringLiteral("Max °C"),      QStringLiteral("< -10 °C"), QStringLiteral("< -5 °C"),
+        QStringLiteral("< 0 °C"),      QStringLiteral("< 5 °C"),   QStringLiteral("< 10 °C"),
+        QStringLiteral("< 15 °C"),     QStringLiteral("> 15 °C")};
     return koepfe;
 }
 
 const QStringList& MonatsNamen()
 {
-    static const QStringList namen{QStringLiteral("Januar"),   QStringLiteral("Februar"), QStringLiteral("März"),
-                                   QStringLiteral("April"),    QStringLiteral("Mai"),     QStringLiteral("Juni"),
-                                   QStringLiteral("Juli"),     QStringLiteral("August"),  QStringLiteral("September"),
-                                   QStringLiteral("Oktober"),  QStringLiteral("November"), QStringLiteral("Dezember")};
+    static const QStringList namen{QStringLiteral("Januar"),  QStringLiteral("Februar"),  QStringLiteral("März"),
+                                   QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
+                                   QStringLiteral("Juli"),    QStringLiteral("August"),   QStringLiteral("September"),
+                                   QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
     return namen;
 }
 

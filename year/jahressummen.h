@@ -31,7 +31,7 @@ inline constexpr std::array<int, 10> SummenSpalten{1, 2, 3, 7, 8, 9, 10, 11, 12,
 
 /// Yearly costs of gas, water and electricity from the rounded sums and the prices.
 [[nodiscard]] std::array<std::int64_t, 3> JahresKosten(const std::array<std::int64_t, 3>& summen,
-                                                      const std::array<float, 6>& preise);
+                                                       const std::array<float, 6>& preise);
 
 /// What a year archive file holds for the viewer and its curves.
 struct JahresAuswertung {

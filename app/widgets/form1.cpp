@@ -5,14 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
 #include "kern/umgebung.h"
 #include "kern/werte.h"
-#include "kern/zustand.h"
 #include "kern/widgets/meldung.h"
-#include "common/widgets/vbcontrols.h"
+#include "kern/zustand.h"
 #include "link/fsscom.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
@@ -66,7 +66,8 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.ZeitKnopfSichtbar = 0;
     z.AktPort = 1;
-    connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { zeigeFehlerUndEnde(k.umgebung, meldung); });
+    connect(&k.com, &Schnittstelle::fehler, this,
+            [this](const QString& meldung) { zeigeFehlerUndEnde(k.umgebung, meldung); });
     SchnittstelleInit(z, k.com);
     z.PortTab[z.AktPort].Baud = 19200;
     setzeKopplungText();
@@ -120,11 +121,10 @@ void Form1::baueFenster()
     knopf(Command14, "Command14", QStringLiteral("Nacht"), true, 3480, 2760, 615, 375, f825);
     Command14->setBackColor(Gruen);
     Text8 = vbText(this, QStringLiteral("Text8"), QStringLiteral("Text2"), 4200, 2760, 1095, 390, f12);
-    Label12 = vbLabel(this, QStringLiteral("Label12"), QStringLiteral("Wasser Nachtabsenkung"), 3600, 1800, 2655,
-                      495, f975fett);
+    Label12 = vbLabel(this, QStringLiteral("Label12"), QStringLiteral("Wasser Nachtabsenkung"), 3600, 1800, 2655, 495,
+                      f975fett);
     knopf(Command19, "Command19", QStringLiteral("Command19"), false, 3480, 3240, 2775, 375, f975);
-    Label14 = vbLabel(this, QStringLiteral("Label14"), QStringLiteral("Label14"), 3480, 3600, 2775, 255,
-                      f975);
+    Label14 = vbLabel(this, QStringLiteral("Label14"), QStringLiteral("Label14"), 3480, 3600, 2775, 255, f975);
 
     knopf(Command18, "Command18", QStringLiteral("Tag"), true, 6840, 2280, 615, 375, f825);
     Text15 = vbText(this, QStringLiteral("Text15"), QStringLiteral("Text3"), 7560, 2280, 1095, 405, f12);
@@ -136,8 +136,7 @@ void Form1::baueFenster()
     Label2 = vbLabel(this, QStringLiteral("Label2"), QStringLiteral("Warmex Nachtabsenkung"), 6960, 1800, 2895, 495,
                      f975fett);
     knopf(Command20, "Command20", QStringLiteral("Command19"), false, 6840, 3240, 2775, 375, f975);
-    Label18 = vbLabel(this, QStringLiteral("Label18"), QStringLiteral("Label14"), 6840, 3600, 2775, 255,
-                      f975);
+    Label18 = vbLabel(this, QStringLiteral("Label18"), QStringLiteral("Label14"), 6840, 3600, 2775, 255, f975);
 
     Text12 = vbText(this, QStringLiteral("Text12"), QStringLiteral("Text12"), 1920, 4440, 495, 345, f975);
     Text4 = vbText(this, QStringLiteral("Text4"), QStringLiteral("Text4"), 1920, 5160, 495, 360, f975);
@@ -232,14 +231,12 @@ void Form1::zeichneAnlage()
         int x1, y1, x2, y2;
     };
     const L rohre[] = {
-        {1087, 4680, 1087, 3900}, {1087, 3900, 1680, 3900}, {1680, 3900, 1680, 2707},
-        {1680, 2707, 1920, 2707}, {1680, 3187, 1920, 3187}, {1680, 3667, 1920, 3667},
-        {2895, 2707, 3240, 2707}, {2895, 3187, 3240, 3187}, {2895, 3667, 3240, 3667},
-        {3240, 2707, 3240, 3960}, {3240, 3960, 8287, 3960}, {8287, 3960, 8287, 4680},
-        {1455, 5047, 1860, 5047}, {1860, 5047, 1860, 6967}, {1860, 6967, 4320, 6967},
-        {5055, 6967, 9360, 6967}, {9360, 6967, 9360, 5047}, {9360, 5047, 8655, 5047},
-        {4687, 6600, 4687, 6495}, {3900, 5880, 5475, 5640}, {5475, 5640, 3900, 5400},
-        {3900, 5400, 5475, 5160}, {5475, 5160, 6000, 5160}, {6000, 5160, 6000, 6240},
+        {1087, 4680, 1087, 3900}, {1087, 3900, 1680, 3900}, {1680, 3900, 1680, 2707}, {1680, 2707, 1920, 2707},
+        {1680, 3187, 1920, 3187}, {1680, 3667, 1920, 3667}, {2895, 2707, 3240, 2707}, {2895, 3187, 3240, 3187},
+        {2895, 3667, 3240, 3667}, {3240, 2707, 3240, 3960}, {3240, 3960, 8287, 3960}, {8287, 3960, 8287, 4680},
+        {1455, 5047, 1860, 5047}, {1860, 5047, 1860, 6967}, {1860, 6967, 4320, 6967}, {5055, 6967, 9360, 6967},
+        {9360, 6967, 9360, 5047}, {9360, 5047, 8655, 5047}, {4687, 6600, 4687, 6495}, {3900, 5880, 5475, 5640},
+        {5475, 5640, 3900, 5400}, {3900, 5400, 5475, 5160}, {5475, 5160, 6000, 5160}, {6000, 5160, 6000, 6240},
         {6000, 6240, 7560, 6240}, {7560, 6240, 7560, 5700}, {7560, 5700, 7950, 5250},
     };
     int nr = 0;
@@ -259,8 +256,8 @@ void Form1::zeichneAnlage()
                         {6240, 5400, 6600, 5280}, {6600, 5280, 6600, 5400}, {6600, 5400, 7440, 5280}};
     for (int i = 0; i < 6; ++i) {
         const L& l = flamme[i];
-        m_flamme[i] = new VbLinie(QStringLiteral("Line%1").arg(26 + i), l.x1, l.y1, l.x2, l.y2, i < 3 ? Rot : Orange,
-                                  this, 2);
+        m_flamme[i]
+            = new VbLinie(QStringLiteral("Line%1").arg(26 + i), l.x1, l.y1, l.x2, l.y2, i < 3 ? Rot : Orange, this, 2);
     }
 
     const std::pair<int, int> m[] = {{960, 4920}, {4560, 6840}, {8160, 4920}};

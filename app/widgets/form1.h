@@ -102,8 +102,8 @@ private:
     QPointer<QWidget> m_verlaufsfenster;
 
     VbKnopf *Command1{}, *Command2{}, *Command3{}, *Command4{}, *Command5{}, *Command6{}, *Command7{}, *Command8{},
-        *Command9{}, *Command10{}, *Command11{}, *Command12{}, *Command13{}, *Command14{}, *Command15{},
-        *Command16{}, *Command17{}, *Command18{}, *Command19{}, *Command20{}, *Command21{}, *Command22{};
+        *Command9{}, *Command10{}, *Command11{}, *Command12{}, *Command13{}, *Command14{}, *Command15{}, *Command16{},
+        *Command17{}, *Command18{}, *Command19{}, *Command20{}, *Command21{}, *Command22{};
     VbKnopf* KnopfVerlauf = nullptr;
     QLineEdit *Text1{}, *Text2{}, *Text3{}, *Text4{}, *Text5{}, *Text6{}, *Text7{}, *Text8{}, *Text9{}, *Text12{},
         *Text13{}, *Text14{}, *Text15{}, *Text16{};

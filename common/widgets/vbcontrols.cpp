@@ -158,8 +158,8 @@ QLabel* vbLabel(QWidget* parent, const QString& name, const QString& text, int l
     return l;
 }
 
-QLineEdit* vbText(QWidget* parent, const QString& name, const QString& text, int links, int oben, int breite,
-                  int hoehe, const QFont& font, bool nurLesen)
+QLineEdit* vbText(QWidget* parent, const QString& name, const QString& text, int links, int oben, int breite, int hoehe,
+                  const QFont& font, bool nurLesen)
 {
     auto* t = new QLineEdit(text, parent);
     t->setObjectName(name);

@@ -79,8 +79,7 @@ class VbLinie final : public QWidget {
     Q_OBJECT
 
 public:
-    VbLinie(const QString& name, int x1, int y1, int x2, int y2, std::uint32_t farbe, QWidget* parent,
-            int breite = 1);
+    VbLinie(const QString& name, int x1, int y1, int x2, int y2, std::uint32_t farbe, QWidget* parent, int breite = 1);
 
     [[nodiscard]] std::uint32_t borderColor() const { return m_farbe; }
 
@@ -99,8 +98,8 @@ QLabel* vbLabel(QWidget* parent, const QString& name, const QString& text, int l
                 int hoehe = 0, const QFont& font = QFont());
 
 /// A single-line text box at a rectangle in twips.
-QLineEdit* vbText(QWidget* parent, const QString& name, const QString& text, int links, int oben, int breite,
-                  int hoehe, const QFont& font = QFont(), bool nurLesen = false);
+QLineEdit* vbText(QWidget* parent, const QString& name, const QString& text, int links, int oben, int breite, int hoehe,
+                  const QFont& font = QFont(), bool nurLesen = false);
 
 /// A picture that reports clicks.
 class VbBild final : public QLabel {

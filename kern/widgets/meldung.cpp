@@ -21,8 +21,8 @@ void setzeStandardMeldungen(Umgebung& umgebung)
 {
     if (!umgebung.fehlerAnzeige) {
         umgebung.fehlerAnzeige = [](const QString& text, const QString& titel) {
-            QMessageBox box(QMessageBox::NoIcon, titel.isEmpty() ? QStringLiteral("Warmex") : titel,
-                            text, QMessageBox::Ok);
+            QMessageBox box(QMessageBox::NoIcon, titel.isEmpty() ? QStringLiteral("Warmex") : titel, text,
+                            QMessageBox::Ok);
             box.setTextFormat(Qt::PlainText);
             box.exec();
         };

@@ -12,13 +12,13 @@
 #include <functional>
 #include <limits>
 
-#include "kern/empfangspuffer.h"
+#include "common/widgets/vbcontrols.h"
 #include "kern/anfrage.h"
+#include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/simulation.h"
-#include "kern/zustand.h"
 #include "kern/umgebung.h"
-#include "common/widgets/vbcontrols.h"
+#include "kern/zustand.h"
 #include "link/fsscom.h"
 
 namespace warmex {
@@ -157,10 +157,7 @@ std::pair<qsizetype, qsizetype> gleicheRaender(QStringView a, QStringView b)
 }
 
 /// Document positions are int; a buffer beyond that could not be shown anyway.
-int alsInt(qsizetype p)
-{
-    return int(std::clamp<qsizetype>(p, 0, INT_MAX));
-}
+int alsInt(qsizetype p) { return int(std::clamp<qsizetype>(p, 0, INT_MAX)); }
 
 }  // namespace
 
@@ -289,15 +286,9 @@ qsizetype Form4::nachAusstehendem(qsizetype altPos) const
     return a.bis;  // inside text that has been replaced since: behind what replaced it
 }
 
-void Form4::Command1_Click()
-{
-    k.puffer.leeren();
-}
+void Form4::Command1_Click() { k.puffer.leeren(); }
 
-void Form4::Command2_Click()
-{
-    close();
-}
+void Form4::Command2_Click() { close(); }
 
 void Form4::Command3_Click()
 {
@@ -308,18 +299,9 @@ void Form4::Command3_Click()
         SimAntwort(k.puffer, u"V");
 }
 
-void Form4::Command4_Click()
-{
-    SendeAnfrage(k, u"V");
-}
-void Form4::Command5_Click()
-{
-    SendeAnfrage(k, u"P");
-}
-void Form4::Command6_Click()
-{
-    SendeAnfrage(k, u"A");
-}
+void Form4::Command4_Click() { SendeAnfrage(k, u"V"); }
+void Form4::Command5_Click() { SendeAnfrage(k, u"P"); }
+void Form4::Command6_Click() { SendeAnfrage(k, u"A"); }
 
 void Form4::showEvent(QShowEvent* e)
 {

@@ -6,11 +6,11 @@
 #include <QRadioButton>
 #include <algorithm>
 
+#include "common/widgets/vbcontrols.h"
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
-#include "kern/zustand.h"
 #include "kern/widgets/meldung.h"
-#include "common/widgets/vbcontrols.h"
+#include "kern/zustand.h"
 #include "link/porteinstellung.h"
 
 namespace warmex {
@@ -179,10 +179,7 @@ void fSSpara::ZeigeEinstellung()
         zeigeFehlerUndEnde(k.umgebung, w.fehler, QStringLiteral("Laufzeitfehler"));
 }
 
-void fSSpara::zeigeKommandoString()
-{
-    KommandoStringBox->setText(BildeKommandoString(k.zustand.PortTab[0]));
-}
+void fSSpara::zeigeKommandoString() { KommandoStringBox->setText(BildeKommandoString(k.zustand.PortTab[0])); }
 
 void fSSpara::EinstellenButton_Click()
 {
@@ -193,9 +190,6 @@ void fSSpara::EinstellenButton_Click()
     accept();
 }
 
-void fSSpara::ZurueckButton_Click()
-{
-    reject();
-}
+void fSSpara::ZurueckButton_Click() { reject(); }
 
 }  // namespace warmex

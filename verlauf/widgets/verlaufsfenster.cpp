@@ -205,10 +205,7 @@ void Verlaufsfenster::baueReihen()
     }
 }
 
-QDate Verlaufsfenster::ersterTag() const
-{
-    return m_siebenTage ? m_tag.addDays(-6) : m_tag;
-}
+QDate Verlaufsfenster::ersterTag() const { return m_siebenTage ? m_tag.addDays(-6) : m_tag; }
 
 void Verlaufsfenster::zeige(QDate tag, bool siebenTage)
 {

@@ -7,11 +7,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "common/widgets/vbcontrols.h"
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
-#include "common/widgets/vbcontrols.h"
 #include "views/tagesarchiv.h"
 
 namespace warmex {
@@ -32,8 +32,9 @@ Form2::Form2(Kontext& kontext, QWidget* parent)
     baueFenster();
     // Frames as the controller program drew them: the caption sits on the top border line and
     // the contents are placed from the frame's own top edge.
-    setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
-                                 "QGroupBox::title { subcontrol-origin: margin; left: 6px; top: -1px; padding: 0 2px; }"));
+    setStyleSheet(
+        QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
+                       "QGroupBox::title { subcontrol-origin: margin; left: 6px; top: -1px; padding: 0 2px; }"));
 
     // Load.
     Label11->setText(QDir::toNativeSeparators(m_ordner));
@@ -63,10 +64,10 @@ void Form2::baueFenster()
         const char* name;
         QString titel;
         int links;
-        int erster;          // Text box of the run time; switch-ons and consumption follow
+        int erster;  // Text box of the run time; switch-ons and consumption follow
         QString verbrauch;
         QString temperatur;  // empty: no temperature rows
-        int max;             // Text box of the maximum; minimum and 8 o'clock follow
+        int max;  // Text box of the maximum; minimum and 8 o'clock follow
     };
     const Geraet geraete[] = {
         {"Frame1", QStringLiteral("Brenner"), 120, 1, QStringLiteral("Verbrauch [qm]"), QString(), 0},
@@ -155,8 +156,8 @@ void Form2::aktualisiereDateien()
 {
     // "*.*" means every file, with or without a dot; hidden ones are not listed. A missing folder
     // lists nothing.
-    const QStringList dateien =
-        QDir(m_ordner).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList dateien
+        = QDir(m_ordner).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     if (dateien == m_dateien)
         return;
     const int alt = gewaehlteZeile();

@@ -43,8 +43,8 @@ private:
     Kontext& k;
     QString m_ordner;
     QStringList m_dateien;
-    bool m_fuellen = false;     // the list is being rebuilt: selection changes are not clicks
-    int m_zeileVorDruck = -1;   // the chosen row when the mouse went down on the file list
+    bool m_fuellen = false;  // the list is being rebuilt: selection changes are not clicks
+    int m_zeileVorDruck = -1;  // the chosen row when the mouse went down on the file list
 
     QListWidget* File1 = nullptr;
     QListWidget* List1 = nullptr;

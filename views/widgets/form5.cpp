@@ -5,11 +5,11 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "common/widgets/vbcontrols.h"
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
-#include "common/widgets/vbcontrols.h"
 #include "views/parameter.h"
 
 namespace warmex {
@@ -75,8 +75,8 @@ QComboBox* kombi(QWidget* parent, const QString& name, int links, int oben)
 }  // namespace
 
 Form5::Form5(Kontext& kontext, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext)
 {
     setObjectName(QStringLiteral("Form5"));

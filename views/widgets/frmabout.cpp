@@ -7,9 +7,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "common/widgets/vbcontrols.h"
 #include "kern/kontext.h"
 #include "kern/zustand.h"
-#include "common/widgets/vbcontrols.h"
 #include "views/widgets/fensterplatzieren.h"
 #include "views/zeiteinstellung.h"
 
@@ -70,8 +70,9 @@ void frmAbout::Command11_Click()
     const auto befehl = zeitEinstellung(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
                                         [](const QString& name) { return QStandardPaths::findExecutable(name); });
     if (!befehl) {
-        QMessageBox::information(this, windowTitle(),
-                                 QStringLiteral("Auf diesem System wurde keine Einstellung für Datum und Uhrzeit gefunden."));
+        QMessageBox::information(
+            this, windowTitle(),
+            QStringLiteral("Auf diesem System wurde keine Einstellung für Datum und Uhrzeit gefunden."));
         return;
     }
     QProcess p;

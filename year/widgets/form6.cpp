@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QListWidget>
 
-#include "kern/kontext.h"
-#include "kern/umgebung.h"
 #include "common/dateien.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
 #include "year/archivliste.h"
 #include "year/iniwriter.h"
 #include "year/jahressummen.h"
@@ -257,9 +257,8 @@ void Form6::Command5_Click()
     const int monat = gewaehlterMonat();
     if (monat < 1)
         return;
-    zeigeKurve(m_kurveMonat,
-               new KurvenFenster(QStringLiteral("KurveMonat"), QStringLiteral("Kurve Monat"),
-                                 KurvenMonat(monat, alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
+    zeigeKurve(m_kurveMonat, new KurvenFenster(QStringLiteral("KurveMonat"), QStringLiteral("Kurve Monat"),
+                                               KurvenMonat(monat, alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
 }
 
 void Form6::Command4_Click()

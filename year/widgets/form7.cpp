@@ -9,11 +9,11 @@
 #include <QMessageBox>
 #include <QSpinBox>
 
-#include "kern/kontext.h"
-#include "kern/umgebung.h"
 #include "common/dateien.h"
 #include "common/vbtext.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/kontext.h"
+#include "kern/umgebung.h"
 #include "year/jahresarchiv.h"
 #include "year/jahressummen.h"
 #include "year/widgets/vbgrid.h"
@@ -178,8 +178,9 @@ void Form7::Command2_Click()
         return;
 
     // The year file separates its fields with ","; a typed comma must not add a field.
-    const std::pair<QLineEdit*, QString> felder[] = {
-        {Text1, QStringLiteral("Gas [qm]")}, {Text2, QStringLiteral("Wasser [qm]")}, {Text3, QStringLiteral("Strom [kwh]")}};
+    const std::pair<QLineEdit*, QString> felder[] = {{Text1, QStringLiteral("Gas [qm]")},
+                                                     {Text2, QStringLiteral("Wasser [qm]")},
+                                                     {Text3, QStringLiteral("Strom [kwh]")}};
     QStringList werte;
     for (const auto& [feld, name] : felder) {
         QString wert;

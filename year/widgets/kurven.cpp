@@ -114,8 +114,11 @@ QList<KurvenDiagramm> KurvenJahr(const JahresAuswertung& jahr)
 {
     QList<KurvenDiagramm> d;
     for (int i = 0; i < 3; ++i) {
-        KurvenDiagramm k{reihenName(i) + QStringLiteral(" im Jahr ") + jahr.jahr, QStringLiteral("Monat"),
-                         verbrauchsKoepfe()[i], MonatsNamen(), {}};
+        KurvenDiagramm k{reihenName(i) + QStringLiteral(" im Jahr ") + jahr.jahr,
+                         QStringLiteral("Monat"),
+                         verbrauchsKoepfe()[i],
+                         MonatsNamen(),
+                         {}};
         KurvenReihe r{reihenName(i), {}};
         for (const QStringList& felder : jahr.monate)
             r.werte.append(feldWert(felder[i]));
@@ -131,7 +134,10 @@ QList<KurvenDiagramm> KurvenMonat(int monat, const QList<JahresAuswertung>& jahr
     const QString name = MonatsNamen().value(monat - 1);
     for (int i = 0; i < 3; ++i) {
         KurvenDiagramm k{reihenName(i) + QStringLiteral(" im ") + name + QStringLiteral(" je Jahr"),
-                         QStringLiteral("Jahr"), verbrauchsKoepfe()[i], jahreVon(jahre), {}};
+                         QStringLiteral("Jahr"),
+                         verbrauchsKoepfe()[i],
+                         jahreVon(jahre),
+                         {}};
         KurvenReihe r{reihenName(i), {}};
         for (const JahresAuswertung& j : jahre)
             r.werte.append(monat >= 1 && monat <= 12 ? feldWert(j.monate[monat - 1][i]) : std::nullopt);
@@ -145,8 +151,11 @@ QList<KurvenDiagramm> KurvenSumme(const QList<JahresAuswertung>& jahre)
 {
     QList<KurvenDiagramm> d;
     for (int i = 0; i < 3; ++i) {
-        KurvenDiagramm k{reihenName(i) + QStringLiteral(": Jahressumme"), QStringLiteral("Jahr"),
-                         verbrauchsKoepfe()[i], jahreVon(jahre), {}};
+        KurvenDiagramm k{reihenName(i) + QStringLiteral(": Jahressumme"),
+                         QStringLiteral("Jahr"),
+                         verbrauchsKoepfe()[i],
+                         jahreVon(jahre),
+                         {}};
         KurvenReihe r{reihenName(i), {}};
         for (const JahresAuswertung& j : jahre)
             r.werte.append(double(j.summen[i]));
@@ -158,8 +167,8 @@ QList<KurvenDiagramm> KurvenSumme(const QList<JahresAuswertung>& jahre)
 
 QList<KurvenDiagramm> KurvenPreis(const QList<JahresAuswertung>& jahre)
 {
-    KurvenDiagramm k{QStringLiteral("Jahreskosten"), QStringLiteral("Jahr"), QStringLiteral("Preis [EU]"),
-                     jahreVon(jahre), {}};
+    KurvenDiagramm k{
+        QStringLiteral("Jahreskosten"), QStringLiteral("Jahr"), QStringLiteral("Preis [EU]"), jahreVon(jahre), {}};
     for (int i = 0; i < 3; ++i) {
         KurvenReihe r{reihenName(i), {}};
         for (const JahresAuswertung& j : jahre)

@@ -36,8 +36,7 @@ class KurvenFenster final : public QWidget {
     Q_OBJECT
 
 public:
-    KurvenFenster(const QString& name, const QString& titel, const QList<KurvenDiagramm>& diagramme,
-                  QWidget* parent);
+    KurvenFenster(const QString& name, const QString& titel, const QList<KurvenDiagramm>& diagramme, QWidget* parent);
 
     [[nodiscard]] const QList<KurvenDiagramm>& diagramme() const { return m_diagramme; }
 

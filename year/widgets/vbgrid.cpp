@@ -51,7 +51,8 @@ void VbGrid::setColWidth(int spalte, int twips) { setColumnWidth(spalte, tw(twip
 
 void VbGrid::setCellAlignment(int wert)
 {
-    const Qt::Alignment ausrichtung = wert == 8 ? (Qt::AlignRight | Qt::AlignBottom) : (Qt::AlignLeft | Qt::AlignVCenter);
+    const Qt::Alignment ausrichtung
+        = wert == 8 ? (Qt::AlignRight | Qt::AlignBottom) : (Qt::AlignLeft | Qt::AlignVCenter);
     eintrag(m_zeile, m_spalte)->setTextAlignment(ausrichtung);
 }
 
