@@ -6,7 +6,7 @@
 set -euo pipefail
 pakete=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev qt6-charts-dev
         qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev
-        file dpkg-dev xvfb openbox)
+        file dpkg-dev xvfb openbox clang-format)
 fehlt=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlt+=("$p")

@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+# The code keeps the style of .clang-format; drift fails the run before anything is built.
+bash scripts/format.sh --check
 # A German locale, so that the tests of number reading run under a decimal comma locale too.
 if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   sudo=""
