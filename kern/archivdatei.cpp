@@ -51,7 +51,7 @@ QByteArray archivInhalt(const ArchivZeilen& AZeile)
     return zuAnsi(text);
 }
 
-bool Tagesarchiv::schreibe(const QString& datei, const ArchivZeilen& AZeile)
+Tagesarchiv::Ergebnis Tagesarchiv::schreibeDatei(const QString& datei, const ArchivZeilen& AZeile)
 {
     if (!istSichererArchivname(datei)) {
         if (!m_gemeldet.contains(datei)) {
@@ -59,7 +59,7 @@ bool Tagesarchiv::schreibe(const QString& datei, const ArchivZeilen& AZeile)
             std::fprintf(stderr, "warmex: Archivname \"%s\" abgelehnt, keine Datei geschrieben\n",
                          datei.toUtf8().toPercentEncoding(" ").constData());
         }
-        return false;
+        return Ergebnis::Abgelehnt;
     }
     const QString pfad = QDir(m_ordner).filePath(datei + QStringLiteral(".csv"));
     const QByteArray bytes = archivInhalt(AZeile);
@@ -67,13 +67,13 @@ bool Tagesarchiv::schreibe(const QString& datei, const ArchivZeilen& AZeile)
     // Reading one byte more than the new content is enough to tell.
     QByteArray alt;
     if (leseDatei(pfad, bytes.size(), Uebergroesse::Ablehnen, alt) == Dateiergebnis::Ok && alt == bytes)
-        return false;
+        return Ergebnis::Unveraendert;
     if (!QDir(m_ordner).exists())
-        return false;
+        return Ergebnis::Abgelehnt;
     const Dateiergebnis ergebnis = ersetze(pfad, bytes);
     if (ergebnis == Dateiergebnis::Verknuepfung)
         meldeVerknuepfung(pfad, m_gemeldeteLinks);
-    return ergebnis == Dateiergebnis::Ok;
+    return ergebnis == Dateiergebnis::Ok ? Ergebnis::Geschrieben : Ergebnis::Abgelehnt;
 }
 
 }  // namespace warmex

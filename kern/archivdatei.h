@@ -26,10 +26,20 @@ class Tagesarchiv {
 public:
     explicit Tagesarchiv(QString ordner) : m_ordner(std::move(ordner)) {}
 
-    /// Replaces `datei`.csv atomically with the lines of `AZeile`. False when nothing was written
-    /// (also when the file already holds exactly these bytes, which is not a failure). A symbolic
-    /// link of that name is never written through; it is reported once.
-    bool schreibe(const QString& datei, const ArchivZeilen& AZeile);
+    enum class Ergebnis {
+        Geschrieben,
+        Unveraendert,  ///< the file already holds exactly these bytes
+        Abgelehnt,  ///< an unsafe name, a missing folder, a link, a full disk: nothing written
+    };
+
+    /// Replaces `datei`.csv atomically with the lines of `AZeile`. A symbolic link of that name is
+    /// never written through; it is reported once.
+    Ergebnis schreibeDatei(const QString& datei, const ArchivZeilen& AZeile);
+    /// The same; true only when the file was written.
+    bool schreibe(const QString& datei, const ArchivZeilen& AZeile)
+    {
+        return schreibeDatei(datei, AZeile) == Ergebnis::Geschrieben;
+    }
 
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
 

@@ -1,9 +1,7 @@
 #include "kern/zyklus.h"
 
-#include <QDir>
 #include <algorithm>
 
-#include "common/dateien.h"
 #include "kern/anfrage.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
@@ -113,25 +111,22 @@ void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
     }
 }
 
-bool Zyklus::haeltSchon(const QString& datei, const ArchivZeilen& zeilen) const
-{
-    // Nothing written is no failure when the file already holds these lines.
-    const QByteArray bytes = archivInhalt(zeilen);
-    QByteArray alt;
-    return leseDatei(QDir(m_archiv.ordner()).filePath(datei + QStringLiteral(".csv")), bytes.size(),
-                     Uebergroesse::Ablehnen, alt)
-               == Dateiergebnis::Ok
-           && alt == bytes;
-}
-
 void Zyklus::MakeArchiv(const QString& datei) { schreibeTagesdatei(datei, k.zustand.AZeile); }
 
 void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen)
 {
-    if (m_archiv.schreibe(datei, zeilen))
+    switch (m_archiv.schreibeDatei(datei, zeilen)) {
+    case Tagesarchiv::Ergebnis::Geschrieben:
         Q_EMIT tagesdateiGeschrieben(datei);
-    else if (istSichererArchivname(datei) && !haeltSchon(datei, zeilen))
-        Q_EMIT tagesdateiAbgelehnt(datei);
+        break;
+    case Tagesarchiv::Ergebnis::Abgelehnt:
+        // An unsafe name is reported by the writer itself, once.
+        if (istSichererArchivname(datei))
+            Q_EMIT tagesdateiAbgelehnt(datei);
+        break;
+    case Tagesarchiv::Ergebnis::Unveraendert:
+        break;
+    }
 }
 
 }  // namespace warmex

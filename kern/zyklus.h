@@ -65,7 +65,6 @@ private:
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
     void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);
-    [[nodiscard]] bool haeltSchon(const QString& datei, const ArchivZeilen& zeilen) const;
 
     Kontext& k;
     Tagesarchiv m_archiv;
