@@ -77,10 +77,8 @@ void AntwortHalter::leere(EmpfangsPuffer& puffer)
 {
     const QString& text = puffer.text();
     const qsizetype anfang = letzterAntwortAnfang(text);
-    // The kept answer stands at the start unless a newer one has followed it.
-    const bool dieselbe = m_zyklen > 0 && anfang == 0 && unveraendert(puffer);
     if (bleibt(puffer, anfang)) {
-        m_zyklen = dieselbe ? m_zyklen + 1 : 1;
+        m_zyklen = dieselbe(puffer, anfang) ? m_zyklen + 1 : 1;
         behalte(puffer, anfang);
     } else {
         m_zyklen = 0;
@@ -96,10 +94,14 @@ bool AntwortHalter::bleibt(const EmpfangsPuffer& puffer, qsizetype anfang) const
     // Only text from the line can still be arriving; a text that replaced the buffer as a whole
     // (the simulated controller) is complete.
     const bool gewachsen = puffer.eingefuegt() > m_eingefuegt;
-    // The kept answer stands at the start unless a newer one has followed it.
-    const bool dieselbe = m_zyklen > 0 && anfang == 0 && unveraendert(puffer);
     return anfang >= 0 && puffer.text().size() - anfang <= HoechstensZeichen
-           && (dieselbe ? m_zyklen < HoechstensZyklen : gewachsen);
+           && (dieselbe(puffer, anfang) ? m_zyklen < HoechstensZyklen : gewachsen);
+}
+
+bool AntwortHalter::dieselbe(const EmpfangsPuffer& puffer, qsizetype anfang) const
+{
+    // The kept answer stands at the start unless a newer one has followed it.
+    return m_zyklen > 0 && anfang == 0 && unveraendert(puffer);
 }
 
 char16_t AntwortHalter::ankommend(const EmpfangsPuffer& puffer) const

@@ -45,6 +45,7 @@ private:
     /// Whether the answer from `anfang` stays in the buffer at its emptying.
     [[nodiscard]] bool bleibt(const EmpfangsPuffer& puffer, qsizetype anfang) const;
     [[nodiscard]] bool unveraendert(const EmpfangsPuffer& puffer) const;
+    [[nodiscard]] bool dieselbe(const EmpfangsPuffer& puffer, qsizetype anfang) const;
 
     int m_zyklen = 0;
     // The buffer as the last emptying left it: its length and counters.
