@@ -24,6 +24,8 @@ public:
     /// Writes `zeichen` if the line is open; otherwise drops it silently.
     virtual void ComSende(QStringView zeichen) = 0;
     [[nodiscard]] virtual bool istOffen() const = 0;
+    /// The device the line is opened on.
+    [[nodiscard]] virtual QString geraet() const = 0;
 
 Q_SIGNALS:
     /// Opening or closing failed; `meldung` is "Fehler (" + number + "): " + the system's text.

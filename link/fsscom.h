@@ -51,7 +51,7 @@ public:
     void ComSende(QStringView zeichen) override;
     [[nodiscard]] bool istOffen() const override;
     /// The device that stands for COM1 (the line is always opened there).
-    [[nodiscard]] QString geraet() const;
+    [[nodiscard]] QString geraet() const override;
 
     /// True while the line is lost: being reopened, or gone for good (a pseudo terminal that
     /// cannot come back).

@@ -159,8 +159,12 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
     TestProgramm t;
     const QString fehlt = t.wurzel.filePath(QStringLiteral("ttyUSB9"));
     t.programm->umgebung().portGeraete[1] = fehlt;
+    Fehlerausgabe stderrText;
     Form1 form(t.k());
-    EXPECT_EQ(t.letzterFehler, "Fehler (1): No such file or directory");
+    const QString zweite = QStringLiteral("Gerät: ") + fehlt;
+    EXPECT_EQ(t.letzterFehler, QStringLiteral("Fehler (1): No such file or directory\n") + zweite);
+    EXPECT_EQ(QString::fromLocal8Bit(stderrText.text()),
+              QStringLiteral("warmex: Fehler (1): No such file or directory\nwarmex: ") + zweite + u'\n');
     EXPECT_EQ(t.exitStatus, 1);
     EXPECT_FALSE(t.k().com.istOffen());
 }
@@ -179,8 +183,9 @@ TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
     for (const QString& geraet : {pty.slave(), link}) {
         TestProgramm zweites(true, geraet);
         Form1 form(zweites.k());
-        EXPECT_EQ(zweites.letzterFehler,
-                  QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open").arg(geraet));
+        EXPECT_EQ(
+            zweites.letzterFehler,
+            QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open\nGerät: %1").arg(geraet));
         EXPECT_EQ(zweites.exitStatus, 1);
         EXPECT_FALSE(zweites.k().com.istOffen());
     }

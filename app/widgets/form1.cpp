@@ -66,8 +66,10 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.ZeitKnopfSichtbar = 0;
     z.AktPort = 1;
-    connect(&k.com, &Schnittstelle::fehler, this,
-            [this](const QString& meldung) { zeigeFehlerUndEnde(k.umgebung, meldung); });
+    // The failure as the line reports it, and below it the device, which the first line lacks.
+    connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) {
+        zeigeFehlerUndEnde(k.umgebung, meldung + u'\n' + QStringLiteral("Gerät: ") + k.com.geraet());
+    });
     SchnittstelleInit(z, k.com);
     z.PortTab[z.AktPort].Baud = 19200;
     setzeKopplungText();
