@@ -272,6 +272,63 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     EXPECT_EQ(fehler.count(), 0) << "a lost line does not end the program";
 }
 
+// While the line is lost, the main window's "Kopplung" button says so, naming the device and
+// since when, and looks as before once the line is back; with the simulation chosen it stays as
+// it is.
+TEST(Schnittstelle, VerloreneLeitungImHauptfenster)
+{
+    struct Fall {
+        const char* name;
+        std::int16_t simModus;
+        bool warnt;
+    };
+    const Fall faelle[] = {{"line", 0, true}, {"simulation", 1, false}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestProgramm t;
+        const QString link = t.wurzel.filePath(QStringLiteral("com1"));
+        auto erstes = std::make_unique<PseudoTerminal>();
+        ASSERT_TRUE(erstes->ok());
+        ASSERT_TRUE(QFile::link(erstes->slave(), link));
+        t.programm->umgebung().portGeraete[1] = link;
+        t.z().SimModus = f.simModus;
+        fSSCom& com = t.programm->com();
+        com.setzeWiederholIntervall(50);
+        Form1 form(t.k());
+        form.show();
+        ASSERT_TRUE(com.istOffen()) << t.letzterFehler.toStdString();
+        auto* knopf = steuerelement<VbKnopf>(&form, QStringLiteral("Command15"));
+        const QString text = knopf->text();
+        const QColor normal = knopf->palette().color(QPalette::Button);
+        EXPECT_TRUE(knopf->toolTip().isEmpty());
+
+        t.uhr.stellen(QDateTime(QDate(2026, 12, 23), QTime(21, 5, 9)));
+        erstes.reset();  // hung up and unplugged
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 3000));
+        QTest::qWait(100);
+        EXPECT_EQ(knopf->text(), text);
+        if (f.warnt) {
+            EXPECT_EQ(knopf->palette().color(QPalette::Button), vbFarbe(Orange));
+            EXPECT_EQ(knopf->toolTip(),
+                      QStringLiteral("Verbindung zu %1 unterbrochen seit 23.12.26 21:05:09").arg(link));
+            speichereBild(&form, QStringLiteral("form1_leitung_verloren"));
+        } else {
+            EXPECT_EQ(knopf->palette().color(QPalette::Button), normal);
+            EXPECT_TRUE(knopf->toolTip().isEmpty());
+        }
+
+        PseudoTerminal zweites;
+        ASSERT_TRUE(zweites.ok());
+        ASSERT_TRUE(QFile::link(zweites.slave(), link));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com.istOffen(); }, 3000));
+        EXPECT_EQ(knopf->text(), text);
+        EXPECT_EQ(knopf->palette().color(QPalette::Button), normal);
+        EXPECT_TRUE(knopf->toolTip().isEmpty());
+        form.hide();
+    }
+}
+
 TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)
 {
     // A USB adapter that is pulled hangs its line up: reads then return nothing, forever. The
