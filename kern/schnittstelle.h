@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringView>
@@ -24,11 +25,19 @@ public:
     /// Writes `zeichen` if the line is open; otherwise drops it silently.
     virtual void ComSende(QStringView zeichen) = 0;
     [[nodiscard]] virtual bool istOffen() const = 0;
+    /// The device the line is opened on.
+    [[nodiscard]] virtual QString geraet() const = 0;
+    /// True while the line, open before, has gone away and is not open again.
+    [[nodiscard]] virtual bool istVerloren() const = 0;
+    /// The program's clock when the line was lost (invalid while it is not lost).
+    [[nodiscard]] virtual QDateTime verlorenSeit() const = 0;
 
 Q_SIGNALS:
     /// Opening or closing failed; `meldung` is "Fehler (" + number + "): " + the system's text.
     /// The program shows it and ends.
     void fehler(const QString& meldung);
+    /// The line was lost, or is no longer lost (reopened, or closed or opened on purpose).
+    void verlorenGeaendert(bool verloren);
 };
 
 }  // namespace warmex

@@ -95,7 +95,7 @@ std::int16_t fSSCom::ComPortAuf()
     if (m_port.isOpen())
         return 0;
     m_wiederholung.stop();
-    m_verloren = false;
+    setzeVerloren(false);
     m_herkunft.vergiss();
     if (!oeffne()) {
         Q_EMIT fehler(meldung());
@@ -107,7 +107,7 @@ std::int16_t fSSCom::ComPortAuf()
 void fSSCom::ComPortZu()
 {
     m_wiederholung.stop();
-    m_verloren = false;
+    setzeVerloren(false);
     m_herkunft.vergiss();
     if (!m_port.isOpen())
         return;
@@ -155,7 +155,7 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
     m_herkunft.verloren(m_port.handle());
     schliesse();
     m_port.clearError();
-    m_verloren = true;
+    setzeVerloren(true);
     if (m_herkunft.pruefe(geraet()) == LeitungsHerkunft::Wiederoeffnen::Nie) {
         gibAuf();
         return;
@@ -167,6 +167,15 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
                        .arg(nurNeuerVerweis ? QStringLiteral(" (another terminal only once the link is pointed anew)")
                                             : QString()));
     m_wiederholung.start();
+}
+
+void fSSCom::setzeVerloren(bool verloren)
+{
+    if (verloren == m_verloren)
+        return;
+    m_verloren = verloren;
+    m_verlorenSeit = verloren ? m_umgebung.uhr->jetzt() : QDateTime();
+    Q_EMIT verlorenGeaendert(verloren);
 }
 
 void fSSCom::gibAuf()
@@ -197,7 +206,7 @@ void fSSCom::versucheWiederzuoeffnen()
         return;
     }
     m_wiederholung.stop();
-    m_verloren = false;
+    setzeVerloren(false);
     meldeAufStderr(QStringLiteral("serial line %1 is back").arg(geraet()));
 }
 

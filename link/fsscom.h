@@ -51,11 +51,12 @@ public:
     void ComSende(QStringView zeichen) override;
     [[nodiscard]] bool istOffen() const override;
     /// The device that stands for COM1 (the line is always opened there).
-    [[nodiscard]] QString geraet() const;
+    [[nodiscard]] QString geraet() const override;
 
     /// True while the line is lost: being reopened, or gone for good (a pseudo terminal that
     /// cannot come back).
-    [[nodiscard]] bool istVerloren() const { return m_verloren; }
+    [[nodiscard]] bool istVerloren() const override { return m_verloren; }
+    [[nodiscard]] QDateTime verlorenSeit() const override { return m_verlorenSeit; }
     /// How often a lost line is tried again, in milliseconds.
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
     void setzeWiederholIntervall(int ms) { m_wiederholung.setInterval(ms); }
@@ -68,6 +69,7 @@ private:
     void portFehler(QSerialPort::SerialPortError fehlerArt);
     void versucheWiederzuoeffnen();
     void gibAuf();
+    void setzeVerloren(bool verloren);
 
     Zustand& m_zustand;
     Umgebung& m_umgebung;
@@ -76,6 +78,7 @@ private:
     QTimer m_wiederholung;
     LeitungsHerkunft m_herkunft;
     bool m_verloren = false;
+    QDateTime m_verlorenSeit;
     bool m_belegt = false;  // the last open failed: another program has the device
     bool m_schliesst = false;
 };

@@ -64,7 +64,7 @@ void Anlage::laufeBis(const QDateTime& bis)
 }
 
 int Anlage::innenZehntel() const { return runde(m_innen * 10.0); }
-int Anlage::aussenZehntel() const { return runde(m_aussen * 10.0); }
+int Anlage::aussenGrad() const { return runde(m_aussen); }
 int Anlage::wasserGrad() const { return runde(m_wasser); }
 int Anlage::vorlaufGrad() const { return runde(m_vorlauf); }
 
@@ -264,7 +264,7 @@ void Anlage::zaehle()
     if (m_heizpumpe)
         ++m_heute.heizpumpeSekunden;
     m_heute.innen.nimm(innenZehntel(), m_sekunde);
-    m_heute.aussen.nimm(aussenZehntel(), m_sekunde);
+    m_heute.aussen.nimm(aussenGrad(), m_sekunde);
     m_heute.wasser.nimm(wasserGrad(), m_sekunde);
     m_heute.vorlauf.nimm(vorlaufGrad(), m_sekunde);
 }

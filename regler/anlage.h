@@ -36,8 +36,8 @@ struct Tageswerte {
     void nimm(int wert, int sekundeDesTages);
 };
 
-/// What the controller reports in its archive answer for one day. Room and outside temperature
-/// are in tenths of a degree, hot water and flow in whole degrees.
+/// What the controller reports in its archive answer for one day. The room temperature is in
+/// tenths of a degree, outside, hot water and flow in whole degrees.
 struct Tagesbilanz {
     QDate datum;
     int wasserpumpeSchaltungen = 0;
@@ -68,7 +68,7 @@ public:
 
     // Readings as the controller reports them.
     [[nodiscard]] int innenZehntel() const;
-    [[nodiscard]] int aussenZehntel() const;
+    [[nodiscard]] int aussenGrad() const;
     [[nodiscard]] int wasserGrad() const;
     [[nodiscard]] int vorlaufGrad() const;
 

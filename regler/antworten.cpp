@@ -52,7 +52,7 @@ QStringList variable(const Anlage& a)
 {
     Zeilen z(u'V', a.zeit());
     z.satz(1, a.innenZehntel(), u"AI00 Temperatur Wohnen");
-    z.satz(2, a.aussenZehntel(), u"AI01 Temperatur Aussen");
+    z.satz(2, a.aussenGrad(), u"AI01 Temperatur Aussen");
     z.satz(3, a.wasserGrad(), u"[°C] AI02 Temperatur Wasser");
     z.satz(4, a.vorlaufGrad(), u"[°C] AI03 Temperatur Heizen");
     z.satz(5, an(a.brenner()), u"[°C] DO06 Brenner");

@@ -93,7 +93,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Plays the Warmex heating controller on a pseudo terminal and prints its path on the first line.\n"
-        "Room and outside temperatures are sent in tenths of a degree, hot water and flow in degrees."));
+        "The room temperature is sent in tenths of a degree, outside, hot water and flow in whole degrees."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption geraet(QStringLiteral("device"),

@@ -227,7 +227,58 @@ TEST(Anlage, SchritteUndTageszaehlerUeberEinenTag)
         EXPECT_LE(w->achtUhr, w->max);
     }
     EXPECT_GT(b.innen.max, 150);  // tenths: the room stays warm
-    EXPECT_LT(b.aussen.min, 50);  // a January night
+    EXPECT_LT(b.aussen.min, 5);  // a January night, in whole degrees
+}
+
+// A simulated year seen through the answers: room values in tenths, outside, hot water and flow in
+// whole degrees, within what a house and its boiler can show, in V and in A alike.
+TEST(Antwort, WerteUeberEinJahrPlausibel)
+{
+    struct Spanne {
+        int min;
+        int max;
+    };
+    const Spanne innen{50, 350};  // tenths: 5.0 to 35.0 °C
+    const Spanne aussen{-40, 45};
+    const Spanne heiss{5, 90};  // hot water and flow
+    const std::pair<const char16_t*, Spanne> bereiche[] = {
+        {u"V001", innen}, {u"V002", aussen}, {u"V003", heiss},  {u"V004", heiss},  {u"A006", innen}, {u"A007", innen},
+        {u"A008", innen}, {u"A009", aussen}, {u"A010", aussen}, {u"A011", aussen}, {u"A012", heiss}, {u"A013", heiss},
+        {u"A014", heiss}, {u"A015", heiss},  {u"A016", heiss},  {u"A017", heiss},
+    };
+    std::map<QString, std::pair<int, int>> gesehen;  // lowest and highest value per record
+    auto pruefe = [&](const QStringList& zeilen) {
+        for (const QString& z : zeilen) {
+            const auto s = LeseSatz(z);
+            ASSERT_TRUE(s) << z.toStdString();
+            bool zahl = false;
+            const int w = s->wert.toInt(&zahl);
+            if (!zahl)
+                continue;
+            auto [it, neu] = gesehen.try_emplace(s->kennung, w, w);
+            it->second = {std::min(it->second.first, w), std::max(it->second.second, w)};
+        }
+    };
+    // UTC keeps the loop cheap: the plant reads the wall-clock fields alone.
+    const QDateTime beginn(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+    Anlage a(beginn, 7);
+    for (int stunde = 1; stunde <= 365 * 24; stunde += 3) {
+        a.laufeBis(beginn.addSecs(stunde * 3600LL));
+        pruefe(Antwort(u'V', a));
+        if (stunde % 24 == 1)
+            pruefe(Antwort(u'A', a));
+    }
+    for (const auto& [kennung, b] : bereiche) {
+        const QString k = QString::fromUtf16(kennung);
+        ASSERT_TRUE(gesehen.count(k)) << k.toStdString();
+        EXPECT_GE(gesehen[k].first, b.min) << k.toStdString();
+        EXPECT_LE(gesehen[k].second, b.max) << k.toStdString();
+    }
+    // Room values really are tenths: a heated room is above 10 °C, that is above 100.
+    EXPECT_GT(gesehen[u"V001"_s].first, 100);
+    // Outside really swings over the year, in whole degrees.
+    EXPECT_LT(gesehen[u"V002"_s].first, 5);
+    EXPECT_GT(gesehen[u"V002"_s].second, 20);
 }
 
 TEST(Antwort, KennungenBeschreibungenUndStempel)

@@ -159,8 +159,12 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
     TestProgramm t;
     const QString fehlt = t.wurzel.filePath(QStringLiteral("ttyUSB9"));
     t.programm->umgebung().portGeraete[1] = fehlt;
+    Fehlerausgabe stderrText;
     Form1 form(t.k());
-    EXPECT_EQ(t.letzterFehler, "Fehler (1): No such file or directory");
+    const QString zweite = QStringLiteral("Gerät: ") + fehlt;
+    EXPECT_EQ(t.letzterFehler, QStringLiteral("Fehler (1): No such file or directory\n") + zweite);
+    EXPECT_EQ(QString::fromLocal8Bit(stderrText.text()),
+              QStringLiteral("warmex: Fehler (1): No such file or directory\nwarmex: ") + zweite + u'\n');
     EXPECT_EQ(t.exitStatus, 1);
     EXPECT_FALSE(t.k().com.istOffen());
 }
@@ -179,8 +183,9 @@ TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
     for (const QString& geraet : {pty.slave(), link}) {
         TestProgramm zweites(true, geraet);
         Form1 form(zweites.k());
-        EXPECT_EQ(zweites.letzterFehler,
-                  QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open").arg(geraet));
+        EXPECT_EQ(
+            zweites.letzterFehler,
+            QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open\nGerät: %1").arg(geraet));
         EXPECT_EQ(zweites.exitStatus, 1);
         EXPECT_FALSE(zweites.k().com.istOffen());
     }
@@ -265,6 +270,63 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     ASSERT_TRUE(zweites.schreibe("nachher\r\n"));
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
     EXPECT_EQ(fehler.count(), 0) << "a lost line does not end the program";
+}
+
+// While the line is lost, the main window's "Kopplung" button says so, naming the device and
+// since when, and looks as before once the line is back; with the simulation chosen it stays as
+// it is.
+TEST(Schnittstelle, VerloreneLeitungImHauptfenster)
+{
+    struct Fall {
+        const char* name;
+        std::int16_t simModus;
+        bool warnt;
+    };
+    const Fall faelle[] = {{"line", 0, true}, {"simulation", 1, false}};
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestProgramm t;
+        const QString link = t.wurzel.filePath(QStringLiteral("com1"));
+        auto erstes = std::make_unique<PseudoTerminal>();
+        ASSERT_TRUE(erstes->ok());
+        ASSERT_TRUE(QFile::link(erstes->slave(), link));
+        t.programm->umgebung().portGeraete[1] = link;
+        t.z().SimModus = f.simModus;
+        fSSCom& com = t.programm->com();
+        com.setzeWiederholIntervall(50);
+        Form1 form(t.k());
+        form.show();
+        ASSERT_TRUE(com.istOffen()) << t.letzterFehler.toStdString();
+        auto* knopf = steuerelement<VbKnopf>(&form, QStringLiteral("Command15"));
+        const QString text = knopf->text();
+        const QColor normal = knopf->palette().color(QPalette::Button);
+        EXPECT_TRUE(knopf->toolTip().isEmpty());
+
+        t.uhr.stellen(QDateTime(QDate(2026, 12, 23), QTime(21, 5, 9)));
+        erstes.reset();  // hung up and unplugged
+        ASSERT_TRUE(QFile::remove(link));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 3000));
+        QTest::qWait(100);
+        EXPECT_EQ(knopf->text(), text);
+        if (f.warnt) {
+            EXPECT_EQ(knopf->palette().color(QPalette::Button), vbFarbe(Orange));
+            EXPECT_EQ(knopf->toolTip(),
+                      QStringLiteral("Verbindung zu %1 unterbrochen seit 23.12.26 21:05:09").arg(link));
+            speichereBild(&form, QStringLiteral("form1_leitung_verloren"));
+        } else {
+            EXPECT_EQ(knopf->palette().color(QPalette::Button), normal);
+            EXPECT_TRUE(knopf->toolTip().isEmpty());
+        }
+
+        PseudoTerminal zweites;
+        ASSERT_TRUE(zweites.ok());
+        ASSERT_TRUE(QFile::link(zweites.slave(), link));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com.istOffen(); }, 3000));
+        EXPECT_EQ(knopf->text(), text);
+        EXPECT_EQ(knopf->palette().color(QPalette::Button), normal);
+        EXPECT_TRUE(knopf->toolTip().isEmpty());
+        form.hide();
+    }
 }
 
 TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)

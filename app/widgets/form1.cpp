@@ -66,8 +66,11 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.ZeitKnopfSichtbar = 0;
     z.AktPort = 1;
-    connect(&k.com, &Schnittstelle::fehler, this,
-            [this](const QString& meldung) { zeigeFehlerUndEnde(k.umgebung, meldung); });
+    // The failure as the line reports it, and below it the device, which the first line lacks.
+    connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) {
+        zeigeFehlerUndEnde(k.umgebung, meldung + u'\n' + QStringLiteral("Gerät: ") + k.com.geraet());
+    });
+    connect(&k.com, &Schnittstelle::verlorenGeaendert, this, &Form1::setzeKopplungText);
     SchnittstelleInit(z, k.com);
     z.PortTab[z.AktPort].Baud = 19200;
     setzeKopplungText();
@@ -287,8 +290,21 @@ void Form1::zeichneAnlage()
 
 void Form1::setzeKopplungText()
 {
-    Command15->setText(k.zustand.SimModus != 0 ? QStringLiteral("Simulation")
-                                               : QStringLiteral("Kopplung ") + k.zustand.PortEinstellung);
+    const bool simulation = k.zustand.SimModus != 0;
+    Command15->setText(simulation ? QStringLiteral("Simulation")
+                                  : QStringLiteral("Kopplung ") + k.zustand.PortEinstellung);
+    // A lost line shows on the button in a warning colour, with the device and since when; the
+    // caption stays as it is.
+    const bool verloren = !simulation && k.com.istVerloren();
+    QPalette pal = Command15->palette();
+    pal.setColor(QPalette::Button,
+                 verloren ? vbFarbe(Orange) : QApplication::palette(Command15).color(QPalette::Button));
+    Command15->setPalette(pal);
+    Command15->setAutoFillBackground(verloren);
+    Command15->setToolTip(
+        verloren ? QStringLiteral("Verbindung zu %1 unterbrochen seit %2")
+                       .arg(k.com.geraet(), k.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
+                 : QString());
 }
 
 void Form1::Timer1_Timer()

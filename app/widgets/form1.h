@@ -82,6 +82,7 @@ protected:
 private:
     void baueFenster();
     void zeichneAnlage();
+    /// The "Kopplung" button: the link mode in its caption, and a lost line in its colour and tip.
     void setzeKopplungText();
     void zeigeWerte();
     template <typename F>

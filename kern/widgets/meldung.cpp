@@ -11,7 +11,9 @@ namespace warmex {
 
 void zeigeFehlerUndEnde(Umgebung& umgebung, const QString& text, const QString& titel)
 {
-    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
+    // Line by line, so that every line on standard error says whose it is.
+    for (const QString& zeile : text.split(u'\n'))
+        std::fprintf(stderr, "warmex: %s\n", zeile.toLocal8Bit().constData());
     setzeStandardMeldungen(umgebung);
     umgebung.fehlerAnzeige(text, titel);
     umgebung.beenden(1);
