@@ -44,7 +44,7 @@ TEST(Verlaufsdaten, ZeilenUndMassstab)
     ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(p[0].zeit, ms(8, 0, 0));
     EXPECT_FLOAT_EQ(p[0].grad[0], 21.5f) << "room in tenths";
-    EXPECT_FLOAT_EQ(p[0].grad[1], -2.6f) << "outside in tenths";
+    EXPECT_FLOAT_EQ(p[0].grad[1], -26.f) << "outside in degrees";
     EXPECT_FLOAT_EQ(p[0].grad[2], 48.f) << "hot water in degrees";
     EXPECT_FLOAT_EQ(p[0].grad[3], 53.f) << "flow in degrees";
     EXPECT_EQ(p[0].ein, (std::array<bool, 3>{true, false, true}));

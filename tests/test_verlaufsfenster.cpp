@@ -32,7 +32,7 @@ QByteArray tagesdatei()
     for (int m = 0; m < 24 * 60; m += 2) {
         const double x = m / 1440.0 * 2 * M_PI;
         VWert[1] = QString::number(int(202 + 13 * std::sin(x - 2)));
-        VWert[2] = QString::number(int(-10 - 40 * std::cos(x)));
+        VWert[2] = QString::number(int(-1 - 4 * std::cos(x)));
         VWert[3] = QString::number(45 + (m % 60) / 6);
         VWert[4] = QString::number(m % 60 < 10 ? 65 : 40);
         VWert[5] = m % 60 < 10 ? QStringLiteral("1") : QStringLiteral("0");
@@ -89,7 +89,7 @@ TEST(Verlaufsfenster, AusDemHauptfensterMitDenReihenDesTages)
     EXPECT_EQ(f->punkte().size(), 720u);
     QChart* c = f->diagramm();
 
-    // Room and outside come in tenths, hot water and flow in degrees.
+    // Room values come in tenths, outside, hot water and flow in degrees.
     const auto [raumTief, raumHoch] = spanne(reihe(c, "Raum")->points());
     EXPECT_DOUBLE_EQ(raumTief, 18.9f);
     EXPECT_DOUBLE_EQ(raumHoch, 21.4f);

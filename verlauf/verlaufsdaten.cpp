@@ -112,7 +112,7 @@ void leseVerlaufszeilen(QByteArrayView bytes, std::vector<Verlaufspunkt>& ziel)
         Verlaufspunkt p;
         if (n != Felder || !pcZeit(feld[0], anfang, p.zeit))
             continue;
-        p.grad = {zahl(feld[3]) / 10, zahl(feld[4]) / 10, zahl(feld[5]), zahl(feld[6])};
+        p.grad = {zahl(feld[3]) / 10, zahl(feld[4]), zahl(feld[5]), zahl(feld[6])};
         for (int i = 0; i < 3; ++i)
             p.ein[i] = feld[7 + i] == "1";
         ziel.push_back(p);

@@ -21,7 +21,7 @@ enum class Ausgang { Brenner, Wasserpumpe, Heizpumpe };
 struct Verlaufspunkt {
     /// PC time, milliseconds since the epoch.
     qint64 zeit = 0;
-    /// °C; NaN where the value was empty or no number. Room and outside come in tenths.
+    /// °C; NaN where the value was empty or no number. Room values come in tenths, the others in degrees.
     std::array<float, 4> grad{};
     /// On ("1"), per Ausgang.
     std::array<bool, 3> ein{};
