@@ -42,6 +42,24 @@ int main(int argc, char* argv[])
     // display: without one the default platform would abort the program first.
     if (!ohneFenster && nurAuskunft(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // Without a display the platform plug-in would abort the program with a message of its own:
+    // a wrong option is answered first, then one line says what is missing.
+    if (!ohneFenster && !nurAuskunft(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        Befehlszeile probe;
+        QStringList argumente;
+        for (int i = 0; i < argc; ++i)
+            argumente << QString::fromLocal8Bit(argv[i]);
+        if (!probe.parser.parse(argumente)) {
+            meldeZeile(probe.parser.errorText());
+            return 1;
+        }
+        meldeZeile(
+            QStringLiteral("no display: DISPLAY and WAYLAND_DISPLAY are not set; --headless runs without a window"));
+        return 2;
+    }
+#endif
     std::unique_ptr<QCoreApplication> app;
     if (ohneFenster)
         app = std::make_unique<QCoreApplication>(argc, argv);

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <string_view>
 
+#include "app/datenordner.h"
+
 namespace warmex {
 
 Befehlszeile::Befehlszeile()
@@ -13,7 +15,9 @@ Befehlszeile::Befehlszeile()
       simulation(QStringLiteral("simulation"),
                  QStringLiteral("Start with the simulated controller; the serial port stays closed.")),
       port(QStringLiteral("port"), QStringLiteral("Serial device that stands for COM1."), QStringLiteral("DEVICE")),
-      datenOrdner(QStringLiteral("data-dir"), QStringLiteral("Folder holding Archiv/ and Jahr/."),
+      datenOrdner(QStringLiteral("data-dir"),
+                  QStringLiteral("Folder holding Archiv/ and Jahr/ (default %1, created on first start).")
+                      .arg(QDir::toNativeSeparators(standardDatenordner())),
                   QStringLiteral("DIR")),
       jahresArchiv(QStringLiteral("year-archive"), QStringLiteral("Show the year archive buttons of the main window.")),
       archivUm(QStringLiteral("archive-at"),

@@ -165,6 +165,34 @@ TEST(OhneFenster, VerlaufWirdAufgezeichnet)
     EXPECT_TRUE(warmex.p.waitForFinished(5000));
 }
 
+// The window mode without a display says so in one line instead of aborting, and a wrong option
+// is named first.
+TEST(OhneFenster, FenstermodusOhneAnzeige)
+{
+    struct Fall {
+        QStringList args;
+        int status;
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {{}, 2, "warmex: no display: DISPLAY and WAYLAND_DISPLAY are not set"},
+        {{u"--unbekannt"_s}, 1, "unbekannt"},
+    };
+    for (const Fall& f : faelle) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("WARMEX_BIN"), f.args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QByteArray fehler = p.readAllStandardError();
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << fehler.constData();
+        EXPECT_EQ(p.exitCode(), f.status) << fehler.constData();
+        EXPECT_TRUE(fehler.contains(f.meldung)) << fehler.constData();
+    }
+}
+
 // A second Warmex on the same line is refused at start with a clear message, while the first
 // one goes on with its line.
 TEST(OhneFenster, ZweiterWarmexAufDerselbenLeitung)
