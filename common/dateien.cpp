@@ -70,6 +70,17 @@ bool schreibeGanz(QFile& datei, const QByteArray& bytes)
     return datei.error() == QFileDevice::NoError;
 }
 
+/// A temporary beside `ziel` that holds all of `bytes`; false, and nothing left behind, otherwise.
+bool schreibeZwischendatei(const QString& ziel, const QByteArray& bytes, QFile& neu)
+{
+    if (!oeffneZwischendatei(ziel, neu))
+        return false;
+    if (schreibeGanz(neu, bytes))
+        return true;
+    neu.remove();
+    return false;
+}
+
 /// Makes a rename or a new name in the folder itself survive a power cut.
 void syncOrdner([[maybe_unused]] const QString& pfad)
 {
@@ -173,14 +184,10 @@ Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
         return Dateiergebnis::KeineDatei;
 
     QFile neu;
-    if (!oeffneZwischendatei(pfad, neu))
+    if (!schreibeZwischendatei(pfad, bytes, neu))
         return Dateiergebnis::Fehler;
     if (vorhanden)
         (void)neu.setPermissions(QFile::permissions(pfad));
-    if (!schreibeGanz(neu, bytes)) {
-        neu.remove();
-        return Dateiergebnis::Fehler;
-    }
     // Replaces the old name in one step, on Windows as well.
     fs::rename(fsPfad(neu.fileName()), ziel, ec);
     if (ec) {
@@ -204,12 +211,8 @@ Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes)
         return Dateiergebnis::Vorhanden;
 
     QFile neu;
-    if (!oeffneZwischendatei(pfad, neu))
+    if (!schreibeZwischendatei(pfad, bytes, neu))
         return Dateiergebnis::Fehler;
-    if (!schreibeGanz(neu, bytes)) {
-        neu.remove();
-        return Dateiergebnis::Fehler;
-    }
     // A hard link gives the complete file its name only if the name is still free.
     fs::create_hard_link(fsPfad(neu.fileName()), ziel, ec);
     neu.remove();
