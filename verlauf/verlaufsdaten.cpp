@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/dateien.h"
+#include "kern/skalen.h"
 #include "verlauf/verlaufsschreiber.h"
 
 namespace warmex {
@@ -112,7 +113,8 @@ void leseVerlaufszeilen(QByteArrayView bytes, std::vector<Verlaufspunkt>& ziel)
         Verlaufspunkt p;
         if (n != Felder || !pcZeit(feld[0], anfang, p.zeit))
             continue;
-        p.grad = {zahl(feld[3]) / 10, zahl(feld[4]), zahl(feld[5]), zahl(feld[6])};
+        for (int i = 0; i < 4; ++i)
+            p.grad[i] = static_cast<float>(*inGrad(u'V', i + 1, zahl(feld[3 + i])));
         for (int i = 0; i < 3; ++i)
             p.ein[i] = feld[7 + i] == "1";
         ziel.push_back(p);

@@ -1,11 +1,13 @@
 #include "views/tagesarchiv.h"
 
 #include <QFileInfo>
+#include <functional>
 #include <limits>
 
 #include "common/ansi.h"
 #include "common/dateien.h"
 #include "common/vbtext.h"
+#include "kern/skalen.h"
 #include "kern/zustand.h"
 
 namespace warmex {
@@ -45,71 +47,60 @@ namespace {
 
 // Stores a rounded value only where it fits; a wrapped number would pass for a real reading.
 template <typename T>
-void speichere(T& ziel, double wert)
+bool speichere(T& ziel, double wert)
 {
     const std::int64_t ganz = RundeGerade(wert);
-    if (ganz >= std::numeric_limits<T>::min() && ganz <= std::numeric_limits<T>::max())
-        ziel = static_cast<T>(ganz);
+    if (ganz < std::numeric_limits<T>::min() || ganz > std::numeric_limits<T>::max())
+        return false;
+    ziel = static_cast<T>(ganz);
+    return true;
 }
 
-void speichereKennung(Zustand& z, int nr, double wert)
+}  // namespace
+
+bool SpeichereArchivwert(Zustand& z, int nr, double wert)
 {
     switch (nr) {
     case 1:
-        speichere(z.WasserpumpeSchaltungen, wert);
-        break;
+        return speichere(z.WasserpumpeSchaltungen, wert);
     case 2:
-        speichere(z.BrennerSchaltungen, wert);
-        break;
+        return speichere(z.BrennerSchaltungen, wert);
     case 3:
-        speichere(z.WasserpumpeMinuten, wert);
-        break;
+        return speichere(z.WasserpumpeMinuten, wert);
     case 4:
-        speichere(z.BrennerMinuten, wert);
-        break;
+        return speichere(z.BrennerMinuten, wert);
     case 5:
-        speichere(z.HeizpumpeMinuten, wert);
-        break;
+        return speichere(z.HeizpumpeMinuten, wert);
     case 6:
-        speichere(z.InnenMin, wert);
-        break;
+        return speichere(z.InnenMin, wert);
     case 7:
-        speichere(z.InnenMax, wert);
-        break;
+        return speichere(z.InnenMax, wert);
     case 8:
-        speichere(z.Innen8Uhr, wert);
-        break;
+        return speichere(z.Innen8Uhr, wert);
     case 9:
-        speichere(z.AussenMin, wert);
-        break;
+        return speichere(z.AussenMin, wert);
     case 10:
-        speichere(z.AussenMax, wert);
-        break;
+        return speichere(z.AussenMax, wert);
     case 11:
-        speichere(z.Aussen8Uhr, wert);
-        break;
+        return speichere(z.Aussen8Uhr, wert);
     case 12:
-        speichere(z.WasserMin, wert);
-        break;
+        return speichere(z.WasserMin, wert);
     case 13:
-        speichere(z.WasserMax, wert);
-        break;
+        return speichere(z.WasserMax, wert);
     case 14:
-        speichere(z.Wasser8Uhr, wert);
-        break;
+        return speichere(z.Wasser8Uhr, wert);
     case 15:
-        speichere(z.VorlaufMin, wert);
-        break;
+        return speichere(z.VorlaufMin, wert);
     case 16:
-        speichere(z.VorlaufMax, wert);
-        break;
+        return speichere(z.VorlaufMax, wert);
     case 17:
-        speichere(z.Vorlauf8Uhr, wert);
-        break;
+        return speichere(z.Vorlauf8Uhr, wert);
     default:
-        break;
+        return false;
     }
 }
+
+namespace {
 
 // The value field without the blanks, tabs and line feeds that the numeric reading skips; it
 // ends at its ";" in any case.
@@ -126,7 +117,7 @@ QString wertFeld(QStringView eintrag, qsizetype von)
 
 }  // namespace
 
-void DekodiereArchiv(const QStringList& eintraege, Zustand& z)
+void FuerJedenArchivwert(const QStringList& eintraege, const std::function<void(int nr, double wert)>& f)
 {
     static const std::array<QString, 18> kennungen = [] {
         std::array<QString, 18> k;
@@ -142,9 +133,14 @@ void DekodiereArchiv(const QStringList& eintraege, Zustand& z)
             // The value starts behind the identifier and its separator; a ";" must close it.
             if (eintrag.indexOf(u';', p + 6) < 0)
                 continue;
-            speichereKennung(z, nr, Val(wertFeld(eintrag, p + 5)));
+            f(nr, Val(wertFeld(eintrag, p + 5)));
         }
     }
+}
+
+void DekodiereArchiv(const QStringList& eintraege, Zustand& z)
+{
+    FuerJedenArchivwert(eintraege, [&z](int nr, double wert) { (void)SpeichereArchivwert(z, nr, wert); });
 }
 
 QString ZaehlerText(std::int32_t wert) { return MitNullen(wert, 4); }
@@ -179,18 +175,23 @@ std::array<QString, 22> ArchivAnzeige(const Zustand& z)
     // The heating pump's division by 6 drops its remainder before the thousandths are split.
     t[6] = VerbrauchText(std::int64_t{z.HeizpumpeMinuten} / 6);
     t[9] = VerbrauchText(z.WasserpumpeMinuten);
-    t[10] = ZehntelText(z.InnenMax);
-    t[11] = ZehntelText(z.InnenMin);
-    t[12] = ZehntelText(z.Innen8Uhr);
-    t[13] = QString::number(z.AussenMax);
-    t[14] = QString::number(z.AussenMin);
-    t[15] = QString::number(z.Aussen8Uhr);
-    t[16] = QString::number(z.VorlaufMax);
-    t[17] = QString::number(z.VorlaufMin);
-    t[18] = QString::number(z.Vorlauf8Uhr);
-    t[19] = QString::number(z.WasserMax);
-    t[20] = QString::number(z.WasserMin);
-    t[21] = QString::number(z.Wasser8Uhr);
+    // Each box with the scale its archive record is sent in.
+    const auto temperatur = [](int nr, int wert) {
+        return temperaturSkala(u'A', nr) == Skala::Zehntel ? ZehntelText(static_cast<std::int16_t>(wert))
+                                                           : QString::number(wert);
+    };
+    t[10] = temperatur(7, z.InnenMax);
+    t[11] = temperatur(6, z.InnenMin);
+    t[12] = temperatur(8, z.Innen8Uhr);
+    t[13] = temperatur(10, z.AussenMax);
+    t[14] = temperatur(9, z.AussenMin);
+    t[15] = temperatur(11, z.Aussen8Uhr);
+    t[16] = temperatur(16, z.VorlaufMax);
+    t[17] = temperatur(15, z.VorlaufMin);
+    t[18] = temperatur(17, z.Vorlauf8Uhr);
+    t[19] = temperatur(13, z.WasserMax);
+    t[20] = temperatur(12, z.WasserMin);
+    t[21] = temperatur(14, z.Wasser8Uhr);
     return t;
 }
 

@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "common/dateien.h"
 
@@ -31,6 +32,15 @@ inline constexpr qint64 GroessteArchivDatei = GroessteTagesdatei;
 /// lines within its first GroessteArchivDatei bytes. False, with no entries, when it is no
 /// regular file or cannot be read.
 [[nodiscard]] bool LeseArchivDatei(const QString& pfad, QStringList& eintraege);
+
+/// Calls `f` with every value A001 to A017 of the entries, in the order the decoding takes them
+/// (entry by entry, A001 to A017 in each): where the identifier stands and a ";" closes its value
+/// field.
+void FuerJedenArchivwert(const QStringList& eintraege, const std::function<void(int nr, double wert)>& f);
+
+/// Stores the value of A`nr` in its counter or temperature, rounded; false, with the target as it
+/// was, when it does not fit there or `nr` is not decoded.
+bool SpeichereArchivwert(Zustand& z, int nr, double wert);
 
 /// Decodes A001 to A017 of every entry into the counters and temperatures, the last entry
 /// winning. A missing identifier, a value field without a closing ";" and a value that does not

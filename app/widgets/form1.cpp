@@ -9,6 +9,7 @@
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
+#include "kern/schritte.h"
 #include "kern/umgebung.h"
 #include "kern/werte.h"
 #include "kern/widgets/meldung.h"
@@ -355,35 +356,15 @@ void Form1::zeigeWerte()
     Command2->setBackColor(winter ? Gruen : Knopfflaeche);
     Command4->setBackColor(winter ? Knopfflaeche : Gruen);
 
-    struct Schritt {
-        const char16_t* wert;
-        const char16_t* text;
-        const char16_t* zeit;  // nullptr: no time shown
-    };
-    static constexpr Schritt wasser[] = {
-        {u"0", u"Step: Wasser aus", nullptr},
-        {u"1", u"Step: Vorlauf Pumpe", u"Zeit: [sec] "},
-        {u"2", u"Step: Brenner ein", u"Zeit: [min] "},
-        {u"3", u"Step: Nachlauf", u"Zeit: [sec] "},
-        {u"4", u"Step: Pause - Brenner", u"Zeit: [min] "},
-        {u"5", u"Step: Warten - Temperatur", u"Zeit: [min] "},
-    };
-    static constexpr Schritt heizen[] = {
-        {u"0", u"Step: Warmex aus", nullptr},
-        {u"1", u"Step: Betriebszeit", u"Zeit: [min] "},
-        {u"2", u"Step: Pausenzeit", u"Zeit: [min] "},
-        {u"3", u"Step: Wartezeit", u"Zeit: [min] "},
-    };
-    auto zeigeSchritt = [](auto& tabelle, const QString& wert, const QString& zeit, VbKnopf* knopf, QLabel* label) {
-        for (const Schritt& s : tabelle) {
-            if (wert == QStringView(s.wert)) {
-                knopf->setText(QString::fromUtf16(s.text));
-                label->setText(s.zeit ? QString::fromUtf16(s.zeit) + zeit : QString());
-                return;
-            }
+    auto zeigeSchritt = [](std::span<const Schritt> schritte, const QString& wert, const QString& zeit, VbKnopf* knopf,
+                           QLabel* label) {
+        // A value outside the table leaves the captions as they were.
+        if (const Schritt* s = findeSchritt(schritte, wert)) {
+            knopf->setText(QString::fromUtf16(s->text));
+            label->setText(s->zeit ? QString::fromUtf16(s->zeit) + zeit : QString());
         }
     };
-    zeigeSchritt(wasser, V[12], V[13], Command19, Label14);
+    zeigeSchritt(wasserSchritte(), V[12], V[13], Command19, Label14);
 
     const auto& P = z.PWert;
     setzeText(Text9, Zeitnormierung(P[1]));
@@ -391,7 +372,7 @@ void Form1::zeigeWerte()
     setzeText(Text15, Zeitnormierung(P[8]));
     setzeText(Text14, Zeitnormierung(P[9]));
 
-    zeigeSchritt(heizen, V[16], V[17], Command20, Label18);
+    zeigeSchritt(heizSchritte(), V[16], V[17], Command20, Label18);
 
     setzeText(Text4, V[15]);
     setzeText(Text5, V[14]);

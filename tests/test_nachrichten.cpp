@@ -1,0 +1,163 @@
+// The messages of the MQTT bridge, built from the tables as the cycle fills them: compared with
+// the files under data/mqtt/ (WARMEX_GOLDEN=schreiben writes them anew), and their edges.
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include "kern/simulation.h"
+#include "kern/werte.h"
+#include "mqtt/nachrichten.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+
+namespace {
+
+const MqttGeraet Geraet{QStringLiteral("warmex/heizraum"), QStringLiteral("warmex_heizraum"),
+                        QStringLiteral("Warmex heizraum")};
+
+QJsonObject objekt(const QByteArray& json)
+{
+    QJsonParseError fehler{};
+    const QJsonDocument d = QJsonDocument::fromJson(json, &fehler);
+    EXPECT_EQ(fehler.error, QJsonParseError::NoError) << json.constData();
+    return d.object();
+}
+
+/// Compares a payload byte for byte with its file, which holds the same JSON laid out for
+/// reading.
+void vergleiche(const QString& name, const QByteArray& inhalt)
+{
+    const QString pfad = qEnvironmentVariable("WARMEX_TESTDATA") + QStringLiteral("/mqtt/") + name;
+    if (qEnvironmentVariable("WARMEX_GOLDEN") == u"schreiben") {
+        QDir().mkpath(QFileInfo(pfad).path());
+        QFile f(pfad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QJsonDocument::fromJson(inhalt).toJson(QJsonDocument::Indented));
+        return;
+    }
+    QFile f(pfad);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(pfad);
+    const QJsonDocument erwartet = QJsonDocument::fromJson(f.readAll());
+    ASSERT_FALSE(erwartet.isNull()) << qPrintable(pfad);
+    EXPECT_EQ(QString::fromUtf8(inhalt), QString::fromUtf8(erwartet.toJson(QJsonDocument::Compact)))
+        << qPrintable(name);
+}
+
+WerteTabelle gescannt(QChar familie)
+{
+    WerteTabelle t;
+    ScanWerte(SimText(QString(familie)), familie, t);
+    return t;
+}
+
+class Nachrichten : public ::testing::Test {
+protected:
+    // The archive's day start carries the local offset; one zone for every machine.
+    void SetUp() override
+    {
+        m_tz = qEnvironmentVariable("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+    void TearDown() override
+    {
+        qputenv("TZ", m_tz.toUtf8());
+        tzset();
+    }
+    QString m_tz;
+};
+
+}  // namespace
+
+TEST_F(Nachrichten, AntwortenWieAbgelegt)
+{
+    const QString v = SimText(u"V");
+    const qsizetype p = v.indexOf(u"V001");
+    vergleiche(QStringLiteral("state.json"), Nachricht::zustand(gescannt(u'V'), v.mid(p - 18, 8), v.mid(p - 9, 8)));
+    vergleiche(QStringLiteral("parameter.json"), Nachricht::parameter(gescannt(u'P')));
+    vergleiche(QStringLiteral("archiv.json"), Nachricht::archiv(u"A260109.csv", SimText(u"A")));
+
+    QJsonObject entdeckung;
+    for (const MqttNachricht& n : Nachricht::entdeckung(Geraet))
+        entdeckung.insert(n.thema, objekt(n.inhalt));
+    vergleiche(QStringLiteral("entdeckung.json"), QJsonDocument(entdeckung).toJson(QJsonDocument::Compact));
+}
+
+TEST_F(Nachrichten, WerteUndIhreRaender)
+{
+    // Room values come in tenths, the others in whole degrees; what is no number is null.
+    struct Fall {
+        int nr;
+        const char* roh;
+        const char* schluessel;
+        QJsonValue wert;
+    };
+    const Fall faelle[] = {
+        {1, "215", "raumtemperatur", 21.5},
+        {1, "-12", "raumtemperatur", -1.2},
+        {1, "", "raumtemperatur", QJsonValue::Null},
+        {1, "2x1", "raumtemperatur", QJsonValue::Null},
+        {2, "-5", "aussentemperatur", -5},
+        {2, "nan", "aussentemperatur", QJsonValue::Null},
+        {3, " 48 ", "wassertemperatur", 48},
+        {4, "1e999", "vorlauftemperatur", QJsonValue::Null},
+        {5, "1", "brenner", QStringLiteral("ein")},
+        {5, "0", "brenner", QStringLiteral("aus")},
+        {5, "", "brenner", QJsonValue::Null},
+        {11, "3", "notbetrieb", 3},
+    };
+    for (const Fall& f : faelle) {
+        WerteTabelle V;
+        V[f.nr] = QString::fromUtf8(f.roh);
+        const QJsonObject o = objekt(Nachricht::zustand(V, QStringLiteral("09.01.26"), QStringLiteral("08:04:41")));
+        EXPECT_EQ(o[QString::fromLatin1(f.schluessel)].toObject()[u"wert"], f.wert) << f.nr << " " << f.roh;
+        EXPECT_EQ(o[u"zeitpunkt"], QStringLiteral("2026-01-09T08:04:41"));
+    }
+    WerteTabelle V;
+    V[11] = QStringLiteral("3");
+    EXPECT_EQ(objekt(Nachricht::zustand(V, {}, {}))[u"notbetrieb"].toObject()[u"text"], QStringLiteral("Stufe 3"));
+    EXPECT_EQ(objekt(Nachricht::zustand(V, QStringLiteral("31.06.11"), {}))[u"zeitpunkt"], QJsonValue::Null);
+
+    // A day's file: a value that does not fit its counter, one that is missing and one without its
+    // closing ";" are null, as the viewer leaves them unchanged; the last line of an identifier wins.
+    const QString datei = QStringLiteral("09.01.26;23:50:00;A004;34;[min] Time Brenner\r\n"
+                                         "09.01.26;23:50:00;A004;40;[min] Time Brenner\r\n"
+                                         "09.01.26;23:50:00;A012;300;[°C] Temperatur min. Wasser\r\n"
+                                         "09.01.26;23:50:00;A006;-12;[°C] Temperatur min. Innen\r\n"
+                                         "09.01.26;23:50:00;A009;-7\r\n");
+    const QJsonObject a = objekt(Nachricht::archiv(u"A260109.csv", datei));
+    EXPECT_EQ(a[u"brenner"].toObject()[u"laufzeit_min"], 40);
+    EXPECT_EQ(a[u"brenner"].toObject()[u"verbrauch_qm"], 1.2);
+    EXPECT_EQ(a[u"brenner"].toObject()[u"schaltungen"], QJsonValue::Null);
+    EXPECT_EQ(a[u"wasser"].toObject()[u"min"], QJsonValue::Null);
+    EXPECT_EQ(a[u"aussen"].toObject()[u"min"], QJsonValue::Null);
+    EXPECT_EQ(a[u"raum"].toObject()[u"min"], -1.2);
+    EXPECT_EQ(a[u"tag"], QStringLiteral("2026-01-09"));
+    EXPECT_EQ(a[u"beginn"], QStringLiteral("2026-01-09T00:00:00+01:00"));
+    EXPECT_EQ(objekt(Nachricht::archiv(u"A260709.csv", datei))[u"beginn"], QStringLiteral("2026-07-09T00:00:00+02:00"));
+    EXPECT_EQ(objekt(Nachricht::archiv(u"Notiz.txt", datei))[u"tag"], QJsonValue::Null);
+}
+
+TEST_F(Nachrichten, EntdeckungUnterEinemGeraet)
+{
+    const std::vector<MqttNachricht> n = Nachricht::entdeckung(Geraet);
+    QSet<QString> ids;
+    for (const MqttNachricht& m : n) {
+        const QJsonObject o = objekt(m.inhalt);
+        EXPECT_TRUE(m.thema.startsWith(u"homeassistant/sensor/") || m.thema.startsWith(u"homeassistant/binary_sensor/"))
+            << qPrintable(m.thema);
+        EXPECT_EQ(m.thema, QStringLiteral("homeassistant/%1/%2/config")
+                               .arg(m.thema.section(u'/', 1, 1), o[u"unique_id"].toString()));
+        EXPECT_EQ(o[u"availability_topic"], QStringLiteral("warmex/heizraum/status"));
+        EXPECT_EQ(o[u"device"].toObject()[u"sw_version"], QStringLiteral("V250611"));
+        EXPECT_EQ(o[u"device"].toObject()[u"identifiers"].toArray().first(), QStringLiteral("warmex_heizraum"));
+        ids.insert(o[u"unique_id"].toString());
+    }
+    EXPECT_EQ(ids.size(), qsizetype(n.size()));  // no two entities share an id
+    EXPECT_EQ(Nachricht::kennungAus(u"heiz.raum/1 ä"), QStringLiteral("heiz_raum_1__"));
+}
