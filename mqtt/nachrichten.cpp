@@ -238,7 +238,6 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
     const auto config = [&](const QString& komponente, const QString& objekt, QJsonObject o) {
         const QString id = g.kennung + u'_' + objekt;
         o.insert(QStringLiteral("unique_id"), id);
-        o.insert(QStringLiteral("object_id"), id);
         o.insert(QStringLiteral("availability_topic"), statusThema(g));
         o.insert(QStringLiteral("payload_available"), QString::fromLatin1(Online));
         o.insert(QStringLiteral("payload_not_available"), QString::fromLatin1(Offline));
