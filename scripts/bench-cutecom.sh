@@ -25,7 +25,7 @@ if [ ${#fehlt[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${fehlt[@]}"
 fi
 bash scripts/deps.sh >/dev/null
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DWARMEX_TESTS=OFF >/dev/null
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DWARMEX_TESTS=OFF -DWARMEX_BENCH=ON >/dev/null
 cmake --build build-release --target warmex bench_flut >/dev/null
 
 tmp=$(mktemp -d)

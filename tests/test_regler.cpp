@@ -14,11 +14,14 @@
 
 #include "common/ansi.h"
 #include "common/satz.h"
+#include "kern/archivdatei.h"
+#include "kern/archivscan.h"
 #include "regler/anlage.h"
 #include "regler/antworten.h"
 #include "tests/prozesse.h"
 #include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
+#include "year/jahresarchiv.h"
 
 using namespace warmex;
 using namespace warmex::regler;
@@ -279,6 +282,60 @@ TEST(Antwort, WerteUeberEinJahrPlausibel)
     // Outside really swings over the year, in whole degrees.
     EXPECT_LT(gesehen[u"V002"_s].first, 5);
     EXPECT_GT(gesehen[u"V002"_s].second, 20);
+}
+
+// January from the emulator's archive answers, each written as the daily file the program writes
+// from it and counted by the year archive's month statistic: a winter month has no summer day,
+// and its 8 o'clock outside values fall in the cold classes, whole degrees as they are.
+TEST(Antwort, WintermonatOhneSommertage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"Archiv"_s));
+    const QString archivOrdner = dir.filePath(u"Archiv"_s);
+    Tagesarchiv archiv(archivOrdner);
+
+    // Half a minute after midnight "A" reports the day before: 1 to 31 January.
+    const QDate erster(2026, 1, 1);
+    Anlage a(QDateTime(erster.addDays(1), QTime(0, 0, 30), Qt::UTC), 5, Jahreszeit::Winter);
+    for (int tag = 1; tag <= 31; ++tag) {
+        a.laufeBis(QDateTime(erster.addDays(tag), QTime(0, 0, 30), Qt::UTC));
+        const QString puffer = vonAnsi(zuAnsi(Antwort(u'A', a).join(QString())));
+        ArchivZeilen AZeile;
+        QStringList dateien;
+        ScanArchiv(puffer, AZeile, [&](const QString& datei) {
+            dateien += datei;
+            EXPECT_TRUE(archiv.schreibe(datei, AZeile)) << datei.toStdString();
+        });
+        EXPECT_EQ(dateien, QStringList{u"A2601"_s + QString::number(tag).rightJustified(2, u'0')});
+    }
+
+    const Monatstabelle monat = LadeMonat(archivOrdner, u"26", 1);
+    QStringList aus8, ausMax;
+    for (int tag = 1; tag <= Monatslaenge(u"2026", 1); ++tag) {
+        // Index 0 is column 1 of the day table; "Aus min °C" stands before "Aus max °C".
+        const auto& zeile = monat[tag - 1];
+        const QString& min = zeile[SpalteAusMax - 2];
+        const QString& max = zeile[SpalteAusMax - 1];
+        const QString& acht = zeile[SpalteAus8 - 1];
+        ASSERT_FALSE(acht.isEmpty()) << "day " << tag << " has no file";
+        EXPECT_TRUE(min.toInt() <= acht.toInt() && acht.toInt() <= max.toInt())
+            << "day " << tag << ": " << min.toStdString() << " " << acht.toStdString() << " " << max.toStdString();
+        aus8 += acht;
+        ausMax += max;
+    }
+    const Monatsstatistik s = BerechneStatistik(aus8, ausMax);
+    EXPECT_EQ(s.sommertage, 0) << ausMax.join(u' ').toStdString();
+    EXPECT_EQ(s.sommertageText(), u"Anzahl:  0"_s);
+    // Classes < -10, < -5, < 0, < 5, < 10, < 15, > 15: every day in one, none of them warm.
+    std::int64_t tage = 0;
+    for (const std::int64_t n : s.klassen)
+        tage += n;
+    EXPECT_EQ(tage, 31) << aus8.join(u' ').toStdString();
+    EXPECT_EQ(s.klassen[0], 0) << "below -10 °C at 8 o'clock: " << aus8.join(u' ').toStdString();
+    EXPECT_EQ(s.klassen[4] + s.klassen[5] + s.klassen[6], 0) << aus8.join(u' ').toStdString();
+    EXPECT_GT(s.klassen[1] + s.klassen[2], 0) << "no frost at 8 o'clock in January";
+    EXPECT_GE(s.niedrigst, -10);
+    EXPECT_LT(s.hoechst, 5);
 }
 
 TEST(Antwort, KennungenBeschreibungenUndStempel)
