@@ -12,8 +12,8 @@ namespace warmex {
 
 Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k)
     : m_verbindung(start.zugang, Nachricht::statusThema(mqttGeraet(QSysInfo::machineHostName(), start.basis))),
-      m_bruecke(m_verbindung, mqttGeraet(QSysInfo::machineHostName(), start.basis), start.entdeckung,
-                k.zustand.VWert, k.zustand.PWert, k.umgebung.archivOrdner())
+      m_bruecke(m_verbindung, mqttGeraet(QSysInfo::machineHostName(), start.basis), start.entdeckung, k.zustand.VWert,
+                k.zustand.PWert, k.umgebung.archivOrdner())
 {
     // From the network thread; printed on this one.
     QObject::connect(&m_verbindung, &Verbindung::meldung, &m_bruecke, [](const QString& text) { meldeZeile(text); });

@@ -27,10 +27,14 @@ Bruecke::Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, con
 
 void Bruecke::nimmV(const QString& reglerDatum, const QString& reglerZeit)
 {
-    m_verbindung.veroeffentliche(Nachricht::zustandThema(m_geraet), Nachricht::zustand(m_VWert, reglerDatum, reglerZeit));
+    m_verbindung.veroeffentliche(Nachricht::zustandThema(m_geraet),
+                                 Nachricht::zustand(m_VWert, reglerDatum, reglerZeit));
 }
 
-void Bruecke::nimmP() { m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(m_PWert)); }
+void Bruecke::nimmP()
+{
+    m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(m_PWert));
+}
 
 void Bruecke::nimmArchiv(const QString& datei)
 {

@@ -55,10 +55,12 @@ struct Verbindung::Netz {
     std::string letzterFehler;
 
     Netz(Verbindung& verbindung, MqttZugang z, const QString& thema)
-        : v(verbindung), zugang(std::move(z)), statusThema(thema.toStdString()),
-          host(zugang.adresse.host.toStdString()), broker(zugang.adresse.text())
-    {
-    }
+        : v(verbindung),
+          zugang(std::move(z)),
+          statusThema(thema.toStdString()),
+          host(zugang.adresse.host.toStdString()),
+          broker(zugang.adresse.text())
+    {}
 
     void sende(const std::string& thema, const QByteArray& inhalt)
     {
@@ -146,7 +148,7 @@ struct Verbindung::Netz {
                 const auto beginn = std::chrono::steady_clock::now();
                 std::chrono::steady_clock::time_point schluss{};
                 neuVerbunden = false;
-                while (mosquitto_loop(m, 200, 1) == MOSQ_ERR_SUCCESS) {
+                while ((rc = mosquitto_loop(m, 200, 1)) == MOSQ_ERR_SUCCESS) {
                     const auto jetzt = std::chrono::steady_clock::now();
                     if (ende) {
                         // The last "offline" and the goodbye still go out, if the broker takes them.
@@ -168,6 +170,10 @@ struct Verbindung::Netz {
                         break;
                     }
                 }
+                // A failed TLS handshake ends the loop without a word from the library.
+                if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN && !ende && !istVerbunden())
+                    meldeAusfall(QStringLiteral("MQTT: cannot reach %1: %2; trying again in the background")
+                                     .arg(broker, grund(rc, errno)));
             }
             std::unique_lock l(warten);
             wecker.wait_for(l, std::chrono::seconds(pause), [this] { return ende.load(); });
@@ -238,8 +244,9 @@ void Verbindung::starte()
     }
     if (n.zugang.adresse.tls) {
         const std::string ca = QFile::encodeName(n.zugang.caDatei).toStdString();
-        const int rc = n.zugang.caDatei.isEmpty() ? mosquitto_tls_set(n.m, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
-                                                  : mosquitto_tls_set(n.m, ca.c_str(), nullptr, nullptr, nullptr, nullptr);
+        const int rc = n.zugang.caDatei.isEmpty()
+                           ? mosquitto_tls_set(n.m, nullptr, "/etc/ssl/certs", nullptr, nullptr, nullptr)
+                           : mosquitto_tls_set(n.m, ca.c_str(), nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
             Q_EMIT meldung(QStringLiteral("MQTT: cannot use the CA file %1: %2; nothing is published")
                                .arg(n.zugang.caDatei.isEmpty() ? QStringLiteral("/etc/ssl/certs") : n.zugang.caDatei,
