@@ -87,8 +87,8 @@ struct Abonnent {
         for (qsizetype nl; (nl = rest.indexOf('\n')) >= 0; rest.remove(0, nl + 1)) {
             const QList<QByteArray> teile = rest.left(nl).split(' ');
             if (teile.size() == 3)
-                nachrichten.append({teile[0] == "1", QString::fromUtf8(teile[1]), QByteArray::fromHex(teile[2]),
-                                    uhr.elapsed()});
+                nachrichten.append(
+                    {teile[0] == "1", QString::fromUtf8(teile[1]), QByteArray::fromHex(teile[2]), uhr.elapsed()});
         }
         return nachrichten;
     }
@@ -132,9 +132,9 @@ struct Broker {
     {
         QByteArray k = "persistence false\nlistener " + QByteArray::number(port) + " 127.0.0.1\n";
         if (tlsPort)
-            k += "listener " + QByteArray::number(tlsPort) + " 127.0.0.1\ncafile " + QFile::encodeName(datei(u"ca.pem"_s))
-                 + "\ncertfile " + QFile::encodeName(datei(u"server.pem"_s)) + "\nkeyfile "
-                 + QFile::encodeName(datei(u"server.key"_s)) + "\n";
+            k += "listener " + QByteArray::number(tlsPort) + " 127.0.0.1\ncafile "
+                 + QFile::encodeName(datei(u"ca.pem"_s)) + "\ncertfile " + QFile::encodeName(datei(u"server.pem"_s))
+                 + "\nkeyfile " + QFile::encodeName(datei(u"server.key"_s)) + "\n";
         if (::getuid() == 0)
             k += "user root\n";
         k += mehr.isEmpty() ? QByteArray("allow_anonymous true\n") : mehr;
@@ -160,19 +160,19 @@ struct Broker {
     bool macheCa(const QString& name)
     {
         return laeuft(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
-                                      u"-subj"_s, u"/CN=Warmex Test "_s + name, u"-keyout"_s, datei(name + u".key"_s),
-                                      u"-out"_s, datei(name + u".pem"_s)});
+                                     u"-subj"_s, u"/CN=Warmex Test "_s + name, u"-keyout"_s, datei(name + u".key"_s),
+                                     u"-out"_s, datei(name + u".pem"_s)});
     }
     bool macheServer()
     {
         tlsPort = freierPort();
         schreibeBytes(datei(u"san.ext"_s), "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
         return laeuft(u"openssl"_s, {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
-                                      u"-keyout"_s, datei(u"server.key"_s), u"-out"_s, datei(u"server.csr"_s)})
-               && laeuft(u"openssl"_s, {u"x509"_s, u"-req"_s, u"-in"_s, datei(u"server.csr"_s), u"-CA"_s,
-                                         datei(u"ca.pem"_s), u"-CAkey"_s, datei(u"ca.key"_s), u"-CAcreateserial"_s,
-                                         u"-days"_s, u"2"_s, u"-extfile"_s, datei(u"san.ext"_s), u"-out"_s,
-                                         datei(u"server.pem"_s)});
+                                     u"-keyout"_s, datei(u"server.key"_s), u"-out"_s, datei(u"server.csr"_s)})
+               && laeuft(u"openssl"_s,
+                         {u"x509"_s, u"-req"_s, u"-in"_s, datei(u"server.csr"_s), u"-CA"_s, datei(u"ca.pem"_s),
+                          u"-CAkey"_s, datei(u"ca.key"_s), u"-CAcreateserial"_s, u"-days"_s, u"2"_s, u"-extfile"_s,
+                          datei(u"san.ext"_s), u"-out"_s, datei(u"server.pem"_s)});
     }
     ~Broker() { stoppe(); }
 };
@@ -282,8 +282,7 @@ TEST_F(Mqtt, EndeZuEndeUndLetzterWille)
         EXPECT_TRUE(n.retained && istJsonObjekt(n.inhalt)) << n.thema.toStdString();
     }
     for (const Nachricht& n : spaet.alle())
-        EXPECT_TRUE(n.thema.startsWith(basis + u'/') || n.thema.startsWith(u"homeassistant/"))
-            << n.thema.toStdString();
+        EXPECT_TRUE(n.thema.startsWith(basis + u'/') || n.thema.startsWith(u"homeassistant/")) << n.thema.toStdString();
 
     // Each pushed answer is on the broker within two seconds of its last line on the line.
     (void)regler.protokoll(0);
@@ -386,8 +385,10 @@ TEST_F(Mqtt, TlsMitRichtigerUndFalscherCa)
 // and not on the command line; a settings file holding it that anybody may read is named.
 TEST_F(Mqtt, PasswortAusDateiOderUmgebung)
 {
-    ASSERT_TRUE(laeuft(u"mosquitto_passwd"_s, {u"-c"_s, u"-b"_s, broker.datei(u"passwd"_s), u"warmex"_s, u"Geheim-7x"_s}));
-    broker.schreibeKonfig("allow_anonymous false\npassword_file " + QFile::encodeName(broker.datei(u"passwd"_s)) + "\n");
+    ASSERT_TRUE(
+        laeuft(u"mosquitto_passwd"_s, {u"-c"_s, u"-b"_s, broker.datei(u"passwd"_s), u"warmex"_s, u"Geheim-7x"_s}));
+    broker.schreibeKonfig("allow_anonymous false\npassword_file " + QFile::encodeName(broker.datei(u"passwd"_s))
+                          + "\n");
     ASSERT_TRUE(broker.start());
     struct Fall {
         const char* name;
@@ -405,9 +406,9 @@ TEST_F(Mqtt, PasswortAusDateiOderUmgebung)
         SCOPED_TRACE(f.name);
         Warmex w;
         schreibeBytes(w.konfig(), "[General]\nmqtt-password=" + f.datei + "\n");
-        QFile(w.konfig()).setPermissions(f.lesbarFuerAlle ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                 | QFileDevice::ReadOther
-                                                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile(w.konfig())
+            .setPermissions(f.lesbarFuerAlle ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ASSERT_TRUE(w.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-user"_s, u"warmex"_s}, f.umgebung));
         ASSERT_TRUE(w.warteAufZeile(f.verbunden ? u"MQTT: connected"_s : u"refused the connection"_s))
             << w.alles().toStdString();
@@ -441,7 +442,8 @@ TEST_F(Mqtt, FalscheAdresse)
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             env.remove(QString::fromLatin1(name));
         p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("WARMEX_BIN"), f.args + QStringList{u"--simulation"_s, u"--mqtt"_s, QLatin1String(f.url)});
+        p.start(qEnvironmentVariable("WARMEX_BIN"),
+                f.args + QStringList{u"--simulation"_s, u"--mqtt"_s, QLatin1String(f.url)});
         ASSERT_TRUE(p.waitForFinished(10000));
         const QByteArray fehler = p.readAllStandardError();
         EXPECT_EQ(p.exitCode(), 2) << fehler.constData();
