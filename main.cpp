@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStyleFactory>
+#include <QSysInfo>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -55,6 +56,12 @@ int main(int argc, char* argv[])
             meldeZeile(probe.parser.errorText());
             return 1;
         }
+        // A malformed value (a broker URL that does not parse) is named before the display.
+        const Startwerte probewerte = werteAus(probe, benutzerEinstellungsdatei(), QDir::currentPath());
+        if (!probewerte.fehler.isEmpty()) {
+            meldeZeile(probewerte.fehler);
+            return 2;
+        }
         meldeZeile(
             QStringLiteral("no display: DISPLAY and WAYLAND_DISPLAY are not set; --headless runs without a window"));
         return 2;
@@ -91,11 +98,13 @@ int main(int argc, char* argv[])
     u.jahresArchiv = s.einstellungen.jahresArchiv.value_or(false);
     u.anfragezeiten = s.anfragezeiten();
     u.setzePortGeraete(s.einstellungen.port.value_or(QString()));
+    const std::optional<MqttStart> mqtt
+        = s.mqttStart(QSysInfo::machineHostName(), qEnvironmentVariable(MqttPasswortVariable));
     const Datenordner ordner = waehleDatenordner(s.einstellungen.datenOrdner, standardDatenordner());
     u.datenWurzel = ordner.wurzel;
     if (ohneFenster) {
         Programm programm(std::move(u));
-        return laufeOhneFenster(programm);
+        return laufeOhneFenster(programm, mqtt);
     }
 
     setzeStandardMeldungen(u);
@@ -107,6 +116,9 @@ int main(int argc, char* argv[])
     form1.show();
     if (!ordner.fehlendesArchiv.isEmpty())
         zeigeOrdnerHinweis(form1, ordner);
+    std::unique_ptr<Heimautomation> heimautomation;
+    if (mqtt)
+        heimautomation = std::make_unique<Heimautomation>(*mqtt, form1.zyklus(), programm.kontext());
     std::unique_ptr<Fernsteuerung> fern;
     if (s.steuerung)
         fern = std::make_unique<Fernsteuerung>(programm.kontext(), form1);

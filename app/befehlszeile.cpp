@@ -31,12 +31,31 @@ Befehlszeile::Befehlszeile()
              QStringLiteral("FILE")),
       steuerung(QStringLiteral("control"),
                 QStringLiteral("Read commands from standard input, one per line: P, V or A sends that request; status "
-                               "prints the main window's texts as JSON."))
+                               "prints the main window's texts as JSON.")),
+      mqtt(QStringLiteral("mqtt"),
+           QStringLiteral("Publish the live values, parameters and daily files to this MQTT broker: mqtt://HOST[:PORT] "
+                          "(default port 1883) or mqtts://HOST[:PORT] (TLS, default port 8883). The password comes "
+                          "from the settings file (mqtt-password) or the environment (%1).")
+               .arg(QLatin1String(MqttPasswortVariable)),
+           QStringLiteral("URL")),
+      mqttCa(QStringLiteral("mqtt-ca"),
+             QStringLiteral("CA certificate (PEM) for mqtts:// (default the system's certificates)."),
+             QStringLiteral("FILE")),
+      mqttBenutzer(QStringLiteral("mqtt-user"), QStringLiteral("User name at the MQTT broker."),
+                   QStringLiteral("NAME")),
+      mqttClient(QStringLiteral("mqtt-client"), QStringLiteral("MQTT client id (default warmex-<host name>)."),
+                 QStringLiteral("NAME")),
+      mqttThema(QStringLiteral("mqtt-topic"), QStringLiteral("MQTT topic base (default warmex/<host name>)."),
+                QStringLiteral("BASE")),
+      mqttEntdeckung(QStringLiteral("mqtt-discovery"),
+                     QStringLiteral("Publish the Home Assistant discovery configurations: on (default) or off."),
+                     QStringLiteral("on|off"))
 {
     parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({ohneFenster, simulation, port, datenOrdner, jahresArchiv, archivUm, abfrage, konfig, steuerung});
+    parser.addOptions({ohneFenster, simulation, port, datenOrdner, jahresArchiv, archivUm, abfrage, konfig, steuerung,
+                       mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung});
 }
 
 Anfragezeiten Startwerte::anfragezeiten() const
@@ -48,6 +67,23 @@ Anfragezeiten Startwerte::anfragezeiten() const
         z.archivUm = QTime(0, 15);
     z.abfrageSekunden = einstellungen.abfrage.value_or(0);
     return z;
+}
+
+std::optional<MqttStart> Startwerte::mqttStart(const QString& hostName, const QString& umgebungsPasswort) const
+{
+    const Einstellungen& e = einstellungen;
+    if (!e.mqtt)
+        return std::nullopt;
+    MqttStart m;
+    m.zugang.adresse = *e.mqtt;
+    m.zugang.caDatei = e.mqttCa.value_or(QString());
+    m.zugang.benutzer = e.mqttBenutzer.value_or(QString());
+    m.zugang.passwort = !umgebungsPasswort.isEmpty() ? umgebungsPasswort : e.mqttPasswort.value_or(QString());
+    m.zugang.clientKennung
+        = e.mqttClient.value_or(QStringLiteral("warmex-") + (hostName.isEmpty() ? QStringLiteral("warmex") : hostName));
+    m.basis = e.mqttThema.value_or(QString());
+    m.entdeckung = e.mqttEntdeckung.value_or(true);
+    return m;
 }
 
 Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const QString& arbeitsOrdner)
@@ -64,6 +100,12 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
         {b.datenOrdner, Schluessel::DatenOrdner},
         {b.archivUm, Schluessel::ArchivUm},
         {b.abfrage, Schluessel::Abfrage},
+        {b.mqtt, Schluessel::Mqtt},
+        {b.mqttCa, Schluessel::MqttCa},
+        {b.mqttBenutzer, Schluessel::MqttBenutzer},
+        {b.mqttClient, Schluessel::MqttClient},
+        {b.mqttThema, Schluessel::MqttThema},
+        {b.mqttEntdeckung, Schluessel::MqttEntdeckung},
     };
     for (const auto& [option, schluessel] : mitWert) {
         if (!p.isSet(option))
@@ -72,7 +114,7 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
         const QString wert = p.value(option);
         if (!setzeEinstellung(befehl, schluessel, wert, arbeitsOrdner, erwartet)) {
             s.fehler = QStringLiteral("--%1: malformed value \"%2\" (expected %3)")
-                           .arg(QString::fromUtf16(schluessel), wert, erwartet);
+                           .arg(QString::fromUtf16(schluessel), zeigbarerWert(schluessel, wert), erwartet);
             return s;
         }
     }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "app/einstellungen.h"
+#include "app/heimautomation.h"
 #include "kern/zeitplan.h"
 
 namespace warmex {
@@ -24,7 +25,16 @@ struct Befehlszeile {
     const QCommandLineOption abfrage;
     const QCommandLineOption konfig;
     const QCommandLineOption steuerung;
+    const QCommandLineOption mqtt;
+    const QCommandLineOption mqttCa;
+    const QCommandLineOption mqttBenutzer;
+    const QCommandLineOption mqttClient;
+    const QCommandLineOption mqttThema;
+    const QCommandLineOption mqttEntdeckung;
 };
+
+/// The environment variable that holds the MQTT password; it wins over the settings file.
+inline constexpr char MqttPasswortVariable[] = "WARMEX_MQTT_PASSWORD";
 
 /// How one start goes, from the command line laid over the settings file.
 struct Startwerte {
@@ -42,6 +52,10 @@ struct Startwerte {
     /// The requests by time: the day's "A" at 00:15 without a window unless set otherwise; in a
     /// window only when set.
     [[nodiscard]] Anfragezeiten anfragezeiten() const;
+    /// The bridge into home automation, when a broker is set. The password is
+    /// `umgebungsPasswort` (from the environment) when that is not empty, else the settings
+    /// file's; the client id defaults to "warmex-<host name>".
+    [[nodiscard]] std::optional<MqttStart> mqttStart(const QString& hostName, const QString& umgebungsPasswort) const;
 };
 
 /// The start values of a command line that `b.parser` has parsed. Without --config the settings

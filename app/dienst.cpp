@@ -88,6 +88,11 @@ void Dienst::beende(const QString& grund)
     meldeZeile(QStringLiteral("stopped by %1; serial line closed").arg(grund));
 }
 
+void Dienst::verbindeMqtt(const MqttStart& start)
+{
+    m_heimautomation = std::make_unique<Heimautomation>(start, m_zyklus, k);
+}
+
 void Dienst::Takt()
 {
     if (m_laeuft)
@@ -135,7 +140,7 @@ void Dienst::abgelehnt(const QString& datei)
     meldeZeile(QStringLiteral("daily file %1 not written").arg(pfad(datei)));
 }
 
-int laufeOhneFenster(Programm& programm)
+int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt)
 {
     Umgebung& u = programm.umgebung();
     u.fehlerAnzeige = [](const QString&, const QString&) {};
@@ -148,6 +153,8 @@ int laufeOhneFenster(Programm& programm)
     });
     if (!dienst.starte())
         return 1;
+    if (mqtt)
+        dienst.verbindeMqtt(*mqtt);
     return QCoreApplication::exec();
 }
 

@@ -4,7 +4,10 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <memory>
+#include <optional>
 
+#include "app/heimautomation.h"
 #include "kern/zeitplan.h"
 #include "kern/zyklus.h"
 #include "verlauf/verlaufsschreiber.h"
@@ -32,6 +35,8 @@ public:
     void beende(const QString& grund);
 
     [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
+    /// Publishes into home automation from now on.
+    void verbindeMqtt(const MqttStart& start);
 
 public Q_SLOTS:
     /// One second of the cycle.
@@ -50,10 +55,12 @@ private:
     QString m_fehler;  // the last error of the line
     QSet<QString> m_abgelehnt;  // refused daily files, reported once until written
     bool m_laeuft = false;
+    std::unique_ptr<Heimautomation> m_heimautomation;
 };
 
-/// A start without a window: runs until SIGTERM or SIGINT; the exit status.
-int laufeOhneFenster(Programm& programm);
+/// A start without a window: runs until SIGTERM or SIGINT; the exit status. With `mqtt` the
+/// values also go to that broker.
+int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt = std::nullopt);
 
 /// "warmex: " + text on standard error, as one line.
 void meldeZeile(const QString& text);

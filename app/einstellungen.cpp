@@ -1,6 +1,7 @@
 #include "app/einstellungen.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -70,6 +71,29 @@ void Einstellungen::ueberlagere(const Einstellungen& oben)
         archivUm = oben.archivUm;
     if (oben.abfrage)
         abfrage = oben.abfrage;
+    if (oben.mqtt)
+        mqtt = oben.mqtt;
+    if (oben.mqttCa)
+        mqttCa = oben.mqttCa;
+    if (oben.mqttBenutzer)
+        mqttBenutzer = oben.mqttBenutzer;
+    if (oben.mqttClient)
+        mqttClient = oben.mqttClient;
+    if (oben.mqttThema)
+        mqttThema = oben.mqttThema;
+    if (oben.mqttEntdeckung)
+        mqttEntdeckung = oben.mqttEntdeckung;
+    if (oben.mqttPasswort)
+        mqttPasswort = oben.mqttPasswort;
+}
+
+QString zeigbarerWert(QStringView schluessel, const QString& text)
+{
+    if (schluessel == Schluessel::MqttPasswort)
+        return QStringLiteral("(not shown)");
+    if (schluessel == Schluessel::Mqtt)
+        return zeigbareMqttAdresse(text);
+    return text;
 }
 
 bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& roh, const QString& basisOrdner,
@@ -127,6 +151,54 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
         e.abfrage = s;
         return true;
     }
+    if (schluessel == Schluessel::Mqtt) {
+        erwartet = QStringLiteral("mqtt://HOST[:PORT] or mqtts://HOST[:PORT], with no user, password or path in it");
+        const auto adresse = leseMqttAdresse(text);
+        if (!adresse)
+            return false;
+        e.mqtt = *adresse;
+        return true;
+    }
+    if (schluessel == Schluessel::MqttCa) {
+        erwartet = QStringLiteral("a file");
+        if (!istName(text))
+            return false;
+        e.mqttCa = pfadVon(text, basisOrdner);
+        return true;
+    }
+    if (schluessel == Schluessel::MqttBenutzer || schluessel == Schluessel::MqttClient) {
+        erwartet = QStringLiteral("a name");
+        if (!istName(text))
+            return false;
+        (schluessel == Schluessel::MqttBenutzer ? e.mqttBenutzer : e.mqttClient) = text;
+        return true;
+    }
+    if (schluessel == Schluessel::MqttThema) {
+        // Published topics hold no wildcards; the base gets "/status" and the like appended.
+        erwartet = QStringLiteral("a topic such as warmex/keller, without +, # or a leading or trailing /");
+        if (!istName(text) || text.contains(u'+') || text.contains(u'#') || text.startsWith(u'/')
+            || text.endsWith(u'/'))
+            return false;
+        e.mqttThema = text;
+        return true;
+    }
+    if (schluessel == Schluessel::MqttEntdeckung) {
+        erwartet = QStringLiteral("on or off");
+        const auto w = wahrheitswert(text);
+        if (!w)
+            return false;
+        e.mqttEntdeckung = *w;
+        return true;
+    }
+    if (schluessel == Schluessel::MqttPasswort) {
+        // Taken as written: blanks at its ends may belong to it.
+        if (std::any_of(roh.begin(), roh.end(), istSteuerzeichen)) {
+            erwartet = QStringLiteral("a password without control characters");
+            return false;
+        }
+        e.mqttPasswort = roh;
+        return true;
+    }
     return false;
 }
 
@@ -170,8 +242,15 @@ Einstellungen leseEinstellungsdatei(const QString& pfad, QStringList& meldungen)
             meldungen += QStringLiteral("%1: unknown key \"%2\"; ignored").arg(name, schluessel);
         else
             meldungen += QStringLiteral("%1: \"%2\" has the malformed value %3 (expected %4); ignored")
-                             .arg(name, schluessel, zitiert(text), erwartet);
+                             .arg(name, schluessel,
+                                  schluessel == Schluessel::MqttPasswort ? zeigbarerWert(schluessel, text)
+                                                                         : zitiert(zeigbarerWert(schluessel, text)),
+                                  erwartet);
     }
+    if (e.mqttPasswort && (QFile::permissions(pfad) & QFileDevice::ReadOther))
+        meldungen += QStringLiteral("%1 holds the MQTT password and every user may read it; make it readable only "
+                                    "by its owner (chmod 600)")
+                         .arg(name);
     return e;
 }
 

@@ -48,7 +48,7 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     auto vorher = std::exchange(m_zurueck, std::nullopt);
     int dateien = 0;
     const QStringView puffer = k.puffer.text();
-    const qsizetype v001 = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
+    const ZyklusFunde funde = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
         if (vorher && vorher->first == datei)
             vorher.reset();
         if (m_zurueck) {
@@ -63,11 +63,14 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     });
     if (vorher)
         schreibeTagesdatei(vorher->first, vorher->second);
+    const qsizetype v001 = funde.v001;
     if (v001 >= 18) {
         e.reglerDatum = puffer.mid(v001 - 18, 8).toString();
         e.reglerZeit = puffer.mid(v001 - 9, 8).toString();
         meldeVAntwort(puffer, v001, *e.reglerDatum, *e.reglerZeit);
     }
+    if (funde.p001 >= 18)
+        meldePAntwort(puffer, funde.p001);
 
     if (!fensterSichtbar)
         m_antwort.leere(k.puffer);
@@ -96,6 +99,19 @@ void Zyklus::meldeVAntwort(QStringView puffer, qsizetype v001, const QString& da
         return;
     m_letzteVAntwort = stempel;
     Q_EMIT neueVAntwort(datum, zeit);
+}
+
+void Zyklus::meldePAntwort(QStringView puffer, qsizetype p001)
+{
+    const QString stempel = puffer.mid(p001 - 18, 17).toString();
+    if (stempel == m_letztePAntwort)
+        return;
+    // As with V: an answer still arriving counts once its last parameter has come.
+    const qsizetype p011 = puffer.indexOf(u"P011", p001);
+    if (p011 < 0 || puffer.indexOf(u';', p011 + 5) < 0)
+        return;
+    m_letztePAntwort = stempel;
+    Q_EMIT neuePAntwort();
 }
 
 void Zyklus::fragePlanmaessig(const QDateTime& jetzt)

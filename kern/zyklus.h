@@ -54,6 +54,9 @@ Q_SIGNALS:
     /// A V answer with a controller stamp not seen before has been scanned into VWert, complete
     /// up to V016. An answer that stays in the buffer is reported once.
     void neueVAntwort(const QString& reglerDatum, const QString& reglerZeit);
+    /// A P answer with a controller stamp of P001 not seen before has been scanned into PWert,
+    /// complete up to P011. An answer that stays in the buffer is reported once.
+    void neuePAntwort();
     /// A daily archive file with a safe name could not be written (the folder missing or not
     /// writable, the disk full): it does not hold its answer's lines.
     void tagesdateiAbgelehnt(const QString& datei);
@@ -62,6 +65,7 @@ Q_SIGNALS:
 
 private:
     void meldeVAntwort(QStringView puffer, qsizetype v001, const QString& datum, const QString& zeit);
+    void meldePAntwort(QStringView puffer, qsizetype p001);
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
     void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);
@@ -71,6 +75,7 @@ private:
     std::int16_t m_Sekunden = 0;
     AntwortHalter m_antwort;
     QString m_letzteVAntwort;  // date and time of the last V answer reported
+    QString m_letztePAntwort;  // the same of the last P answer
     std::optional<Zeitplan> m_zeitplan;
     /// The daily file of an archive answer that was still arriving, with its lines so far.
     std::optional<std::pair<QString, ArchivZeilen>> m_zurueck;

@@ -2,8 +2,8 @@
 
 namespace warmex {
 
-qsizetype ScanZyklus(QStringView puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
-                     const std::function<void(const QString&)>& MakeArchiv)
+ZyklusFunde ScanZyklus(QStringView puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
+                       const std::function<void(const QString&)>& MakeArchiv)
 {
     ErsteSchluessel p, v;
     ArchivDurchgaenge a;
@@ -22,10 +22,11 @@ qsizetype ScanZyklus(QStringView puffer, WerteTabelle& PWert, WerteTabelle& VWer
         }
         return pOffen || vOffen || aOffen;
     });
-    ScanWerte(puffer, p.pos, PWert);
-    const qsizetype v001 = ScanWerte(puffer, v.pos, VWert);
+    ZyklusFunde f;
+    f.p001 = ScanWerte(puffer, p.pos, PWert);
+    f.v001 = ScanWerte(puffer, v.pos, VWert);
     ScanArchiv(puffer, a, AZeile, MakeArchiv);
-    return v001;
+    return f;
 }
 
 }  // namespace warmex

@@ -266,7 +266,8 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
             EXPECT_EQ(ScanZyklus(zyklus, p2, v2, a2,
                                  [&](const QString& n) {
                                      zusammen.push_back({n, archivInhalt(a2)});
-                                 }),
+                                 })
+                          .v001,
                       v001);
             ASSERT_EQ(zusammen, aufrufe) << runde;
             ASSERT_EQ(std::tie(p1, v1, a1), std::tie(p2, v2, a2)) << runde;

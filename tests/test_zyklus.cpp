@@ -56,3 +56,54 @@ TEST(Zyklus, PufferDesOffenenFenstersBleibt)
     zyklus.schritt(false);
     EXPECT_TRUE(t.puffer().text().isEmpty());
 }
+
+namespace {
+
+/// A P answer as the controller sends it, P001 to P011, stamped with `zeit`; P011 is `nacht`.
+QString pAntwort(const char* zeit, int nacht)
+{
+    QString text;
+    for (int i = 1; i <= 11; ++i)
+        text += QStringLiteral("01.02.26;%1;P%2;%3;Parameter\r\n")
+                    .arg(QLatin1String(zeit), QString::number(i).rightJustified(3, u'0'),
+                         QString::number(i == 11 ? nacht : i));
+    return text;
+}
+
+}  // namespace
+
+// A new P answer is reported once, and only when it has come up to P011: a listener then finds
+// the new answer's values in PWert, not the first half's mixed with the previous answer's.
+TEST(Zyklus, NeuePAntwortEinmalUndGanz)
+{
+    for (bool fensterSichtbar : {false, true}) {
+        SCOPED_TRACE(fensterSichtbar);
+        TestProgramm t;
+        t.z().PWert[0] = QStringLiteral("Anlauf IO");  // no start-up request in the buffer
+        Zyklus zyklus(t.k());
+        QStringList gemeldet;
+        QObject::connect(&zyklus, &Zyklus::neuePAntwort, [&] { gemeldet << t.z().PWert[11]; });
+
+        t.puffer().setText(pAntwort("08:00:00", 18));
+        zyklus.schritt(fensterSichtbar);
+        zyklus.schritt(fensterSichtbar);
+        EXPECT_EQ(gemeldet, QStringList{QStringLiteral("18")}) << "the answer staying in the buffer counts once";
+
+        // The same answer again is the same reading.
+        t.puffer().setText(pAntwort("08:00:00", 18));
+        zyklus.schritt(fensterSichtbar);
+        EXPECT_EQ(gemeldet.size(), 1);
+
+        // A newer one arriving in two parts around a cycle.
+        const QString neu = pAntwort("08:05:00", 16);
+        const qsizetype haelfte = neu.indexOf(u"P007");
+        t.puffer().leeren();
+        t.puffer().empfangen(QStringView(neu).left(haelfte));
+        zyklus.schritt(fensterSichtbar);
+        EXPECT_EQ(gemeldet.size(), 1) << "not before P011 has come";
+        t.puffer().empfangen(QStringView(neu).mid(haelfte));
+        zyklus.schritt(fensterSichtbar);
+        zyklus.schritt(fensterSichtbar);
+        EXPECT_EQ(gemeldet, (QStringList{QStringLiteral("18"), QStringLiteral("16")}));
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include "kern/werte.h"
+#include "mqtt/nachrichten.h"
+
+namespace warmex {
+
+class Verbindung;
+
+/// The bridge into home automation: a listener of the cycle that publishes each new V answer,
+/// each new P answer and each daily file written, and at every connect the discovery
+/// configurations (unless they are turned off). It only publishes; nothing that arrives is
+/// acted upon.
+class Bruecke final : public QObject {
+    Q_OBJECT
+
+public:
+    Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, const WerteTabelle& VWert,
+            const WerteTabelle& PWert, QString archivOrdner, QObject* parent = nullptr);
+
+    [[nodiscard]] const MqttGeraet& geraet() const { return m_geraet; }
+
+public Q_SLOTS:
+    /// A new V answer stands in VWert; connected to Zyklus::neueVAntwort.
+    void nimmV(const QString& reglerDatum, const QString& reglerZeit);
+    /// A new P answer stands in PWert; connected to Zyklus::neuePAntwort.
+    void nimmP();
+    /// The daily file `datei` (without ".csv") has been written; connected to
+    /// Zyklus::tagesdateiGeschrieben.
+    void nimmArchiv(const QString& datei);
+
+private:
+    Verbindung& m_verbindung;
+    MqttGeraet m_geraet;
+    const WerteTabelle& m_VWert;
+    const WerteTabelle& m_PWert;
+    QString m_archivOrdner;
+};
+
+/// Who this Warmex is on the broker: the topic base `basis` when given, else
+/// "warmex/<host name>"; its discovery id from the host name (or the base when there is none).
+[[nodiscard]] MqttGeraet mqttGeraet(const QString& hostName, const QString& basis);
+
+}  // namespace warmex

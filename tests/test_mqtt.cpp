@@ -1,0 +1,486 @@
+// The bridge into home automation against a real Mosquitto broker started by the test, with
+// Warmex in headless mode on the controller emulator's pseudo terminal, subscribed to with
+// mosquitto_sub.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "mqtt/adresse.h"
+#include "tests/prozesse.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A TCP port on 127.0.0.1 that nothing listens on at the moment.
+int freierPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t l = sizeof a;
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &l);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+bool nimmtVerbindungAn(int port)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(quint16(port));
+    const bool ja = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(s);
+    return ja;
+}
+
+bool laeuft(const QString& befehl, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(befehl, args);
+    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+/// One message as the broker delivered it.
+struct Nachricht {
+    bool retained;
+    QString thema;
+    QByteArray inhalt;
+    qint64 ms;  // since the subscription started
+};
+
+/// mosquitto_sub on every topic; payloads in hex, so that any byte survives the line.
+struct Abonnent {
+    QProcess p;
+    QByteArray rest;
+    QList<Nachricht> nachrichten;
+    QElapsedTimer uhr;
+
+    bool start(int port, const QStringList& mehr = {})
+    {
+        uhr.start();
+        p.start(u"mosquitto_sub"_s, QStringList{u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(port), u"-t"_s,
+                                                u"#"_s, u"-F"_s, u"%r %t %x"_s}
+                                        + mehr);
+        return p.waitForStarted(5000);
+    }
+    const QList<Nachricht>& alle()
+    {
+        rest += p.readAllStandardOutput();
+        for (qsizetype nl; (nl = rest.indexOf('\n')) >= 0; rest.remove(0, nl + 1)) {
+            const QList<QByteArray> teile = rest.left(nl).split(' ');
+            if (teile.size() == 3)
+                nachrichten.append(
+                    {teile[0] == "1", QString::fromUtf8(teile[1]), QByteArray::fromHex(teile[2]), uhr.elapsed()});
+        }
+        return nachrichten;
+    }
+    QList<Nachricht> zu(const QString& thema)
+    {
+        QList<Nachricht> n;
+        for (const Nachricht& m : alle())
+            if (m.thema == thema)
+                n += m;
+        return n;
+    }
+    bool warteAuf(const QString& thema, const QByteArray& inhalt = {}, int ms = 10000)
+    {
+        return warteBis(
+            [&] {
+                const auto n = zu(thema);
+                return !n.isEmpty() && (inhalt.isNull() || n.last().inhalt == inhalt);
+            },
+            ms);
+    }
+    ~Abonnent()
+    {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+};
+
+/// A Mosquitto broker of the test's own, without persistence, on a free port (and a TLS
+/// listener beside it when asked), with its config, certificates and password file in a
+/// temporary folder.
+struct Broker {
+    QTemporaryDir ordner;
+    QProcess p;
+    int port = freierPort();
+    int tlsPort = 0;
+    QString konfig;
+
+    QString datei(const QString& name) const { return ordner.filePath(name); }
+
+    void schreibeKonfig(const QByteArray& mehr = {})
+    {
+        QByteArray k = "persistence false\nlistener " + QByteArray::number(port) + " 127.0.0.1\n";
+        if (tlsPort)
+            k += "listener " + QByteArray::number(tlsPort) + " 127.0.0.1\ncafile "
+                 + QFile::encodeName(datei(u"ca.pem"_s)) + "\ncertfile " + QFile::encodeName(datei(u"server.pem"_s))
+                 + "\nkeyfile " + QFile::encodeName(datei(u"server.key"_s)) + "\n";
+        if (::getuid() == 0)
+            k += "user root\n";
+        k += mehr.isEmpty() ? QByteArray("allow_anonymous true\n") : mehr;
+        konfig = datei(u"mosquitto.conf"_s);
+        schreibeBytes(konfig, "per_listener_settings false\n" + k);
+    }
+    bool start()
+    {
+        if (konfig.isEmpty())
+            schreibeKonfig();
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(u"mosquitto"_s, {u"-c"_s, konfig});
+        if (!p.waitForStarted(5000))
+            return false;
+        return warteBis([&] { return nimmtVerbindungAn(port); }, 5000);
+    }
+    void stoppe()
+    {
+        p.terminate();
+        p.waitForFinished(5000);
+    }
+    /// A CA `name`.pem and, signed by the first CA made, the server's certificate for 127.0.0.1.
+    bool macheCa(const QString& name)
+    {
+        return laeuft(u"openssl"_s, {u"req"_s, u"-x509"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-days"_s, u"2"_s,
+                                     u"-subj"_s, u"/CN=Warmex Test "_s + name, u"-keyout"_s, datei(name + u".key"_s),
+                                     u"-out"_s, datei(name + u".pem"_s)});
+    }
+    bool macheServer()
+    {
+        tlsPort = freierPort();
+        schreibeBytes(datei(u"san.ext"_s), "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+        return laeuft(u"openssl"_s, {u"req"_s, u"-newkey"_s, u"rsa:2048"_s, u"-nodes"_s, u"-subj"_s, u"/CN=127.0.0.1"_s,
+                                     u"-keyout"_s, datei(u"server.key"_s), u"-out"_s, datei(u"server.csr"_s)})
+               && laeuft(u"openssl"_s,
+                         {u"x509"_s, u"-req"_s, u"-in"_s, datei(u"server.csr"_s), u"-CA"_s, datei(u"ca.pem"_s),
+                          u"-CAkey"_s, datei(u"ca.key"_s), u"-CAcreateserial"_s, u"-days"_s, u"2"_s, u"-extfile"_s,
+                          datei(u"san.ext"_s), u"-out"_s, datei(u"server.pem"_s)});
+    }
+    ~Broker() { stoppe(); }
+};
+
+/// `warmex --headless` with a settings folder of its own.
+struct Warmex {
+    QTemporaryDir wurzel;
+    QProcess p;
+    QByteArray fehler;
+    QString link = wurzel.filePath(u"regler.tty"_s);
+
+    Warmex()
+    {
+        QDir(wurzel.path()).mkpath(u"Archiv"_s);
+        QDir(wurzel.path()).mkpath(u"Jahr"_s);
+        QDir(wurzel.path()).mkpath(u"config/warmex"_s);
+    }
+    QString konfig() const { return wurzel.filePath(u"config/warmex/warmex.conf"_s); }
+    bool start(const QStringList& args, const QString& passwort = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WARMEX_MQTT_PASSWORD"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(u"XDG_CONFIG_HOME"_s, wurzel.filePath(u"config"_s));
+        if (!passwort.isEmpty())
+            env.insert(u"WARMEX_MQTT_PASSWORD"_s, passwort);
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("WARMEX_BIN"),
+                QStringList{u"--headless"_s, u"--data-dir"_s, wurzel.path()} + args);
+        return p.waitForStarted(5000);
+    }
+    QStringList zeilen()
+    {
+        fehler += p.readAllStandardError();
+        return QString::fromLocal8Bit(fehler).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QStringList mqttZeilen() { return zeilen().filter(u"MQTT"_s); }
+    bool warteAufZeile(const QString& teil, int ms = 10000)
+    {
+        return warteBis([&] { return !zeilen().filter(teil).isEmpty(); }, ms);
+    }
+    QString alles() { return zeilen().join(u'\n'); }
+    ~Warmex()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
+
+class Mqtt : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(u"mosquitto"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}).isEmpty()
+            || QStandardPaths::findExecutable(u"mosquitto_sub"_s).isEmpty())
+            GTEST_SKIP() << "mosquitto and mosquitto-clients are not installed (scripts/deps.sh installs them)";
+    }
+    QString url() const { return u"mqtt://127.0.0.1:"_s + QString::number(broker.port); }
+    QString basis = u"warmex/test"_s;
+    QString thema(const char* t) const { return basis + u'/' + QLatin1String(t); }
+
+    Broker broker;
+};
+
+bool istJsonObjekt(const QByteArray& b)
+{
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(b, &e);
+    return e.error == QJsonParseError::NoError && d.isObject();
+}
+
+}  // namespace
+
+// The whole way: the emulator's answers over the pseudo terminal reach the broker as retained
+// messages: online, discovery, the state within two seconds of each V answer, the parameters
+// after the start-up P, the day after the A at start; Warmex killed, the broker tells "offline".
+TEST_F(Mqtt, EndeZuEndeUndLetzterWille)
+{
+    ASSERT_TRUE(broker.start());
+    Warmex w;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, w.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"4"_s}));
+    ASSERT_TRUE(w.start({u"--port"_s, w.link, u"--mqtt"_s, url(), u"--mqtt-topic"_s, basis}));
+    ASSERT_TRUE(w.warteAufZeile(u"daily file"_s)) << w.alles().toStdString();
+
+    // A subscriber that comes later gets everything retained.
+    Abonnent spaet;
+    ASSERT_TRUE(spaet.start(broker.port));
+    ASSERT_TRUE(spaet.warteAuf(thema("archiv"))) << w.alles().toStdString();
+    for (const char* t : {"status", "state", "parameter", "archiv"}) {
+        SCOPED_TRACE(t);
+        const auto n = spaet.zu(thema(t));
+        ASSERT_EQ(n.size(), 1);
+        EXPECT_TRUE(n[0].retained);
+        if (thema(t) != thema("status")) {
+            EXPECT_TRUE(istJsonObjekt(n[0].inhalt)) << n[0].inhalt.constData();
+        }
+    }
+    EXPECT_EQ(spaet.zu(thema("status"))[0].inhalt, "online");
+    // Every discovery configuration is a retained JSON object under homeassistant/.../config.
+    for (const Nachricht& n : spaet.alle()) {
+        if (!n.thema.startsWith(u"homeassistant/"))
+            continue;
+        EXPECT_TRUE(n.thema.endsWith(u"/config")) << n.thema.toStdString();
+        EXPECT_TRUE(n.retained && istJsonObjekt(n.inhalt)) << n.thema.toStdString();
+    }
+    for (const Nachricht& n : spaet.alle())
+        EXPECT_TRUE(n.thema.startsWith(basis + u'/') || n.thema.startsWith(u"homeassistant/")) << n.thema.toStdString();
+
+    // Each pushed answer is on the broker within two seconds of its last line on the line.
+    (void)regler.protokoll(0);
+    const qsizetype staende = spaet.zu(thema("state")).size();
+    QElapsedTimer seit;
+    ASSERT_TRUE(warteBis([&] { return regler.protokoll(0).filter(u"V016"_s).size() > 0; }, 5000));
+    seit.start();
+    ASSERT_TRUE(warteBis([&] { return spaet.zu(thema("state")).size() > staende; }, 3000));
+    EXPECT_LT(seit.elapsed(), 2000);
+    EXPECT_TRUE(w.mqttZeilen() == QStringList{u"warmex: MQTT: connected to "_s + url()}) << w.alles().toStdString();
+
+    ::kill(pid_t(w.p.processId()), SIGKILL);
+    ASSERT_TRUE(spaet.warteAuf(thema("status"), "offline", 5000));
+    Abonnent danach;
+    ASSERT_TRUE(danach.start(broker.port));
+    ASSERT_TRUE(danach.warteAuf(thema("status"), "offline", 5000));
+    EXPECT_TRUE(danach.zu(thema("status")).last().retained);
+}
+
+// The broker goes away and comes back without its store: one line for the outage, and once
+// reconnected the retained state is there again. A clean stop leaves "offline".
+TEST_F(Mqtt, BrokerNeustartOhneSpeicher)
+{
+    ASSERT_TRUE(broker.start());
+    Warmex w;
+    ASSERT_TRUE(w.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-topic"_s, basis}));
+    ASSERT_TRUE(w.warteAufZeile(u"daily file"_s)) << w.alles().toStdString();
+    broker.stoppe();
+    ASSERT_TRUE(w.warteAufZeile(u"lost"_s)) << w.alles().toStdString();
+    (void)warteBis([] { return false; }, 2000);  // a few attempts go unanswered
+    ASSERT_TRUE(broker.start());
+    Abonnent neu;
+    ASSERT_TRUE(neu.start(broker.port));
+    EXPECT_TRUE(neu.warteAuf(thema("archiv"))) << w.alles().toStdString();
+    EXPECT_EQ(neu.zu(thema("parameter")).size(), 1);
+    EXPECT_EQ(neu.zu(thema("status")).value(0).inhalt, "online");
+    const QStringList z = w.mqttZeilen();
+    EXPECT_EQ(z.size(), 3) << w.alles().toStdString();
+    EXPECT_EQ(z.filter(u"connected to"_s).size(), 2) << w.alles().toStdString();
+
+    ::kill(pid_t(w.p.processId()), SIGTERM);
+    ASSERT_TRUE(w.p.waitForFinished(5000));
+    EXPECT_EQ(w.p.exitCode(), 0);
+    EXPECT_TRUE(neu.warteAuf(thema("status"), "offline", 3000));
+}
+
+// Nobody listens at the broker's address: Warmex runs on, its cycle keeps its second and its
+// daily files, and says so once however often it tries again.
+TEST_F(Mqtt, BrokerUnerreichbarBeimStart)
+{
+    Warmex w;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, w.link, u"--trace"_s}));
+    ASSERT_TRUE(w.start({u"--port"_s, w.link, u"--poll"_s, u"1"_s, u"--mqtt"_s, url()}));
+    ASSERT_TRUE(w.warteAufZeile(u"daily file"_s)) << w.alles().toStdString();
+    const qsizetype vorher = regler.protokoll(0).count(u"< V"_s);
+    (void)warteBis([] { return false; }, 4000);
+    EXPECT_GE(regler.protokoll(0).count(u"< V"_s) - vorher, 3) << "the cycle polls every second";
+    EXPECT_EQ(w.mqttZeilen(), QStringList{u"warmex: MQTT: cannot reach "_s + url()
+                                          + u": Connection refused; trying again in the background"_s})
+        << w.alles().toStdString();
+}
+
+// TLS: the broker's certificate checked against the CA given; one of another CA is refused
+// with a line, and nothing is published.
+TEST_F(Mqtt, TlsMitRichtigerUndFalscherCa)
+{
+    ASSERT_TRUE(broker.macheCa(u"ca"_s) && broker.macheCa(u"fremd"_s) && broker.macheServer());
+    broker.schreibeKonfig();
+    ASSERT_TRUE(broker.start());
+    struct Fall {
+        const char* ca;
+        bool verbunden;
+    };
+    for (const Fall f : {Fall{"ca", true}, Fall{"fremd", false}}) {
+        SCOPED_TRACE(f.ca);
+        const QString b = u"warmex/"_s + QLatin1String(f.ca);
+        Abonnent a;
+        ASSERT_TRUE(a.start(broker.port, {u"-t"_s, u"#"_s}));
+        Warmex w;
+        ASSERT_TRUE(w.start({u"--simulation"_s, u"--mqtt"_s, u"mqtts://127.0.0.1:"_s + QString::number(broker.tlsPort),
+                             u"--mqtt-ca"_s, broker.datei(QLatin1String(f.ca) + u".pem"_s), u"--mqtt-topic"_s, b,
+                             u"--mqtt-discovery"_s, u"off"_s}));
+        if (f.verbunden) {
+            EXPECT_TRUE(a.warteAuf(b + u"/status"_s, "online")) << w.alles().toStdString();
+            EXPECT_TRUE(w.warteAufZeile(u"MQTT: connected to mqtts://127.0.0.1:"_s));
+        } else {
+            ASSERT_TRUE(w.warteAufZeile(u"MQTT: cannot reach"_s)) << w.alles().toStdString();
+            (void)warteBis([] { return false; }, 2000);  // and tried again meanwhile
+            for (const Nachricht& n : a.alle())
+                EXPECT_FALSE(n.thema.startsWith(b)) << n.thema.toStdString();
+            const QStringList z = w.mqttZeilen();
+            ASSERT_EQ(z.size(), 1) << w.alles().toStdString();
+            EXPECT_TRUE(z[0].contains(u"certificate verify failed"_s)) << z[0].toStdString();
+        }
+    }
+}
+
+// The password from the settings file or the environment (which wins); it shows in no line
+// and not on the command line; a settings file holding it that anybody may read is named.
+TEST_F(Mqtt, PasswortAusDateiOderUmgebung)
+{
+    ASSERT_TRUE(
+        laeuft(u"mosquitto_passwd"_s, {u"-c"_s, u"-b"_s, broker.datei(u"passwd"_s), u"warmex"_s, u"Geheim-7x"_s}));
+    broker.schreibeKonfig("allow_anonymous false\npassword_file " + QFile::encodeName(broker.datei(u"passwd"_s))
+                          + "\n");
+    ASSERT_TRUE(broker.start());
+    struct Fall {
+        const char* name;
+        QByteArray datei;
+        QString umgebung;
+        bool verbunden;
+        bool lesbarFuerAlle;
+    };
+    const Fall faelle[] = {
+        {"aus der Datei", "Geheim-7x", {}, true, false},
+        {"Umgebung vor Datei", "Falsch-7x", u"Geheim-7x"_s, true, false},
+        {"falsch", "Falsch-7x", {}, false, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        Warmex w;
+        schreibeBytes(w.konfig(), "[General]\nmqtt-password=" + f.datei + "\n");
+        QFile(w.konfig())
+            .setPermissions(f.lesbarFuerAlle ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                             : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ASSERT_TRUE(w.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-user"_s, u"warmex"_s}, f.umgebung));
+        ASSERT_TRUE(w.warteAufZeile(f.verbunden ? u"MQTT: connected"_s : u"refused the connection"_s))
+            << w.alles().toStdString();
+        EXPECT_EQ(w.zeilen().filter(u"every user may read it"_s).size(), f.lesbarFuerAlle ? 1 : 0);
+        const QByteArray aufruf = leseBytes(u"/proc/"_s + QString::number(w.p.processId()) + u"/cmdline"_s);
+        EXPECT_TRUE(aufruf.contains("--mqtt-user"));
+        for (const char* geheim : {"Geheim-7x", "Falsch-7x"}) {
+            EXPECT_FALSE(w.alles().contains(QLatin1String(geheim))) << w.alles().toStdString();
+            EXPECT_FALSE(aufruf.contains(geheim));
+        }
+    }
+}
+
+// A broker URL that does not parse ends the start with status 2 and names what was expected,
+// in both modes and without a display; a password in it is not repeated.
+TEST_F(Mqtt, FalscheAdresse)
+{
+    struct Fall {
+        QStringList args;
+        const char* url;
+    };
+    const Fall faelle[] = {
+        {{u"--headless"_s}, "http://broker"},
+        {{u"--headless"_s}, "mqtt://warmex:Geheim-7x@broker"},
+        {{}, "mqtt://broker:99999"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.url);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(QString::fromLatin1(name));
+        p.setProcessEnvironment(env);
+        p.start(qEnvironmentVariable("WARMEX_BIN"),
+                f.args + QStringList{u"--simulation"_s, u"--mqtt"_s, QLatin1String(f.url)});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QByteArray fehler = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 2) << fehler.constData();
+        EXPECT_TRUE(fehler.startsWith("warmex: --mqtt: malformed value \"")) << fehler.constData();
+        EXPECT_TRUE(fehler.contains("(expected mqtt://HOST[:PORT] or mqtts://HOST[:PORT]")) << fehler.constData();
+        EXPECT_FALSE(fehler.contains("Geheim")) << fehler.constData();
+        EXPECT_EQ(fehler.count('\n'), 1) << fehler.constData();
+    }
+}
+
+TEST(MqttAdresse, LesenUndAblehnen)
+{
+    struct Fall {
+        const char* url;
+        std::optional<MqttAdresse> erwartet;
+    };
+    const Fall faelle[] = {
+        {"mqtt://broker", MqttAdresse{false, u"broker"_s, 1883}},
+        {"MQTTS://broker.lan:8884/", MqttAdresse{true, u"broker.lan"_s, 8884}},
+        {"mqtts://[fd00::1]", MqttAdresse{true, u"fd00::1"_s, 8883}},
+        {"mqtt://10.0.0.2:1", MqttAdresse{false, u"10.0.0.2"_s, 1}},
+        {"mqtt://", std::nullopt},
+        {"mqtt://:1883", std::nullopt},
+        {"mqtt://broker:", std::nullopt},
+        {"mqtt://broker:0", std::nullopt},
+        {"mqtt://broker:65536", std::nullopt},
+        {"mqtt://broker:18x3", std::nullopt},
+        {"mqtt://user@broker", std::nullopt},
+        {"mqtt://broker/warmex", std::nullopt},
+        {"mqtt://broker?x=1", std::nullopt},
+        {"mqtt://bro ker", std::nullopt},
+        {"mqtt://[fd00::1", std::nullopt},
+        {"mqtt://fd00::1", std::nullopt},
+        {"tcp://broker", std::nullopt},
+        {"broker:1883", std::nullopt},
+    };
+    for (const Fall& f : faelle)
+        EXPECT_EQ(leseMqttAdresse(QLatin1String(f.url)), f.erwartet) << f.url;
+    EXPECT_EQ(zeigbareMqttAdresse(u"mqtt://warmex:geheim@broker:1883"_s), u"mqtt://***@broker:1883"_s);
+}
