@@ -5,7 +5,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <csignal>
@@ -15,6 +17,8 @@
 #include <unistd.h>
 
 #include "mqtt/adresse.h"
+#include "mqtt/bruecke.h"
+#include "mqtt/nachrichten.h"
 #include "tests/prozesse.h"
 #include "tests/testkit.h"
 
@@ -59,7 +63,7 @@ bool laeuft(const QString& befehl, const QStringList& args)
 }
 
 /// One message as the broker delivered it.
-struct Nachricht {
+struct Empfangen {
     bool retained;
     QString thema;
     QByteArray inhalt;
@@ -70,7 +74,7 @@ struct Nachricht {
 struct Abonnent {
     QProcess p;
     QByteArray rest;
-    QList<Nachricht> nachrichten;
+    QList<Empfangen> nachrichten;
     QElapsedTimer uhr;
 
     bool start(int port, const QStringList& mehr = {})
@@ -81,7 +85,7 @@ struct Abonnent {
                                         + mehr);
         return p.waitForStarted(5000);
     }
-    const QList<Nachricht>& alle()
+    const QList<Empfangen>& alle()
     {
         rest += p.readAllStandardOutput();
         for (qsizetype nl; (nl = rest.indexOf('\n')) >= 0; rest.remove(0, nl + 1)) {
@@ -92,10 +96,10 @@ struct Abonnent {
         }
         return nachrichten;
     }
-    QList<Nachricht> zu(const QString& thema)
+    QList<Empfangen> zu(const QString& thema)
     {
-        QList<Nachricht> n;
-        for (const Nachricht& m : alle())
+        QList<Empfangen> n;
+        for (const Empfangen& m : alle())
             if (m.thema == thema)
                 n += m;
         return n;
@@ -275,13 +279,13 @@ TEST_F(Mqtt, EndeZuEndeUndLetzterWille)
     }
     EXPECT_EQ(spaet.zu(thema("status"))[0].inhalt, "online");
     // Every discovery configuration is a retained JSON object under homeassistant/.../config.
-    for (const Nachricht& n : spaet.alle()) {
+    for (const Empfangen& n : spaet.alle()) {
         if (!n.thema.startsWith(u"homeassistant/"))
             continue;
         EXPECT_TRUE(n.thema.endsWith(u"/config")) << n.thema.toStdString();
         EXPECT_TRUE(n.retained && istJsonObjekt(n.inhalt)) << n.thema.toStdString();
     }
-    for (const Nachricht& n : spaet.alle())
+    for (const Empfangen& n : spaet.alle())
         EXPECT_TRUE(n.thema.startsWith(basis + u'/') || n.thema.startsWith(u"homeassistant/")) << n.thema.toStdString();
 
     // Each pushed answer is on the broker within two seconds of its last line on the line.
@@ -292,6 +296,29 @@ TEST_F(Mqtt, EndeZuEndeUndLetzterWille)
     seit.start();
     ASSERT_TRUE(warteBis([&] { return spaet.zu(thema("state")).size() > staende; }, 3000));
     EXPECT_LT(seit.elapsed(), 2000);
+    // The message holds the answer as sent: its stamp and the values of that answer, in degrees.
+    const QJsonObject stand = QJsonDocument::fromJson(spaet.zu(thema("state")).last().inhalt).object();
+    const QString stempel = stand[u"datum"].toString() + u';' + stand[u"zeit"].toString() + u';';
+    const auto gesendet = [&](const char* id) {
+        const QStringList z = regler.protokoll(0).filter(stempel + QLatin1String(id) + u';');
+        return z.isEmpty() ? QString() : z.last().section(u';', 3, 3);
+    };
+    ASSERT_FALSE(gesendet("V001").isEmpty()) << qPrintable(stempel);
+    EXPECT_DOUBLE_EQ(stand[u"raumtemperatur"][u"wert"].toDouble(), gesendet("V001").toDouble() / 10);
+    EXPECT_DOUBLE_EQ(stand[u"aussentemperatur"][u"wert"].toDouble(), gesendet("V002").toDouble());
+    EXPECT_EQ(stand[u"brenner"][u"wert"], gesendet("V005") == u"1" ? u"ein"_s : u"aus"_s);
+    // The day's file and its message name the same day; Home Assistant gets one device with all
+    // its entities.
+    const QJsonObject tag = QJsonDocument::fromJson(spaet.zu(thema("archiv")).last().inhalt).object();
+    EXPECT_TRUE(QFile::exists(w.wurzel.filePath(u"Archiv/A"_s)
+                              + QDate::fromString(tag[u"tag"].toString(), Qt::ISODate).toString(u"yyMMdd"_s)
+                              + u".csv"_s))
+        << tag[u"tag"].toString().toStdString();
+    qsizetype konfigurationen = 0;
+    for (const Empfangen& n : spaet.alle())
+        konfigurationen += n.thema.startsWith(u"homeassistant/") ? 1 : 0;
+    EXPECT_EQ(konfigurationen,
+              qsizetype(warmex::Nachricht::entdeckung(mqttGeraet(QSysInfo::machineHostName(), basis)).size()));
     EXPECT_TRUE(w.mqttZeilen() == QStringList{u"warmex: MQTT: connected to "_s + url()}) << w.alles().toStdString();
 
     ::kill(pid_t(w.p.processId()), SIGKILL);
@@ -372,7 +399,7 @@ TEST_F(Mqtt, TlsMitRichtigerUndFalscherCa)
         } else {
             ASSERT_TRUE(w.warteAufZeile(u"MQTT: cannot reach"_s)) << w.alles().toStdString();
             (void)warteBis([] { return false; }, 2000);  // and tried again meanwhile
-            for (const Nachricht& n : a.alle())
+            for (const Empfangen& n : a.alle())
                 EXPECT_FALSE(n.thema.startsWith(b)) << n.thema.toStdString();
             const QStringList z = w.mqttZeilen();
             ASSERT_EQ(z.size(), 1) << w.alles().toStdString();

@@ -98,18 +98,12 @@ TEST_F(Nachrichten, WerteUndIhreRaender)
         QJsonValue wert;
     };
     const Fall faelle[] = {
-        {1, "215", "raumtemperatur", 21.5},
-        {1, "-12", "raumtemperatur", -1.2},
-        {1, "", "raumtemperatur", QJsonValue::Null},
-        {1, "2x1", "raumtemperatur", QJsonValue::Null},
-        {2, "-5", "aussentemperatur", -5},
-        {2, "nan", "aussentemperatur", QJsonValue::Null},
-        {3, " 48 ", "wassertemperatur", 48},
-        {4, "1e999", "vorlauftemperatur", QJsonValue::Null},
-        {5, "1", "brenner", QStringLiteral("ein")},
-        {5, "0", "brenner", QStringLiteral("aus")},
-        {5, "", "brenner", QJsonValue::Null},
-        {11, "3", "notbetrieb", 3},
+        {1, "215", "raumtemperatur", 21.5},          {1, "-12", "raumtemperatur", -1.2},
+        {1, "", "raumtemperatur", QJsonValue::Null}, {1, "2x1", "raumtemperatur", QJsonValue::Null},
+        {2, "-5", "aussentemperatur", -5},           {2, "nan", "aussentemperatur", QJsonValue::Null},
+        {3, " 48 ", "wassertemperatur", 48},         {4, "1e999", "vorlauftemperatur", QJsonValue::Null},
+        {5, "1", "brenner", QStringLiteral("ein")},  {5, "0", "brenner", QStringLiteral("aus")},
+        {5, "", "brenner", QJsonValue::Null},        {11, "3", "notbetrieb", 3},
     };
     for (const Fall& f : faelle) {
         WerteTabelle V;
@@ -151,8 +145,9 @@ TEST_F(Nachrichten, EntdeckungUnterEinemGeraet)
         const QJsonObject o = objekt(m.inhalt);
         EXPECT_TRUE(m.thema.startsWith(u"homeassistant/sensor/") || m.thema.startsWith(u"homeassistant/binary_sensor/"))
             << qPrintable(m.thema);
-        EXPECT_EQ(m.thema, QStringLiteral("homeassistant/%1/%2/config")
-                               .arg(m.thema.section(u'/', 1, 1), o[u"unique_id"].toString()));
+        EXPECT_EQ(
+            m.thema,
+            QStringLiteral("homeassistant/%1/%2/config").arg(m.thema.section(u'/', 1, 1), o[u"unique_id"].toString()));
         EXPECT_EQ(o[u"availability_topic"], QStringLiteral("warmex/heizraum/status"));
         EXPECT_EQ(o[u"device"].toObject()[u"sw_version"], QStringLiteral("V250611"));
         EXPECT_EQ(o[u"device"].toObject()[u"identifiers"].toArray().first(), QStringLiteral("warmex_heizraum"));
