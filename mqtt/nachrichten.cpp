@@ -2,18 +2,16 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocale>
 #include <QTime>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
 #include "kern/schritte.h"
 #include "kern/skalen.h"
 #include "kern/zustand.h"
+#include "mqtt/jsonschreiber.h"
 #include "views/tagesarchiv.h"
 
 namespace warmex::Nachricht {
@@ -25,154 +23,197 @@ QString archivThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/arc
 
 namespace {
 
-QByteArray kompakt(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
 /// A value as the controller sent it, read as a plain decimal number (blanks around it allowed);
 /// anything else, an empty value among it, is no number.
 std::optional<double> zahl(const QString& text)
 {
-    bool ok = false;
-    const double d = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok || !std::isfinite(d))
+    const QStringView t = QStringView(text).trimmed();
+    std::array<char, 32> ziffern;
+    if (t.isEmpty() || t.size() > qsizetype(ziffern.size()))
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i].unicode();
+        if (!((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'.' || c == u'e' || c == u'E'))
+            return std::nullopt;
+        ziffern[i] = static_cast<char>(c);
+    }
+    const char* anfang = ziffern.data() + (ziffern[0] == '+' ? 1 : 0);
+    const char* ende = ziffern.data() + t.size();
+    double d = 0;
+    const auto [rest, fehler] = std::from_chars(anfang, ende, d);
+    if (fehler != std::errc() || rest != ende || !std::isfinite(d))
         return std::nullopt;
     return d;
 }
 
-QJsonValue alsJson(std::optional<double> d) { return d ? QJsonValue(*d) : QJsonValue(QJsonValue::Null); }
-
-QString kennung(QChar familie, int nr) { return familie + QStringLiteral("%1").arg(nr, 3, 10, QLatin1Char('0')); }
-
-/// {"id", "name", "wert", "einheit"}; the unit only where there is one.
-QJsonObject eintrag(const QString& id, const QString& name, const QJsonValue& wert, const QString& einheit = {})
+/// "V001" and the like, for the families and numbers the messages name.
+QStringView kennung(QChar familie, int nr)
 {
-    QJsonObject o{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("wert"), wert}};
-    if (!einheit.isEmpty())
-        o.insert(QStringLiteral("einheit"), einheit);
-    return o;
+    static const auto tabelle = [] {
+        std::array<std::array<QString, 21>, 2> t;
+        for (int i = 1; i <= 20; ++i) {
+            t[0][i] = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
+            t[1][i] = QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
+        }
+        return t;
+    }();
+    return tabelle[familie == u'V' ? 1 : 0][nr];
 }
 
-const QString Celsius = QStringLiteral("°C");
+constexpr QStringView Celsius = u"°C";
 
-QJsonObject temperatur(const WerteTabelle& V, int nr, const QString& name)
+/// Opens a value: {"id", "name", ... up to the caller, who closes it.
+JsonSchreiber& eintrag(JsonSchreiber& j, const char* schluessel, QChar familie, int nr, QStringView name)
+{
+    return j.auf(schluessel).text("id", kennung(familie, nr)).text("name", name);
+}
+
+void temperatur(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name)
 {
     const std::optional<double> roh = zahl(V[nr]);
-    return eintrag(kennung(u'V', nr), name, alsJson(roh ? inGrad(u'V', nr, *roh) : std::nullopt), Celsius);
+    eintrag(j, schluessel, u'V', nr, name).zahl("wert", roh ? inGrad(u'V', nr, *roh) : std::nullopt);
+    j.text("einheit", Celsius).zu();
 }
 
 /// An output: "ein" for "1" as the main window shows it green, "aus" for any other value, null
 /// before the first answer.
-QJsonObject ausgang(const WerteTabelle& V, int nr, const QString& name)
+void ausgang(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name)
 {
-    const QJsonValue wert = V[nr].isEmpty() ? QJsonValue(QJsonValue::Null)
-                                            : QJsonValue(V[nr] == u"1" ? QStringLiteral("ein") : QStringLiteral("aus"));
-    return eintrag(kennung(u'V', nr), name, wert);
+    eintrag(j, schluessel, u'V', nr, name);
+    if (V[nr].isEmpty())
+        j.null("wert");
+    else
+        j.text("wert", V[nr] == u"1" ? u"ein" : u"aus");
+    j.zu();
 }
 
 /// A mode with the text the main window gives it.
-QJsonObject betrieb(const WerteTabelle& V, int nr, const QString& name, const QString& eins, const QString& null)
+void betrieb(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name,
+             QStringView eins, QStringView null)
 {
-    QJsonObject o = eintrag(kennung(u'V', nr), name, alsJson(zahl(V[nr])));
+    eintrag(j, schluessel, u'V', nr, name).zahl("wert", zahl(V[nr]));
     if (V[nr] == u"1" || V[nr] == u"0")
-        o.insert(QStringLiteral("text"), V[nr] == u"1" ? eins : null);
-    return o;
+        j.text("text", V[nr] == u"1" ? eins : null);
+    j.zu();
 }
 
-QJsonObject schritt(const WerteTabelle& V, int nr, const QString& name, std::span<const Schritt> schritte)
+void schritt(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name,
+             std::span<const Schritt> schritte)
 {
-    QJsonObject o = eintrag(kennung(u'V', nr), name, alsJson(zahl(V[nr])));
+    eintrag(j, schluessel, u'V', nr, name).zahl("wert", zahl(V[nr]));
     if (const Schritt* s = findeSchritt(schritte, V[nr])) {
-        o.insert(QStringLiteral("text"), QString::fromUtf16(s->text));
-        if (s->zeit) {
-            o.insert(QStringLiteral("zeit"), alsJson(zahl(V[nr + 1])));
-            o.insert(QStringLiteral("einheit"), QString::fromUtf16(s->einheit));
-        }
+        j.text("text", s->text);
+        if (s->zeit)
+            j.zahl("zeit", zahl(V[nr + 1])).text("einheit", s->einheit);
     }
-    return o;
+    j.zu();
 }
 
-/// "dd.MM.yy" and "hh:mm:ss" of the controller as one ISO time, when they are one.
-QJsonValue zeitpunkt(const QString& datum, const QString& zeit)
+/// The number of two digits at `ab`, or -1.
+int zweiZiffern(QStringView t, qsizetype ab)
 {
-    const QDate d = QDate::fromString(datum, QStringLiteral("dd.MM.yy"));
-    const QTime t = QTime::fromString(zeit, QStringLiteral("hh:mm:ss"));
-    if (!d.isValid() || !t.isValid())
-        return QJsonValue(QJsonValue::Null);
-    // Two-digit years are of this century: 26 is 2026, not 1926.
-    return QDateTime(d.addYears(100), t).toString(Qt::ISODate);
+    const auto ziffer = [&](qsizetype i) { return t[i] >= u'0' && t[i] <= u'9' ? t[i].unicode() - u'0' : -100; };
+    const int n = ziffer(ab) * 10 + ziffer(ab + 1);
+    return n < 0 ? -1 : n;
+}
+
+/// "dd.MM.yy" as a date; two-digit years are of this century (26 is 2026). Invalid when it is no
+/// such date.
+QDate datumAus(QStringView t)
+{
+    if (t.size() != 8 || t[2] != u'.' || t[5] != u'.')
+        return {};
+    const int tag = zweiZiffern(t, 0), monat = zweiZiffern(t, 3), jahr = zweiZiffern(t, 6);
+    if (tag < 0 || monat < 0 || jahr < 0)
+        return {};
+    return QDate(2000 + jahr, monat, tag);
+}
+
+/// "hh:mm:ss" as a time; invalid when it is no such time.
+QTime zeitAus(QStringView t)
+{
+    if (t.size() != 8 || t[2] != u':' || t[5] != u':')
+        return {};
+    const int h = zweiZiffern(t, 0), m = zweiZiffern(t, 3), s = zweiZiffern(t, 6);
+    if (h < 0 || m < 0 || s < 0)
+        return {};
+    return QTime(h, m, s);
 }
 
 }  // namespace
 
 QByteArray zustand(const WerteTabelle& V, const QString& reglerDatum, const QString& reglerZeit)
 {
-    QJsonObject o;
-    o.insert(QStringLiteral("datum"), reglerDatum);
-    o.insert(QStringLiteral("zeit"), reglerZeit);
-    o.insert(QStringLiteral("zeitpunkt"), zeitpunkt(reglerDatum, reglerZeit));
-    o.insert(QStringLiteral("raumtemperatur"), temperatur(V, 1, QStringLiteral("Raumtemperatur")));
-    o.insert(QStringLiteral("aussentemperatur"), temperatur(V, 2, QStringLiteral("Aussentemperatur")));
-    o.insert(QStringLiteral("wassertemperatur"), temperatur(V, 3, QStringLiteral("Wassertemperatur")));
-    o.insert(QStringLiteral("vorlauftemperatur"), temperatur(V, 4, QStringLiteral("Vorlauftemperatur")));
-    o.insert(QStringLiteral("brenner"), ausgang(V, 5, QStringLiteral("Brenner")));
-    o.insert(QStringLiteral("wasserpumpe"), ausgang(V, 6, QStringLiteral("Wasserpumpe")));
-    o.insert(QStringLiteral("heizpumpe"), ausgang(V, 7, QStringLiteral("Heizpumpe")));
-    o.insert(QStringLiteral("sommer_winter"),
-             betrieb(V, 8, QStringLiteral("Sommer/Winter"), QStringLiteral("Sommer"), QStringLiteral("Winter")));
-    o.insert(QStringLiteral("wasser_tag_nacht"),
-             betrieb(V, 9, QStringLiteral("Wasser Tag/Nacht"), QStringLiteral("Wasser Tagesbetrieb"),
-                     QStringLiteral("Wasser Nachtabsenkung")));
-    o.insert(QStringLiteral("heizen_tag_nacht"),
-             betrieb(V, 10, QStringLiteral("Heizen Tag/Nacht"), QStringLiteral("Warmex Tagesbetrieb"),
-                     QStringLiteral("Warmex Nachtabsenkung")));
-    QJsonObject not_ = eintrag(kennung(u'V', 11), QStringLiteral("Notbetrieb"), alsJson(zahl(V[11])));
-    if (const std::optional<double> stufe = zahl(V[11]))
-        not_.insert(QStringLiteral("text"),
-                    *stufe == 0 ? QStringLiteral("Aus") : QStringLiteral("Stufe ") + V[11].trimmed());
-    o.insert(QStringLiteral("notbetrieb"), not_);
-    o.insert(QStringLiteral("schritt_wasser"), schritt(V, 12, QStringLiteral("Schritt Wasser"), wasserSchritte()));
-    o.insert(QStringLiteral("vorlauf_min"), temperatur(V, 14, QStringLiteral("Vorlauf Tmin")));
-    o.insert(QStringLiteral("vorlauf_max"), temperatur(V, 15, QStringLiteral("Vorlauf Tmax")));
-    o.insert(QStringLiteral("schritt_heizen"), schritt(V, 16, QStringLiteral("Schritt Heizen"), heizSchritte()));
-    return kompakt(o);
+    JsonSchreiber j;
+    j.auf().text("datum", reglerDatum).text("zeit", reglerZeit);
+    // "dd.MM.yy" and "hh:mm:ss" of the controller as one ISO time, when they are one.
+    const QDate d = datumAus(reglerDatum);
+    const QTime t = zeitAus(reglerZeit);
+    if (d.isValid() && t.isValid())
+        j.text("zeitpunkt", QDateTime(d, t).toString(Qt::ISODate));
+    else
+        j.null("zeitpunkt");
+    temperatur(j, V, "raumtemperatur", 1, u"Raumtemperatur");
+    temperatur(j, V, "aussentemperatur", 2, u"Aussentemperatur");
+    temperatur(j, V, "wassertemperatur", 3, u"Wassertemperatur");
+    temperatur(j, V, "vorlauftemperatur", 4, u"Vorlauftemperatur");
+    ausgang(j, V, "brenner", 5, u"Brenner");
+    ausgang(j, V, "wasserpumpe", 6, u"Wasserpumpe");
+    ausgang(j, V, "heizpumpe", 7, u"Heizpumpe");
+    betrieb(j, V, "sommer_winter", 8, u"Sommer/Winter", u"Sommer", u"Winter");
+    betrieb(j, V, "wasser_tag_nacht", 9, u"Wasser Tag/Nacht", u"Wasser Tagesbetrieb", u"Wasser Nachtabsenkung");
+    betrieb(j, V, "heizen_tag_nacht", 10, u"Heizen Tag/Nacht", u"Warmex Tagesbetrieb", u"Warmex Nachtabsenkung");
+    const std::optional<double> stufe = zahl(V[11]);
+    eintrag(j, "notbetrieb", u'V', 11, u"Notbetrieb").zahl("wert", stufe);
+    if (stufe)
+        j.text("text", *stufe == 0 ? QStringLiteral("Aus") : QStringLiteral("Stufe ") + V[11].trimmed());
+    j.zu();
+    schritt(j, V, "schritt_wasser", 12, u"Schritt Wasser", wasserSchritte());
+    temperatur(j, V, "vorlauf_min", 14, u"Vorlauf Tmin");
+    temperatur(j, V, "vorlauf_max", 15, u"Vorlauf Tmax");
+    schritt(j, V, "schritt_heizen", 16, u"Schritt Heizen", heizSchritte());
+    return std::move(j.zu()).ergebnis();
 }
 
 QByteArray parameter(const WerteTabelle& P)
 {
     struct Bedeutung {
         const char* schluessel;
-        const char* name;
-        const char* einheit;  // nullptr: a time of day, given as "hh:mm:ss"
+        const char16_t* name;
+        const char16_t* einheit;  // nullptr: a time of day, given as "hh:mm:ss"
     };
     static constexpr std::array<Bedeutung, 12> Parameter{{
         {},
-        {"wasser_tag_ab", "Wasser Tagesbetrieb ab", nullptr},
-        {"wasser_nacht_ab", "Wasser Nachtbetrieb ab", nullptr},
-        {"soll_wassertemperatur", "Soll Wassertemperatur", "°C"},
-        {"zeit_brenner_ein", "Zeit Brenner ein", "min"},
-        {"zeit_brenner_pause", "Zeit Brenner Pause", "min"},
-        {"vor_nachlaufzeit", "Vor-/Nachlaufzeit", "s"},
-        {"wartezeit", "Wartezeit", "min"},
-        {"heizen_tag_ab", "Heizen Tagesbetrieb ab", nullptr},
-        {"heizen_nacht_ab", "Heizen Nachtbetrieb ab", nullptr},
-        {"soll_raumtemperatur_tag", "Soll Raumtemperatur Tag", "°C"},
-        {"soll_raumtemperatur_nacht", "Soll Raumtemperatur Nacht", "°C"},
+        {"wasser_tag_ab", u"Wasser Tagesbetrieb ab", nullptr},
+        {"wasser_nacht_ab", u"Wasser Nachtbetrieb ab", nullptr},
+        {"soll_wassertemperatur", u"Soll Wassertemperatur", u"°C"},
+        {"zeit_brenner_ein", u"Zeit Brenner ein", u"min"},
+        {"zeit_brenner_pause", u"Zeit Brenner Pause", u"min"},
+        {"vor_nachlaufzeit", u"Vor-/Nachlaufzeit", u"s"},
+        {"wartezeit", u"Wartezeit", u"min"},
+        {"heizen_tag_ab", u"Heizen Tagesbetrieb ab", nullptr},
+        {"heizen_nacht_ab", u"Heizen Nachtbetrieb ab", nullptr},
+        {"soll_raumtemperatur_tag", u"Soll Raumtemperatur Tag", u"°C"},
+        {"soll_raumtemperatur_nacht", u"Soll Raumtemperatur Nacht", u"°C"},
     }};
-    QJsonObject o;
+    JsonSchreiber j;
+    j.auf();
     for (int nr = 1; nr <= 11; ++nr) {
         const Bedeutung& b = Parameter[nr];
-        const QString name = QString::fromUtf8(b.name);
-        QJsonValue wert;
+        eintrag(j, b.schluessel, u'P', nr, b.name);
         if (!b.einheit) {
-            wert = P[nr].isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Zeitnormierung(P[nr]));
+            if (P[nr].isEmpty())
+                j.null("wert");
+            else
+                j.text("wert", Zeitnormierung(P[nr]));
         } else {
             const std::optional<double> roh = zahl(P[nr]);
             const std::optional<double> grad = roh ? inGrad(u'P', nr, *roh) : std::nullopt;
-            wert = alsJson(grad ? grad : roh);
+            j.zahl("wert", grad ? grad : roh).text("einheit", b.einheit);
         }
-        o.insert(QString::fromUtf8(b.schluessel),
-                 eintrag(kennung(u'P', nr), name, wert, b.einheit ? QString::fromUtf8(b.einheit) : QString()));
+        j.zu();
     }
-    return kompakt(o);
+    return std::move(j.zu()).ergebnis();
 }
 
 QByteArray archiv(QStringView dateiname, QStringView text)
@@ -185,118 +226,112 @@ QByteArray archiv(QStringView dateiname, QStringView text)
         if (SpeichereArchivwert(tag, nr, wert))
             da[nr] = true;
     });
-    const auto wert = [&](int nr, double w) { return da[nr] ? QJsonValue(w) : QJsonValue(QJsonValue::Null); };
-    const auto grad = [&](int nr, double w) { return wert(nr, *inGrad(u'A', nr, w)); };
+    const auto wert = [&](int nr, double w) { return da[nr] ? std::optional<double>(w) : std::nullopt; };
     // Consumptions as the viewer shows them, in thousandths of their unit.
     const auto verbrauch = [&](int nr, std::int64_t tausendstel) { return wert(nr, double(tausendstel) / 1000); };
 
-    QJsonObject o;
-    const QString vorsatz = DatumsVorsatz(dateiname);  // "dd.MM.yy;"
-    const QString datum = vorsatz.left(8);
-    o.insert(QStringLiteral("datum"), datum);
-    const QDate d = QDate::fromString(datum, QStringLiteral("dd.MM.yy"));
-    const QDate tagDatum = d.addYears(100);  // two-digit years are of this century
-    o.insert(QStringLiteral("tag"),
-             d.isValid() ? QJsonValue(tagDatum.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null));
-    // The day's start in local time with its offset, for statistics that add up whole days.
-    QDateTime beginn = tagDatum.startOfDay();
-    beginn.setOffsetFromUtc(beginn.offsetFromUtc());
-    o.insert(QStringLiteral("beginn"),
-             d.isValid() ? QJsonValue(beginn.toString(Qt::ISODate)) : QJsonValue(QJsonValue::Null));
-    o.insert(QStringLiteral("brenner"),
-             QJsonObject{{QStringLiteral("laufzeit_min"), wert(4, tag.BrennerMinuten)},
-                         {QStringLiteral("schaltungen"), wert(2, tag.BrennerSchaltungen)},
-                         {QStringLiteral("verbrauch_qm"), verbrauch(4, std::int64_t{tag.BrennerMinuten} * 30)}});
-    o.insert(QStringLiteral("heizpumpe"),
-             QJsonObject{{QStringLiteral("laufzeit_min"), wert(5, tag.HeizpumpeMinuten)},
-                         {QStringLiteral("verbrauch_kwh"), verbrauch(5, std::int64_t{tag.HeizpumpeMinuten} / 6)}});
-    o.insert(QStringLiteral("wasserpumpe"),
-             QJsonObject{{QStringLiteral("laufzeit_min"), wert(3, tag.WasserpumpeMinuten)},
-                         {QStringLiteral("schaltungen"), wert(1, tag.WasserpumpeSchaltungen)},
-                         {QStringLiteral("verbrauch_kwh"), verbrauch(3, tag.WasserpumpeMinuten)}});
-    const auto temperaturen = [&](int min, double vMin, double vMax, double v8) {
-        return QJsonObject{{QStringLiteral("min"), grad(min, vMin)},
-                           {QStringLiteral("max"), grad(min + 1, vMax)},
-                           {QStringLiteral("8uhr"), grad(min + 2, v8)}};
+    JsonSchreiber j;
+    const QString datum = DatumsVorsatz(dateiname).left(8);  // "dd.MM.yy"
+    j.auf().text("datum", datum);
+    const QDate d = datumAus(datum);
+    if (d.isValid()) {
+        j.text("tag", d.toString(Qt::ISODate));
+        // The day's start in local time with its offset, for statistics that add up whole days.
+        QDateTime beginn = d.startOfDay();
+        beginn.setOffsetFromUtc(beginn.offsetFromUtc());
+        j.text("beginn", beginn.toString(Qt::ISODate));
+    } else {
+        j.null("tag").null("beginn");
+    }
+    j.auf("brenner")
+        .zahl("laufzeit_min", wert(4, tag.BrennerMinuten))
+        .zahl("schaltungen", wert(2, tag.BrennerSchaltungen))
+        .zahl("verbrauch_qm", verbrauch(4, std::int64_t{tag.BrennerMinuten} * 30))
+        .zu();
+    j.auf("heizpumpe")
+        .zahl("laufzeit_min", wert(5, tag.HeizpumpeMinuten))
+        .zahl("verbrauch_kwh", verbrauch(5, std::int64_t{tag.HeizpumpeMinuten} / 6))
+        .zu();
+    j.auf("wasserpumpe")
+        .zahl("laufzeit_min", wert(3, tag.WasserpumpeMinuten))
+        .zahl("schaltungen", wert(1, tag.WasserpumpeSchaltungen))
+        .zahl("verbrauch_kwh", verbrauch(3, tag.WasserpumpeMinuten))
+        .zu();
+    // Minimum, maximum and the value at 8 o'clock stand at nr, nr + 1 and nr + 2.
+    const auto temperaturen = [&](const char* schluessel, int nr, double min, double max, double achtUhr) {
+        const auto grad = [&](int n, double w) { return wert(n, *inGrad(u'A', n, w)); };
+        j.auf(schluessel).zahl("min", grad(nr, min)).zahl("max", grad(nr + 1, max)).zahl("8uhr", grad(nr + 2, achtUhr));
+        j.zu();
     };
-    o.insert(QStringLiteral("raum"), temperaturen(6, tag.InnenMin, tag.InnenMax, tag.Innen8Uhr));
-    o.insert(QStringLiteral("aussen"), temperaturen(9, tag.AussenMin, tag.AussenMax, tag.Aussen8Uhr));
-    o.insert(QStringLiteral("wasser"), temperaturen(12, tag.WasserMin, tag.WasserMax, tag.Wasser8Uhr));
-    o.insert(QStringLiteral("vorlauf"), temperaturen(15, tag.VorlaufMin, tag.VorlaufMax, tag.Vorlauf8Uhr));
-    return kompakt(o);
+    temperaturen("raum", 6, tag.InnenMin, tag.InnenMax, tag.Innen8Uhr);
+    temperaturen("aussen", 9, tag.AussenMin, tag.AussenMax, tag.Aussen8Uhr);
+    temperaturen("wasser", 12, tag.WasserMin, tag.WasserMax, tag.Wasser8Uhr);
+    temperaturen("vorlauf", 15, tag.VorlaufMin, tag.VorlaufMax, tag.Vorlauf8Uhr);
+    return std::move(j.zu()).ergebnis();
 }
 
 std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
 {
-    const QJsonObject geraet{
-        {QStringLiteral("identifiers"), QJsonArray{g.kennung}},
-        {QStringLiteral("name"), g.name},
-        {QStringLiteral("model"), QStringLiteral("Warmex")},
-        {QStringLiteral("sw_version"), QString::fromLatin1(ProgrammVersion)},
-    };
     std::vector<MqttNachricht> n;
-    const auto config = [&](const QString& komponente, const QString& objekt, QJsonObject o) {
+    // Every configuration: what is particular to it (written by `teil`), then the topic it reads,
+    // its availability and the one device they all belong to.
+    const auto config = [&](QStringView komponente, const QString& objekt, QStringView name, const QString& thema,
+                            const QString& vorlage, const auto& teil) {
         const QString id = g.kennung + u'_' + objekt;
-        o.insert(QStringLiteral("unique_id"), id);
-        o.insert(QStringLiteral("availability_topic"), statusThema(g));
-        o.insert(QStringLiteral("payload_available"), QString::fromLatin1(Online));
-        o.insert(QStringLiteral("payload_not_available"), QString::fromLatin1(Offline));
-        o.insert(QStringLiteral("device"), geraet);
-        n.push_back({QStringLiteral("homeassistant/%1/%2/config").arg(komponente, id), kompakt(o)});
+        JsonSchreiber j;
+        j.auf().text("name", name).text("unique_id", id).text("state_topic", thema).text("value_template", vorlage);
+        teil(j);
+        j.text("availability_topic", statusThema(g))
+            .text("payload_available", QString::fromLatin1(Online))
+            .text("payload_not_available", QString::fromLatin1(Offline));
+        j.auf("device").liste("identifiers").text(g.kennung).listeZu();
+        j.text("name", g.name).text("model", u"Warmex").text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
+        n.push_back({QStringLiteral("homeassistant/%1/%2/config").arg(komponente, id), std::move(j.zu()).ergebnis()});
     };
-    const auto temperatur = [&](const char* schluessel, const char* name) {
+    const auto vorlage = [](const QString& pfad) { return QStringLiteral("{{ value_json.%1 }}").arg(pfad); };
+
+    const auto temperatur = [&](const char* schluessel, QStringView name) {
         const QString s = QString::fromLatin1(schluessel);
-        config(QStringLiteral("sensor"), s,
-               {{QStringLiteral("name"), QString::fromUtf8(name)},
-                {QStringLiteral("state_topic"), zustandThema(g)},
-                {QStringLiteral("value_template"), QStringLiteral("{{ value_json.%1.wert }}").arg(s)},
-                {QStringLiteral("unit_of_measurement"), Celsius},
-                {QStringLiteral("device_class"), QStringLiteral("temperature")},
-                {QStringLiteral("state_class"), QStringLiteral("measurement")}});
+        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
+            j.text("unit_of_measurement", Celsius)
+                .text("device_class", u"temperature")
+                .text("state_class", u"measurement");
+        });
     };
-    temperatur("raumtemperatur", "Raumtemperatur");
-    temperatur("aussentemperatur", "Aussentemperatur");
-    temperatur("wassertemperatur", "Wassertemperatur");
-    temperatur("vorlauftemperatur", "Vorlauftemperatur");
-    for (const auto& [schluessel, name] : {std::pair{"brenner", "Brenner"}, std::pair{"wasserpumpe", "Wasserpumpe"},
-                                           std::pair{"heizpumpe", "Heizpumpe"}}) {
+    temperatur("raumtemperatur", u"Raumtemperatur");
+    temperatur("aussentemperatur", u"Aussentemperatur");
+    temperatur("wassertemperatur", u"Wassertemperatur");
+    temperatur("vorlauftemperatur", u"Vorlauftemperatur");
+    for (const auto& [schluessel, name] : {std::pair{"brenner", u"Brenner"}, std::pair{"wasserpumpe", u"Wasserpumpe"},
+                                           std::pair{"heizpumpe", u"Heizpumpe"}}) {
         const QString s = QString::fromLatin1(schluessel);
-        config(QStringLiteral("binary_sensor"), s,
-               {{QStringLiteral("name"), QString::fromUtf8(name)},
-                {QStringLiteral("state_topic"), zustandThema(g)},
-                {QStringLiteral("value_template"), QStringLiteral("{{ value_json.%1.wert }}").arg(s)},
-                {QStringLiteral("payload_on"), QStringLiteral("ein")},
-                {QStringLiteral("payload_off"), QStringLiteral("aus")},
-                {QStringLiteral("device_class"), QStringLiteral("running")}});
+        config(u"binary_sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
+            j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"running");
+        });
     }
     // The day's totals come once a day, each a total of its own day: "total" with the day's
     // start as the last reset, so that statistics add whole days (a total that only grows would
     // count a day with more minutes than the day before as the difference only).
-    const auto tagessumme = [&](const char* geraetTeil, const char* feld, const char* name, const char* einheit,
-                                const char* klasse) {
+    const auto tagessumme = [&](const char* geraetTeil, const char* feld, QStringView name, const char16_t* einheit,
+                                const char16_t* klasse) {
+        const QString pfad = QString::fromLatin1(geraetTeil) + u'.' + QString::fromLatin1(feld);
         const QString objekt = QString::fromLatin1(geraetTeil) + u'_' + QString::fromLatin1(feld);
-        QJsonObject o{
-            {QStringLiteral("name"), QString::fromUtf8(name)},
-            {QStringLiteral("state_topic"), archivThema(g)},
-            {QStringLiteral("value_template"),
-             QStringLiteral("{{ value_json.%1.%2 }}").arg(QString::fromLatin1(geraetTeil), QString::fromLatin1(feld))},
-            {QStringLiteral("state_class"), QStringLiteral("total")},
-            {QStringLiteral("last_reset_value_template"), QStringLiteral("{{ value_json.beginn }}")},
-        };
-        if (einheit)
-            o.insert(QStringLiteral("unit_of_measurement"), QString::fromUtf8(einheit));
-        if (klasse)
-            o.insert(QStringLiteral("device_class"), QString::fromLatin1(klasse));
-        config(QStringLiteral("sensor"), objekt, o);
+        config(u"sensor", objekt, name, archivThema(g), vorlage(pfad), [&](JsonSchreiber& j) {
+            if (einheit)
+                j.text("unit_of_measurement", einheit);
+            if (klasse)
+                j.text("device_class", klasse);
+            j.text("state_class", u"total").text("last_reset_value_template", u"{{ value_json.beginn }}");
+        });
     };
-    tagessumme("brenner", "laufzeit_min", "Brenner Laufzeit", "min", "duration");
-    tagessumme("heizpumpe", "laufzeit_min", "Heizpumpe Laufzeit", "min", "duration");
-    tagessumme("wasserpumpe", "laufzeit_min", "Wasserpumpe Laufzeit", "min", "duration");
-    tagessumme("brenner", "schaltungen", "Brenner Schaltungen", nullptr, nullptr);
-    tagessumme("wasserpumpe", "schaltungen", "Wasserpumpe Schaltungen", nullptr, nullptr);
-    tagessumme("brenner", "verbrauch_qm", "Brenner Verbrauch", "m³", "gas");
-    tagessumme("heizpumpe", "verbrauch_kwh", "Heizpumpe Verbrauch", "kWh", "energy");
-    tagessumme("wasserpumpe", "verbrauch_kwh", "Wasserpumpe Verbrauch", "kWh", "energy");
+    tagessumme("brenner", "laufzeit_min", u"Brenner Laufzeit", u"min", u"duration");
+    tagessumme("heizpumpe", "laufzeit_min", u"Heizpumpe Laufzeit", u"min", u"duration");
+    tagessumme("wasserpumpe", "laufzeit_min", u"Wasserpumpe Laufzeit", u"min", u"duration");
+    tagessumme("brenner", "schaltungen", u"Brenner Schaltungen", nullptr, nullptr);
+    tagessumme("wasserpumpe", "schaltungen", u"Wasserpumpe Schaltungen", nullptr, nullptr);
+    tagessumme("brenner", "verbrauch_qm", u"Brenner Verbrauch", u"m³", u"gas");
+    tagessumme("heizpumpe", "verbrauch_kwh", u"Heizpumpe Verbrauch", u"kWh", u"energy");
+    tagessumme("wasserpumpe", "verbrauch_kwh", u"Wasserpumpe Verbrauch", u"kWh", u"energy");
     return n;
 }
 

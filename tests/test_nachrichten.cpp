@@ -6,10 +6,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+#include <limits>
 #include <time.h>
 
 #include "kern/simulation.h"
 #include "kern/werte.h"
+#include "mqtt/jsonschreiber.h"
 #include "mqtt/nachrichten.h"
 #include "tests/testkit.h"
 
@@ -28,24 +30,29 @@ QJsonObject objekt(const QByteArray& json)
     return d.object();
 }
 
-/// Compares a payload byte for byte with its file, which holds the same JSON laid out for
-/// reading.
+/// Compares a payload with its file, which holds the same JSON laid out for reading: the same
+/// values (numbers exactly), and the payload compact, one line without blanks between tokens.
 void vergleiche(const QString& name, const QByteArray& inhalt)
 {
     const QString pfad = qEnvironmentVariable("WARMEX_TESTDATA") + QStringLiteral("/mqtt/") + name;
+    QJsonParseError fehler{};
+    const QJsonDocument ist = QJsonDocument::fromJson(inhalt, &fehler);
+    ASSERT_EQ(fehler.error, QJsonParseError::NoError) << inhalt.constData();
     if (qEnvironmentVariable("WARMEX_GOLDEN") == u"schreiben") {
         QDir().mkpath(QFileInfo(pfad).path());
         QFile f(pfad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QJsonDocument::fromJson(inhalt).toJson(QJsonDocument::Indented));
+        f.write(ist.toJson(QJsonDocument::Indented));
         return;
     }
     QFile f(pfad);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(pfad);
     const QJsonDocument erwartet = QJsonDocument::fromJson(f.readAll());
     ASSERT_FALSE(erwartet.isNull()) << qPrintable(pfad);
-    EXPECT_EQ(QString::fromUtf8(inhalt), QString::fromUtf8(erwartet.toJson(QJsonDocument::Compact)))
+    EXPECT_EQ(QString::fromUtf8(ist.toJson(QJsonDocument::Compact)),
+              QString::fromUtf8(erwartet.toJson(QJsonDocument::Compact)))
         << qPrintable(name);
+    EXPECT_EQ(inhalt.size(), ist.toJson(QJsonDocument::Compact).size()) << "not compact: " << inhalt.constData();
 }
 
 WerteTabelle gescannt(QChar familie)
@@ -155,4 +162,23 @@ TEST_F(Nachrichten, EntdeckungUnterEinemGeraet)
     }
     EXPECT_EQ(ids.size(), qsizetype(n.size()));  // no two entities share an id
     EXPECT_EQ(Nachricht::kennungAus(u"heiz.raum/1 ä"), QStringLiteral("heiz_raum_1__"));
+}
+
+TEST(JsonSchreiber, TexteUndZahlen)
+{
+    // Whatever the controller sends stands in the JSON as the same text; numbers in their
+    // shortest exact form, and what is no number as null.
+    const QString fremd = QStringLiteral("a\"b\\c\r\n\x01\x7f°€");
+    JsonSchreiber j;
+    j.auf().text("t", fremd).zahl("a", 4.4).zahl("b", -0.1 * 3).zahl("c", 1e21).zahl("d", std::nullopt);
+    j.zahl("e", std::numeric_limits<double>::infinity()).auf("f").liste("l").text(u"x").text(u"y").listeZu().zu();
+    const QByteArray json = std::move(j.zu()).ergebnis();
+    const QJsonObject o = QJsonDocument::fromJson(json).object();
+    EXPECT_EQ(o[u"t"].toString(), fremd) << json.constData();
+    EXPECT_EQ(o[u"a"].toDouble(), 4.4);
+    EXPECT_EQ(o[u"b"].toDouble(), -0.1 * 3);
+    EXPECT_EQ(o[u"c"].toDouble(), 1e21);
+    EXPECT_TRUE(o[u"d"].isNull() && o[u"e"].isNull());
+    EXPECT_EQ(o[u"f"][u"l"].toArray(), (QJsonArray{QStringLiteral("x"), QStringLiteral("y")}));
+    EXPECT_TRUE(json.startsWith(R"({"t":"a\"b\\c\u000d\u000a\u0001)")) << json.constData();
 }
