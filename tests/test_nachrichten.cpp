@@ -42,7 +42,7 @@ void vergleiche(const QString& name, const QByteArray& inhalt)
         QDir().mkpath(QFileInfo(pfad).path());
         QFile f(pfad);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ist.toJson(QJsonDocument::Indented));
+        f.write(inhalt + '\n');  // in the payload's own order; lay it out with any JSON formatter
         return;
     }
     QFile f(pfad);
