@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +33,7 @@
 #include "link/empfangslog.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
+#include "link/widgets/pufferansicht.h"
 #include "tests/pseudoterminal.h"
 
 using namespace warmex;
@@ -253,10 +253,9 @@ void BM_TippenInDerMitte(benchmark::State& state)
         text += block;
     programm.puffer().setText(text);
     text.clear();
-    auto* box = form1.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
-    QTextCursor c = box->textCursor();
-    c.setPosition(box->document()->characterCount() / 2);
-    box->setTextCursor(c);
+    auto* box = form1.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
+    const qsizetype mitte = programm.puffer().text().size() / 2;
+    programm.puffer().setzeAuswahl(mitte, mitte);
     box->setFocus();
     QCoreApplication::processEvents();
 
