@@ -12,7 +12,7 @@ namespace {
 /// ones. Returns where it stopped (the text's size when it ran to the end); `breiteste` grows
 /// with every line it finishes.
 template <typename AlterAnfang>
-qsizetype durchlaufe(QStringView text, qsizetype von, qsizetype aenderungsEnde, AlterAnfang alterAnfang,
+qsizetype durchlaufe(const Textteile& text, qsizetype von, qsizetype aenderungsEnde, AlterAnfang alterAnfang,
                      std::vector<qsizetype>& ziel, qsizetype& breiteste)
 {
     const qsizetype n = text.size();
@@ -46,7 +46,7 @@ qsizetype durchlaufe(QStringView text, qsizetype von, qsizetype aenderungsEnde, 
 
 }  // namespace
 
-void ZeilenIndex::neu(QStringView text)
+void ZeilenIndex::neu(const Textteile& text)
 {
     m_anfaenge.assign(1, 0);
     m_anfaenge.shrink_to_fit();
@@ -54,7 +54,8 @@ void ZeilenIndex::neu(QStringView text)
     m_verschiebung = 0;
     m_laenge = text.size();
     m_breiteste = 0;
-    durchlaufe(text, 0, text.size(), [](qsizetype) { return false; }, m_anfaenge, m_breiteste);
+    durchlaufe(
+        text, 0, text.size(), [](qsizetype) { return false; }, m_anfaenge, m_breiteste);
 }
 
 void ZeilenIndex::verlege(qsizetype bis)
@@ -71,7 +72,7 @@ void ZeilenIndex::verlege(qsizetype bis)
     m_ab = bis;
 }
 
-void ZeilenIndex::aendern(QStringView text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
+void ZeilenIndex::aendern(const Textteile& text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
 {
     const qsizetype verschiebung = eingefuegt - entfernt;
     // The line before the change starts the walk: a CR at its end may meet an LF that came in.
@@ -104,7 +105,7 @@ void ZeilenIndex::aendern(QStringView text, qsizetype von, qsizetype entfernt, q
     m_laenge = text.size();
 }
 
-qsizetype ZeilenIndex::inhaltsEnde(QStringView text, qsizetype zeile) const
+qsizetype ZeilenIndex::inhaltsEnde(const Textteile& text, qsizetype zeile) const
 {
     const qsizetype a = anfang(zeile);
     qsizetype e = ende(zeile);
@@ -129,7 +130,7 @@ qsizetype ZeilenIndex::zeileVon(qsizetype pos) const
     return unten;
 }
 
-bool ZeilenIndex::nachUmbruch(QStringView text, qsizetype zeile) const
+bool ZeilenIndex::nachUmbruch(const Textteile& text, qsizetype zeile) const
 {
     if (zeile <= 0 || zeile >= zeilen())
         return false;
@@ -137,7 +138,7 @@ bool ZeilenIndex::nachUmbruch(QStringView text, qsizetype zeile) const
     return a > 0 && text[a - 1] != u'\r' && text[a - 1] != u'\n';
 }
 
-qsizetype ZeilenIndex::zurAnzeige(QStringView text, qsizetype pos) const
+qsizetype ZeilenIndex::zurAnzeige(const Textteile& text, qsizetype pos) const
 {
     pos = std::clamp<qsizetype>(pos, 0, text.size());
     const qsizetype zeile = zeileVon(pos);
@@ -150,7 +151,7 @@ qsizetype ZeilenIndex::zurAnzeige(QStringView text, qsizetype pos) const
     return anzeige + pos - anfang(zeile);
 }
 
-qsizetype ZeilenIndex::zumPuffer(QStringView text, qsizetype anzeige) const
+qsizetype ZeilenIndex::zumPuffer(const Textteile& text, qsizetype anzeige) const
 {
     qsizetype lauf = 0;
     for (qsizetype k = 0; k < zeilen(); ++k) {
@@ -162,7 +163,7 @@ qsizetype ZeilenIndex::zumPuffer(QStringView text, qsizetype anzeige) const
     return text.size();
 }
 
-QString ZeilenIndex::anzeigeText(QStringView text, qsizetype von, qsizetype bis) const
+QString ZeilenIndex::anzeigeText(const Textteile& text, qsizetype von, qsizetype bis) const
 {
     QString aus;
     qsizetype lauf = 0;
@@ -180,7 +181,7 @@ QString ZeilenIndex::anzeigeText(QStringView text, qsizetype von, qsizetype bis)
     return aus;
 }
 
-qsizetype ZeilenIndex::anzeigeLaenge(QStringView text) const
+qsizetype ZeilenIndex::anzeigeLaenge(const Textteile& text) const
 {
     qsizetype summe = 0;
     for (qsizetype k = 0; k < zeilen(); ++k)

@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <vector>
 
+#include "kern/textteile.h"
+
 namespace warmex {
 
 /// Where the lines of the receive buffer start, so that a view can paint the lines it shows
@@ -22,10 +24,10 @@ public:
     static constexpr qsizetype Zeilenlaenge = 1024;
 
     /// Forgets everything and indexes `text` afresh.
-    void neu(QStringView text);
+    void neu(const Textteile& text);
     /// Follows a change of the buffer: `entfernt` characters at `von` were replaced by
     /// `eingefuegt` ones, and `text` is the buffer after it.
-    void aendern(QStringView text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
+    void aendern(const Textteile& text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
 
     /// Number of lines, at least one.
     [[nodiscard]] qsizetype zeilen() const { return qsizetype(m_anfaenge.size()); }
@@ -35,28 +37,25 @@ public:
         return m_anfaenge[size_t(zeile)] + (zeile >= m_ab ? m_verschiebung : 0);
     }
     /// Where the line's characters end, before its line end.
-    [[nodiscard]] qsizetype inhaltsEnde(QStringView text, qsizetype zeile) const;
+    [[nodiscard]] qsizetype inhaltsEnde(const Textteile& text, qsizetype zeile) const;
     /// Where the next line starts (the buffer's end for the last).
-    [[nodiscard]] qsizetype ende(qsizetype zeile) const
-    {
-        return zeile + 1 < zeilen() ? anfang(zeile + 1) : m_laenge;
-    }
+    [[nodiscard]] qsizetype ende(qsizetype zeile) const { return zeile + 1 < zeilen() ? anfang(zeile + 1) : m_laenge; }
     /// The line a buffer position belongs to: the last one that starts at or before it.
     [[nodiscard]] qsizetype zeileVon(qsizetype pos) const;
     /// Whether line `zeile` starts behind a display break rather than a line end.
-    [[nodiscard]] bool nachUmbruch(QStringView text, qsizetype zeile) const;
+    [[nodiscard]] bool nachUmbruch(const Textteile& text, qsizetype zeile) const;
     /// The most characters one line has shown so far.
     [[nodiscard]] qsizetype breiteste() const { return m_breiteste; }
 
     /// Positions in the text as a view shows it: each line end and each display break is one
     /// character. A buffer position inside a CR LF pair stands behind the break.
-    [[nodiscard]] qsizetype zurAnzeige(QStringView text, qsizetype pos) const;
+    [[nodiscard]] qsizetype zurAnzeige(const Textteile& text, qsizetype pos) const;
     /// The buffer position of a shown position (a position on a line end: its line's end).
-    [[nodiscard]] qsizetype zumPuffer(QStringView text, qsizetype anzeige) const;
+    [[nodiscard]] qsizetype zumPuffer(const Textteile& text, qsizetype anzeige) const;
     /// The shown text of [von, bis) in shown positions, each break as "\n".
-    [[nodiscard]] QString anzeigeText(QStringView text, qsizetype von, qsizetype bis) const;
+    [[nodiscard]] QString anzeigeText(const Textteile& text, qsizetype von, qsizetype bis) const;
     /// Length of the whole shown text.
-    [[nodiscard]] qsizetype anzeigeLaenge(QStringView text) const;
+    [[nodiscard]] qsizetype anzeigeLaenge(const Textteile& text) const;
 
 private:
     /// Settles the owed shift for every start before index `bis`, so that the shift is owed

@@ -133,9 +133,9 @@ public:
     }
     QString text(int anfang, int ende) const override
     {
-        return a()->index().anzeigeText(a()->puffer().text(), anfang, ende);
+        return a()->index().anzeigeText(a()->puffer().teile(), anfang, ende);
     }
-    int characterCount() const override { return int(a()->index().anzeigeLaenge(a()->puffer().text())); }
+    int characterCount() const override { return int(a()->index().anzeigeLaenge(a()->puffer().teile())); }
     QRect characterRect(int stelle) const override
     {
         const QRect r = a()->zeichenRechteck(a()->zumPuffer(stelle));
@@ -145,10 +145,7 @@ public:
     {
         return int(a()->zurAnzeige(a()->positionBei(a()->viewport()->mapFromGlobal(punkt))));
     }
-    void scrollToSubstring(int anfang, int ende) override
-    {
-        setSelection(0, anfang, ende);
-    }
+    void scrollToSubstring(int anfang, int ende) override { setSelection(0, anfang, ende); }
     QString attributes(int stelle, int* anfang, int* ende) const override
     {
         *anfang = stelle;
@@ -218,7 +215,7 @@ void PufferAnsicht::pufferNeu()
     m_aktuell = isVisible();
     m_hinten = false;
     m_zielX = -1;
-    m_index.neu(m_aktuell ? QStringView(m_puffer.text()) : QStringView());
+    m_index.neu(m_aktuell ? m_puffer.teile() : Textteile());
     if (!m_aktuell)
         return;
     richteBalkenEin();
@@ -230,7 +227,7 @@ void PufferAnsicht::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype
 {
     if (!m_aktuell)
         return;
-    m_index.aendern(m_puffer.text(), von, entfernt, eingefuegt);
+    m_index.aendern(m_puffer.teile(), von, entfernt, eingefuegt);
     m_hinten = false;
     m_zielX = -1;
     viewport()->update();
@@ -273,7 +270,7 @@ QPointF PufferAnsicht::ursprung(qsizetype zeile) const
 
 void PufferAnsicht::baue(QTextLayout& layout, qsizetype zeile, bool vorschau) const
 {
-    const QString& text = m_puffer.text();
+    const Textteile text = m_puffer.teile();
     const qsizetype a = m_index.anfang(zeile);
     QString s = text.mid(a, m_index.inhaltsEnde(text, zeile) - a);
     // Characters a layout would take for breaks of its own are shown as replacement marks.
@@ -313,7 +310,7 @@ void PufferAnsicht::richteBalkenEin()
 
 qsizetype PufferAnsicht::ganz(qsizetype pos) const
 {
-    const QString& t = m_puffer.text();
+    const Textteile t = m_puffer.teile();
     pos = std::clamp<qsizetype>(pos, 0, t.size());
     return pos > 0 && pos < t.size() && t[pos - 1] == u'\r' && t[pos] == u'\n' ? pos + 1 : pos;
 }
@@ -322,7 +319,7 @@ qsizetype PufferAnsicht::caretZeile() const
 {
     const qsizetype p = ganz(m_puffer.position());
     const qsizetype k = m_index.zeileVon(p);
-    if (m_hinten && k > 0 && m_index.anfang(k) == p && m_index.nachUmbruch(m_puffer.text(), k))
+    if (m_hinten && k > 0 && m_index.anfang(k) == p && m_index.nachUmbruch(m_puffer.teile(), k))
         return k - 1;
     return k;
 }
@@ -380,19 +377,19 @@ QString PufferAnsicht::anzeigeText() const
 {
     if (!m_aktuell)
         return {};
-    const QString& t = m_puffer.text();
+    const Textteile t = m_puffer.teile();
     return m_index.anzeigeText(t, 0, m_index.anzeigeLaenge(t));
 }
 
-qsizetype PufferAnsicht::zurAnzeige(qsizetype pos) const { return m_index.zurAnzeige(m_puffer.text(), pos); }
+qsizetype PufferAnsicht::zurAnzeige(qsizetype pos) const { return m_index.zurAnzeige(m_puffer.teile(), pos); }
 
-qsizetype PufferAnsicht::zumPuffer(qsizetype anzeige) const { return m_index.zumPuffer(m_puffer.text(), anzeige); }
+qsizetype PufferAnsicht::zumPuffer(qsizetype anzeige) const { return m_index.zumPuffer(m_puffer.teile(), anzeige); }
 
 QString PufferAnsicht::auswahlText() const
 {
     const qsizetype von = std::min(m_puffer.anker(), m_puffer.position());
     const qsizetype bis = std::max(m_puffer.anker(), m_puffer.position());
-    return m_puffer.text().mid(von, bis - von);
+    return m_puffer.teile().mid(von, bis - von);
 }
 
 // --- painting ---------------------------------------------------------------------------------
@@ -404,7 +401,7 @@ void PufferAnsicht::paintEvent(QPaintEvent*)
     maler.setPen(palette().color(QPalette::Text));
     if (!m_aktuell)
         return;
-    const QString& text = m_puffer.text();
+    const Textteile text = m_puffer.teile();
     const qsizetype auswahlVon = ganz(std::min(m_puffer.anker(), m_puffer.position()));
     const qsizetype auswahlBis = ganz(std::max(m_puffer.anker(), m_puffer.position()));
     const qsizetype caret = caretZeile();
@@ -490,7 +487,7 @@ void PufferAnsicht::auswahlFuerX11()
 
 PufferAnsicht::Stelle PufferAnsicht::schritt(Schritt s) const
 {
-    const QString& t = m_puffer.text();
+    const Textteile t = m_puffer.teile();
     const qsizetype n = t.size();
     const qsizetype p = ganz(m_puffer.position());
     const qsizetype k = caretZeile();
@@ -573,7 +570,7 @@ void PufferAnsicht::bewege(Schritt s, bool auswaehlen)
             baue(hier, k);
             const qsizetype p = ganz(m_puffer.position());
             m_zielX = hier.lineAt(0).cursorToX(
-                int(std::min(p, m_index.inhaltsEnde(m_puffer.text(), k)) - m_index.anfang(k)));
+                int(std::min(p, m_index.inhaltsEnde(m_puffer.teile(), k)) - m_index.anfang(k)));
         }
         zielX = m_zielX;
     }
@@ -603,7 +600,7 @@ void PufferAnsicht::tippe(const QString& text)
 
 void PufferAnsicht::loesche(bool vorwaerts, bool wort)
 {
-    const QString& t = m_puffer.text();
+    const Textteile t = m_puffer.teile();
     if (m_puffer.anker() != m_puffer.position()) {
         tippe(QString());
         return;
@@ -666,7 +663,7 @@ void PufferAnsicht::loescheAuswahl()
 
 void PufferAnsicht::waehleAlles()
 {
-    m_puffer.setzeAuswahl(0, m_puffer.text().size());
+    m_puffer.setzeAuswahl(0, m_puffer.teile().size());
     m_hinten = false;
     zeigeCaret();
     viewport()->update();
@@ -690,9 +687,10 @@ bool PufferAnsicht::event(QEvent* e)
         const Qt::KeyboardModifiers mod = taste->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
         if (taste == QKeySequence::Copy || taste == QKeySequence::Paste || taste == QKeySequence::Cut
             || taste == QKeySequence::SelectAll || taste == QKeySequence::Delete
-            || (mod == Qt::NoModifier && (!taste->text().isEmpty() || taste->key() == Qt::Key_Home
-                                          || taste->key() == Qt::Key_End || taste->key() == Qt::Key_Left
-                                          || taste->key() == Qt::Key_Right || taste->key() == Qt::Key_Backspace))) {
+            || (mod == Qt::NoModifier
+                && (!taste->text().isEmpty() || taste->key() == Qt::Key_Home || taste->key() == Qt::Key_End
+                    || taste->key() == Qt::Key_Left || taste->key() == Qt::Key_Right
+                    || taste->key() == Qt::Key_Backspace))) {
             e->accept();
             return true;
         }
@@ -759,8 +757,9 @@ void PufferAnsicht::keyPressEvent(QKeyEvent* e)
     else {
         const QString text = e->text();
         const bool steuer = (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier);
-        const bool druckbar
-            = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u' ' && c != QChar(0x7F); });
+        const bool druckbar = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= u' ' && c != QChar(0x7F);
+        });
         if (steuer || !druckbar) {
             e->ignore();  // Tab and Escape go on to the window
             return;
@@ -787,7 +786,7 @@ void PufferAnsicht::inputMethodEvent(QInputMethodEvent* e)
 
 QVariant PufferAnsicht::inputMethodQuery(Qt::InputMethodQuery frage) const
 {
-    const QString& t = m_puffer.text();
+    const Textteile t = m_puffer.teile();
     const qsizetype p = ganz(m_puffer.position());
     const qsizetype k = m_index.zeileVon(p);
     const qsizetype a = m_index.anfang(k);
@@ -884,7 +883,7 @@ void PufferAnsicht::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    const QString& t = m_puffer.text();
+    const Textteile t = m_puffer.teile();
     const qsizetype p = stelleBei(e->position().toPoint()).pos;
     qsizetype von = p;
     qsizetype bis = p;
@@ -914,7 +913,7 @@ void PufferAnsicht::contextMenuEvent(QContextMenuEvent* e)
     menue.addAction(tr("Delete"), this, &PufferAnsicht::loescheAuswahl)->setEnabled(auswahl);
     menue.addSeparator();
     menue.addAction(tr("Select All"), QKeySequence::SelectAll, this, &PufferAnsicht::waehleAlles)
-        ->setEnabled(!m_puffer.text().isEmpty());
+        ->setEnabled(m_puffer.laenge() > 0);
     menue.exec(e->globalPos());
 }
 
