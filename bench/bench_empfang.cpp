@@ -258,6 +258,14 @@ void BM_TippenInDerMitte(benchmark::State& state)
     programm.puffer().setzeAuswahl(mitte, mitte);
     box->setFocus();
     QCoreApplication::processEvents();
+    // The first key after the cycle has read the buffer opens the gap there, which moves the
+    // rest of the text once; the keys after it are what typing costs.
+    QElapsedTimer erste;
+    erste.start();
+    QTest::keyClick(box, Qt::Key_X);
+    QCoreApplication::processEvents();
+    state.counters["first_key_ms"] = double(erste.nsecsElapsed()) / 1e6;
+    QTest::keyClick(box, Qt::Key_Backspace);
 
     for (auto _ : state) {
         QElapsedTimer uhr;

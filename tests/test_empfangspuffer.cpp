@@ -2,8 +2,8 @@
 // pieces and reads in one, its text is exactly the text of a plain string edited the same way,
 // and what it reports of each edit is what happened.
 #include <QRandomGenerator>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "kern/empfangspuffer.h"
 #include "tests/testkit.h"

@@ -14,6 +14,7 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <algorithm>
+#include <limits>
 
 #include "kern/empfangspuffer.h"
 
@@ -227,23 +228,41 @@ void PufferAnsicht::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype
 {
     if (!m_aktuell)
         return;
+    const qsizetype zeilenVorher = m_index.zeilen();
     m_index.aendern(m_puffer.teile(), von, entfernt, eingefuegt);
     m_hinten = false;
     m_zielX = -1;
-    viewport()->update();
-    // Text from the line can come in thousands of chunks a second; the caret is moved into view
-    // once for all that came within Sammelzeit. Every other change at once.
-    if (!empfangen)
-        folge();
-    else if (!m_sammelTakt.isActive())
-        m_sammelTakt.start(Sammelzeit);
+    // Text from the line can come in thousands of chunks a second; it is painted, and the caret
+    // moved into view, once for all that came within Sammelzeit. Every other change at once.
+    if (empfangen) {
+        if (!m_sammelTakt.isActive())
+            m_sammelTakt.start(Sammelzeit);
+        return;
+    }
+    // Only the lines the change touched are painted again; with lines gained or lost, also all
+    // below them.
+    const qsizetype oben = verticalScrollBar()->value();
+    const qsizetype erste = std::max<qsizetype>(m_index.zeileVon(von) - 1, 0);
+    const bool gleichViele = m_index.zeilen() == zeilenVorher;
+    const qsizetype letzte = gleichViele ? m_index.zeileVon(von + eingefuegt) + 1 : oben + sichtbareZeilen();
+    if (erste < oben && !gleichViele) {
+        viewport()->update();
+    } else if (letzte >= oben && erste <= oben + sichtbareZeilen()) {
+        const int y = int(std::max<qsizetype>(qsizetype(ursprung(erste).y()), 0));
+        const int bis = int(std::min<qsizetype>(qsizetype(ursprung(letzte + 1).y()), viewport()->height()));
+        viewport()->update(0, y, viewport()->width(), bis - y);
+    }
+    folge();
 }
 
 void PufferAnsicht::folge()
 {
+    const bool empfangen = m_sammelTakt.isActive();
     m_sammelTakt.stop();
     if (!m_aktuell)
         return;
+    if (empfangen)
+        viewport()->update();
     richteBalkenEin();
     zeigeCaret();
     caretBewegt();
