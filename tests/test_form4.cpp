@@ -22,6 +22,7 @@
 #include "link/fsscom.h"
 #include "link/widgets/form4.h"
 #include "link/widgets/pufferansicht.h"
+#include "tests/echteanzeige.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -111,6 +112,8 @@ TEST(Form4, FensterUndAnfangstext)
     // Some record lines, a selection on the third and the caret at its end.
     f.taste(Qt::Key_Down, Qt::NoModifier, 2);
     f.taste(Qt::Key_Right, Qt::ShiftModifier, 17);
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     speichereBild(&w, QStringLiteral("form4"));
 }
 
@@ -687,4 +690,30 @@ TEST(Form4, TextFuerHilfsmittel)
     text->setCursorPosition(9);
     EmpfangsLog(f.t.z(), f.t.uhr, p, u"Z");
     EXPECT_EQ(p.text(), "aaXYaa\r\nbbZbb");
+}
+
+TEST(Form4AufEchterAnzeige, MittlereTasteUndX11Auswahl)
+{
+    // On X11, text selected in the box becomes the X selection with the buffer's own line ends,
+    // and the middle button inserts the X selection where it is released.
+    AUF_ECHTER_ANZEIGE();
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    QClipboard* ablage = QApplication::clipboard();
+    if (!ablage->supportsSelection())
+        GTEST_SKIP() << "no X selection on this display";
+    p.setText(QStringLiteral("aaaa\r\nbbbb\rcccc"));
+    f.taste(Qt::Key_End);
+    f.taste(Qt::Key_Right, Qt::ShiftModifier, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ablage->text(QClipboard::Selection) == "\r\nbb"; }, 2000))
+        << ablage->text(QClipboard::Selection).toStdString();
+
+    ablage->setText(QStringLiteral("X\nY"), QClipboard::Selection);
+    QTest::qWait(50);
+    // The start of the third line, shown position 10.
+    const QPoint punkt = f.box()->zeichenRechteck(f.box()->zumPuffer(10)).center() + QPoint(1, 0);
+    QTest::mouseClick(f.box()->viewport(), Qt::MiddleButton, {}, punkt);
+    EXPECT_EQ(p.text(), "aaaa\r\nbbbb\rX\nYcccc");
+    EXPECT_EQ(p.position(), 14);
 }
