@@ -15,6 +15,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "kern/empfangspuffer.h"
 
@@ -239,6 +240,7 @@ void PufferAnsicht::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype
             m_sammelTakt.start(Sammelzeit);
         return;
     }
+    meldeAenderung(von, entfernt, eingefuegt);
     // Only the lines the change touched are painted again; with lines gained or lost, also all
     // below them.
     const qsizetype oben = verticalScrollBar()->value();
@@ -253,6 +255,26 @@ void PufferAnsicht::pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype
         viewport()->update(0, y, viewport()->width(), bis - y);
     }
     folge();
+}
+
+void PufferAnsicht::meldeAenderung(qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
+{
+    // Screen readers say what was typed or deleted; the removed characters are known for the
+    // box's own edits.
+    const QString weg = std::exchange(m_weg, QString());
+    if (!QAccessible::isActive())
+        return;
+    auto gezeigt
+        = [](QString s) { return s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'); };
+    const int stelle = int(zurAnzeige(von));
+    if (entfernt > 0 && weg.size() == entfernt) {
+        QAccessibleTextRemoveEvent ereignis(this, stelle, gezeigt(weg));
+        QAccessible::updateAccessibility(&ereignis);
+    }
+    if (eingefuegt > 0) {
+        QAccessibleTextInsertEvent ereignis(this, stelle, gezeigt(m_puffer.teile().mid(von, eingefuegt)));
+        QAccessible::updateAccessibility(&ereignis);
+    }
 }
 
 void PufferAnsicht::folge()
@@ -613,6 +635,7 @@ void PufferAnsicht::tippe(const QString& text)
     m_puffer.setzeAuswahl(ganz(m_puffer.anker()), ganz(m_puffer.position()));
     if (text.isEmpty() && m_puffer.anker() == m_puffer.position())
         return;
+    m_weg = auswahlText();
     m_puffer.einfuegen(text);
     blinkeNeu();
 }
@@ -651,6 +674,7 @@ void PufferAnsicht::loesche(bool vorwaerts, bool wort)
     }
     if (bis <= von)
         return;
+    m_weg = t.mid(von, bis - von);
     m_puffer.ersetzen(von, bis - von, {});
     blinkeNeu();
 }

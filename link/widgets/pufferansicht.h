@@ -110,6 +110,8 @@ private:
 
     void pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt, bool empfangen);
     void pufferNeu();
+    /// Tells assistive tools about an edit of the box's own.
+    void meldeAenderung(qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
     /// A position between the CR and the LF of a pair counts behind the pair.
     [[nodiscard]] qsizetype ganz(qsizetype pos) const;
     [[nodiscard]] qsizetype caretZeile() const;
@@ -141,6 +143,8 @@ private:
     QBasicTimer m_blinken;
     bool m_caretAn = true;
     QString m_vorschau;
+    /// The characters an edit of the box's own is about to remove.
+    QString m_weg;
     /// A press in the selection that may start a drag; the mouse selects while m_maus is set.
     bool m_ziehbar = false;
     bool m_maus = false;
