@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +33,7 @@
 #include "link/empfangslog.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
+#include "link/widgets/pufferansicht.h"
 #include "tests/pseudoterminal.h"
 
 using namespace warmex;
@@ -253,12 +253,19 @@ void BM_TippenInDerMitte(benchmark::State& state)
         text += block;
     programm.puffer().setText(text);
     text.clear();
-    auto* box = form1.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
-    QTextCursor c = box->textCursor();
-    c.setPosition(box->document()->characterCount() / 2);
-    box->setTextCursor(c);
+    auto* box = form1.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
+    const qsizetype mitte = programm.puffer().text().size() / 2;
+    programm.puffer().setzeAuswahl(mitte, mitte);
     box->setFocus();
     QCoreApplication::processEvents();
+    // The first key after the cycle has read the buffer opens the gap there, which moves the
+    // rest of the text once; the keys after it are what typing costs.
+    QElapsedTimer erste;
+    erste.start();
+    QTest::keyClick(box, Qt::Key_X);
+    QCoreApplication::processEvents();
+    state.counters["first_key_ms"] = double(erste.nsecsElapsed()) / 1e6;
+    QTest::keyClick(box, Qt::Key_Backspace);
 
     for (auto _ : state) {
         QElapsedTimer uhr;

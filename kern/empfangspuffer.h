@@ -3,12 +3,19 @@
 #include <QObject>
 #include <QString>
 
+#include "kern/textteile.h"
+
 namespace warmex {
 
 /// The receive buffer. It owns the exact text, CR LF pairs included, together with its insertion
 /// point and selection; the text box of the receive buffer window is only a view of it. A plain
 /// text box would fold CR, LF and CR LF into the same paragraph break, and the scans depend on
 /// the real line ends, so the characters are never taken back from a view.
+///
+/// Typing in the middle of a large buffer would move the whole rest of it for every key. An edit
+/// away from the end therefore leaves a gap behind it, where the next characters typed there
+/// go; text() closes the gap again (the one-second cycle reads it so once a second), and a view
+/// reads the text around the gap through teile().
 class EmpfangsPuffer final : public QObject {
     Q_OBJECT
 
@@ -19,7 +26,15 @@ public:
     /// replaced, to hand it back to the system.
     static constexpr qsizetype GrosserText = qsizetype(1) << 20;
 
-    [[nodiscard]] const QString& text() const { return m_text; }
+    /// The whole text in one piece.
+    [[nodiscard]] const QString& text() const;
+    /// The text as it stands, in two pieces around the gap; nothing is moved.
+    [[nodiscard]] Textteile teile() const
+    {
+        const QStringView t(m_text);
+        return {t.first(m_lueckeAn), t.sliced(m_lueckeAn + m_luecke)};
+    }
+    [[nodiscard]] qsizetype laenge() const { return m_text.size() - m_luecke; }
     /// Caret position and selection anchor, as character offsets into text().
     [[nodiscard]] qsizetype position() const { return m_position; }
     [[nodiscard]] qsizetype anker() const { return m_anker; }
@@ -56,7 +71,13 @@ private:
     void ersetze(qsizetype von, qsizetype anzahl, QStringView neu, bool empfangen);
     void fuegeEin(QStringView text, bool empfangen);
 
-    QString m_text;
+    /// Moves the gap to `pos`.
+    void verlegeLuecke(qsizetype pos);
+
+    /// The text, with m_luecke characters of no meaning at m_lueckeAn.
+    mutable QString m_text;
+    mutable qsizetype m_lueckeAn = 0;
+    mutable qsizetype m_luecke = 0;
     qsizetype m_position = 0;
     qsizetype m_anker = 0;
     quint64 m_ersetzungen = 0;

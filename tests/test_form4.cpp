@@ -6,10 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -22,6 +21,8 @@
 #include "link/empfangslog.h"
 #include "link/fsscom.h"
 #include "link/widgets/form4.h"
+#include "link/widgets/pufferansicht.h"
+#include "tests/echteanzeige.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -38,7 +39,7 @@ struct Fenster {
     Form1 form;
 
     Form4& f4() { return form.form4(); }
-    QPlainTextEdit* box() { return steuerelement<QPlainTextEdit>(&f4(), QStringLiteral("TextRecv")); }
+    PufferAnsicht* box() { return steuerelement<PufferAnsicht>(&f4(), QStringLiteral("TextRecv")); }
     void klick(const char* name)
     {
         QTest::mouseClick(steuerelement<VbKnopf>(&f4(), QString::fromLatin1(name)), Qt::LeftButton);
@@ -50,7 +51,10 @@ struct Fenster {
         box()->setFocus();
     }
     /// What the box shows, line breaks as "\n".
-    QString ansicht() { return box()->toPlainText(); }
+    QString ansicht() { return box()->anzeigeText(); }
+    /// Caret and selection anchor as the box shows them, each line end one position.
+    qsizetype caret() { return box()->zurAnzeige(t.puffer().position()); }
+    qsizetype anker() { return box()->zurAnzeige(t.puffer().anker()); }
     void taste(Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier, int mal = 1)
     {
         for (int i = 0; i < mal; ++i)
@@ -94,18 +98,22 @@ TEST(Form4, FensterUndAnfangstext)
             EXPECT_EQ(qobject_cast<QPushButton*>(c)->text(), QString::fromUtf8(e.text));
         }
     }
-    QPlainTextEdit* box = f.box();
-    EXPECT_FALSE(box->isReadOnly());
+    PufferAnsicht* box = f.box();
+    EXPECT_FALSE(box->nurLesen());
     EXPECT_EQ(box->palette().color(QPalette::Base), vbFarbe(Knopfflaeche));
     EXPECT_TRUE(box->font().bold());
     EXPECT_TRUE(QFontInfo(box->font()).fixedPitch());
     EXPECT_EQ(box->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(box->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(box->lineWrapMode(), QPlainTextEdit::NoWrap);
 
     f.t.z().SimModus = 1;
     f.zeige();
     f.klick("Command4");
+    // Some record lines, a selection on the third and the caret at its end.
+    f.taste(Qt::Key_Down, Qt::NoModifier, 2);
+    f.taste(Qt::Key_Right, Qt::ShiftModifier, 17);
+    w.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
     speichereBild(&w, QStringLiteral("form4"));
 }
 
@@ -151,7 +159,7 @@ TEST(Form4, KnoepfeInDerSimulation)
         EXPECT_EQ(f.t.puffer().text(), fall.puffer) << fall.knopf;
         EXPECT_EQ(f.ansicht(), QString(fall.puffer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
             << fall.knopf;
-        EXPECT_EQ(f.box()->textCursor().position(), 0) << fall.knopf;
+        EXPECT_EQ(f.caret(), 0) << fall.knopf;
     }
 
     // Without the simulation the buttons only send; nobody answers here.
@@ -169,7 +177,7 @@ TEST(Form4, EinfuegestelleFolgtDemCursor)
     EmpfangsPuffer& p = f.t.puffer();
     p.leeren();
     p.einfuegen(u"L1\r\nL2\r\n");
-    EXPECT_EQ(f.box()->textCursor().position(), 6) << "the caret follows the text as it arrives";
+    EXPECT_EQ(f.caret(), 6) << "the caret follows the text as it arrives";
 
     // Caret placed by the user at the start of the second line.
     f.taste(Qt::Key_Home, Qt::ControlModifier);
@@ -177,14 +185,14 @@ TEST(Form4, EinfuegestelleFolgtDemCursor)
     EXPECT_EQ(p.position(), 4);
     p.einfuegen(u"X");
     EXPECT_EQ(p.text(), "L1\r\nXL2\r\n");
-    EXPECT_EQ(f.box()->textCursor().position(), 4);
+    EXPECT_EQ(f.caret(), 4);
 
     // A selection is replaced.
     f.taste(Qt::Key_Right, Qt::ShiftModifier, 2);
-    EXPECT_EQ(f.box()->textCursor().selectedText(), "L2");
+    EXPECT_EQ(f.box()->auswahlText(), "L2");
     p.einfuegen(u"YY\r\n");
     EXPECT_EQ(p.text(), "L1\r\nXYY\r\n\r\n");
-    EXPECT_FALSE(f.box()->textCursor().hasSelection());
+    EXPECT_EQ(f.caret(), f.anker());
 
     // After "Lösche Empfangsbuffer" the next chunk stands at the start.
     f.klick("Command1");
@@ -194,7 +202,7 @@ TEST(Form4, EinfuegestelleFolgtDemCursor)
 
     // The simulated answer leaves the caret at the start, so the next chunk goes in front.
     SimAntwort(p, u"V");
-    EXPECT_EQ(f.box()->textCursor().position(), 0);
+    EXPECT_EQ(f.caret(), 0);
     p.einfuegen(u"Q");
     EXPECT_EQ(p.text(), u'Q' + SimText(u"V"));
 }
@@ -221,7 +229,7 @@ TEST(Form4, ZeilenendenBleibenExakt)
     f.zeige();
     EmpfangsPuffer& p = f.t.puffer();
     p.setText(QStringLiteral("a\r\nb\rc\nd"));
-    EXPECT_EQ(f.box()->blockCount(), 4) << "CR LF, lone CR and lone LF each show as one break";
+    EXPECT_EQ(f.box()->zeilen(), 4) << "CR LF, lone CR and lone LF each show as one break";
     EXPECT_EQ(f.ansicht(), "a\nb\nc\nd");
 
     // Typing at the end of "b" keeps the lone CR behind it.
@@ -245,9 +253,9 @@ TEST(Form4, ZeilenendenBleibenExakt)
     p.setText(QStringLiteral("x"));
     p.setzeAuswahl(1, 1);
     p.einfuegen(u"\r");
-    EXPECT_EQ(f.box()->blockCount(), 2);
+    EXPECT_EQ(f.box()->zeilen(), 2);
     p.einfuegen(u"\n");
-    EXPECT_EQ(f.box()->blockCount(), 2);
+    EXPECT_EQ(f.box()->zeilen(), 2);
     p.einfuegen(u"\n");
     EXPECT_EQ(p.text(), "x\r\n\n");
     EXPECT_EQ(f.ansicht(), "x\n\n");
@@ -264,10 +272,10 @@ TEST(Form4, ZeilenendenBleibenExakt)
     // Pasted text keeps its own line ends; characters the document would take as breaks keep
     // their place.
     p.setText(QString::fromUtf16(u"a\u2029b"));
-    EXPECT_EQ(f.box()->blockCount(), 1);
+    EXPECT_EQ(f.box()->zeilen(), 1);
     f.taste(Qt::Key_End);
     QApplication::clipboard()->setText(QStringLiteral("m\rn\no"));
-    f.box()->paste();
+    f.box()->fuegeEin();
     EXPECT_EQ(p.text(), QString::fromUtf16(u"a\u2029bm\rn\no"));
     QTest::keyClicks(f.box(), QStringLiteral("."));
     EXPECT_EQ(p.text(), QString::fromUtf16(u"a\u2029bm\rn\no."));
@@ -295,9 +303,8 @@ TEST(Form4, FallenGelassenerTextStehtEinmalAnSeinerStelle)
     EmpfangsPuffer& p = f.t.puffer();
     p.setText(QStringLiteral("aaaa\r\nbbbb\r\ncccc"));
     QTest::qWait(20);  // laid out, so that a point finds its character
-    QTextCursor c = f.box()->textCursor();
-    c.setPosition(10);  // start of the third line
-    const QPoint punkt = f.box()->cursorRect(c).center() + QPoint(1, 0);
+    // The start of the third line.
+    const QPoint punkt = f.box()->zeichenRechteck(f.box()->zumPuffer(10)).center() + QPoint(1, 0);
     QMimeData text;
     text.setText(QStringLiteral("X\rY"));
     QDragEnterEvent hinein(punkt, Qt::CopyAction, &text, Qt::LeftButton, {});
@@ -319,7 +326,7 @@ TEST(Form4, LangeZeileOhneEnde)
     for (int i = 0; i < 3; ++i)
         p.einfuegen(stueck);
     EXPECT_EQ(p.text(), QString(2100, u'x'));
-    EXPECT_EQ(f.box()->blockCount(), 3) << "shown in lines of at most 1024 characters";
+    EXPECT_EQ(f.box()->zeilen(), 3) << "shown in lines of at most 1024 characters";
     EXPECT_EQ(f.ansicht().remove(u'\n'), p.text());
     f.taste(Qt::Key_A, Qt::ControlModifier);
     f.taste(Qt::Key_C, Qt::ControlModifier);
@@ -395,7 +402,7 @@ TEST(Form4, SchliessenUndWiederOeffnenBehaeltDenPuffer)
     EXPECT_FALSE(neu.isVisible());
     f.zeige();
     EXPECT_EQ(f.ansicht(), "a\n-b\nc");
-    EXPECT_EQ(f.box()->textCursor().position(), stelle + 1);
+    EXPECT_EQ(f.caret(), stelle + 1);
     f.form.Timer1_Timer();
     EXPECT_EQ(p.text(), "a\r-b\r\nc");
 }
@@ -499,15 +506,14 @@ TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
         }
         default:
             QApplication::clipboard()->setText(zufall(z.bounded(1, 4)));
-            f.box()->paste();
+            f.box()->fuegeEin();
             break;
         }
         QString soll = p.text();
         soll.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         ASSERT_EQ(f.ansicht(), soll) << "step " << schritt;
-        const QTextCursor c = f.box()->textCursor();
         const qsizetype anfang = std::min(p.anker(), p.position());
-        ASSERT_EQ(anfang, std::min(c.anchor(), c.position()) + p.text().left(anfang).count(QStringLiteral("\r\n")))
+        ASSERT_EQ(anfang, std::min(f.anker(), f.caret()) + p.text().left(anfang).count(QStringLiteral("\r\n")))
             << "step " << schritt;
     }
 }
@@ -522,11 +528,12 @@ QString gezeigt(const QString& puffer)
 
 }  // namespace
 
-TEST(Form4, EmpfangenesWartetUndKommtVorDerEingabe)
+TEST(Form4, EmpfangenesStehtVorDerEingabe)
 {
-    // Text from the line waits for the box; whatever waits when the user types, pastes, clicks
-    // or selects goes in first, where it arrived, and the user's edit lands where the caret then
-    // stands, behind it. Arrivals come at random moments between real key and mouse events.
+    // Text from the line stands in the box as it arrives, and the caret is moved into view in
+    // batches; whatever the batch still owes when the user types, pastes, clicks or selects is
+    // done first, and the user's edit lands where the caret then stands, behind the arrived
+    // text. Arrivals come at random moments between real key and mouse events.
     Fenster f;
     f.zeige();
     EmpfangsPuffer& p = f.t.puffer();
@@ -552,17 +559,16 @@ TEST(Form4, EmpfangenesWartetUndKommtVorDerEingabe)
     };
     const Qt::Key tasten[] = {Qt::Key_Left, Qt::Key_Right,     Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Home,
                               Qt::Key_End,  Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return};
-    int gewartet = 0;
+    int empfangen = 0;
     for (int schritt = 0; schritt < 1500; ++schritt) {
         SCOPED_TRACE(schritt);
         std::optional<QString> erwartet;
         switch (z.bounded(8)) {
         case 0:
         case 1: {
-            const QString vorher = f.ansicht();
             EmpfangsLog(f.t.z(), f.t.uhr, p, zufall(z.bounded(1, 6)));
-            ASSERT_EQ(f.ansicht(), vorher) << "text from the line waits for the box";
-            ++gewartet;
+            ASSERT_EQ(f.ansicht(), gezeigt(p.text())) << "text from the line stands in the box at once";
+            ++empfangen;
             continue;
         }
         case 2:
@@ -586,7 +592,7 @@ TEST(Form4, EmpfangenesWartetUndKommtVorDerEingabe)
             break;
         }
         case 6: {
-            // Another writer changes the buffer somewhere: shown at once, with what waits.
+            // Another writer changes the buffer somewhere.
             const int n = int(p.text().size()) + 1;
             p.setzeAuswahl(z.bounded(n), z.bounded(n));
             p.einfuegen(zufall(z.bounded(0, 4)));
@@ -594,8 +600,7 @@ TEST(Form4, EmpfangenesWartetUndKommtVorDerEingabe)
         }
         default:
             f.f4().zeigeEmpfangenes();  // the batch timer
-            ASSERT_EQ(f.box()->textCursor().position() + p.text().left(p.position()).count(QStringLiteral("\r\n")),
-                      p.position())
+            ASSERT_EQ(f.caret() + p.text().left(p.position()).count(QStringLiteral("\r\n")), p.position())
                 << "the caret stands behind what arrived";
             break;
         }
@@ -603,44 +608,47 @@ TEST(Form4, EmpfangenesWartetUndKommtVorDerEingabe)
             ASSERT_EQ(p.text(), *erwartet);
         }
         ASSERT_EQ(f.ansicht(), gezeigt(p.text()));
-        const QTextCursor c = f.box()->textCursor();
         const qsizetype anfang = std::min(p.anker(), p.position());
-        ASSERT_EQ(anfang, std::min(c.anchor(), c.position()) + p.text().left(anfang).count(QStringLiteral("\r\n")));
+        ASSERT_EQ(anfang, std::min(f.anker(), f.caret()) + p.text().left(anfang).count(QStringLiteral("\r\n")));
     }
-    EXPECT_GT(gewartet, 300);
+    EXPECT_GT(empfangen, 300);
 }
 
-TEST(Form4, EineFlutKommtInScheibenInsFenster)
+TEST(Form4, EineFlutStehtGleichImFenster)
 {
     Fenster f;
     f.zeige();
     EmpfangsPuffer& p = f.t.puffer();
     p.leeren();
     QString flut;
-    while (flut.size() < 2 * Form4::Scheibe + 1000)
+    while (flut.size() < (qsizetype(1) << 19))
         flut += SimText(u"V") + SimText(u"P");
     for (qsizetype i = 0; i < flut.size(); i += 4093)
         EmpfangsLog(f.t.z(), f.t.uhr, p, QStringView(flut).mid(i, 4093));
     ASSERT_TRUE(p.text() == flut);
-    EXPECT_EQ(f.ansicht(), "");
+    EXPECT_TRUE(f.ansicht() == gezeigt(flut)) << "CR LF pairs cut apart by the chunks are one break each";
+    EXPECT_EQ(f.box()->zeilen(), flut.count(QStringLiteral("\r\n")) + 1);
 
-    // Each tick of the batch timer takes the next slice; the box always shows the buffer's
-    // start, a CR LF cut at a slice's end included.
-    for (qsizetype gezeigtBis : {Form4::Scheibe, 2 * Form4::Scheibe}) {
-        f.f4().sammeltakt();
-        EXPECT_TRUE(f.ansicht() == gezeigt(flut.left(gezeigtBis))) << gezeigtBis;
-        EXPECT_EQ(f.box()->textCursor().position(), f.box()->document()->characterCount() - 1);
-    }
-    f.f4().sammeltakt();
-    EXPECT_TRUE(f.ansicht() == gezeigt(flut));
-    EXPECT_EQ(f.box()->blockCount(), flut.count(QStringLiteral("\r\n")) + 1);
+    // The batch timer's tick brings the caret, behind all of it, into view.
+    QScrollBar* balken = f.box()->verticalScrollBar();
+    EXPECT_EQ(balken->value(), 0) << "not yet";
+    f.f4().zeigeEmpfangenes();
+    EXPECT_EQ(f.caret(), f.box()->index().anzeigeLaenge(p.text()));
+    EXPECT_GT(balken->maximum(), 0);
+    EXPECT_EQ(balken->value(), balken->maximum());
     speichereBild(&f.f4(), QStringLiteral("form4_flut"));
 
-    // A key in the middle of it first shows the rest, then acts on all of it.
+    // A key while the tick is still owed acts on all of it: the scroll bar knows the whole
+    // length, and the caret goes where the key sends it.
+    f.taste(Qt::Key_Home, Qt::ControlModifier);
     for (qsizetype i = 0; i < flut.size(); i += 4093)
         EmpfangsLog(f.t.z(), f.t.uhr, p, QStringView(flut).mid(i, 4093));
-    f.f4().sammeltakt();
+    const int vorher = balken->maximum();
+    f.taste(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GT(balken->maximum(), vorher);
+    EXPECT_EQ(balken->value(), balken->maximum());
     f.taste(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(balken->value(), 0);
     QTest::keyClicks(f.box(), QStringLiteral("#"));
     EXPECT_TRUE(p.text() == u'#' + flut + flut);
     EXPECT_TRUE(f.ansicht() == gezeigt(p.text()));
@@ -649,7 +657,7 @@ TEST(Form4, EineFlutKommtInScheibenInsFenster)
 TEST(Form4, TextFuerHilfsmittel)
 {
     // Screen readers and UI automation read the text box, its caret, and type into it; what
-    // they type goes into the buffer, also while text from the line waits for the box.
+    // they type goes into the buffer, between chunks from the line.
     Fenster f;
     f.zeige();
     EmpfangsPuffer& p = f.t.puffer();
@@ -674,11 +682,38 @@ TEST(Form4, TextFuerHilfsmittel)
     eingabe->deleteText(text->characterCount() - 1, text->characterCount());
     EXPECT_EQ(p.text(), "Ya\r\nZ12\r\nb\r");
 
-    // The caret placed while text waits stands in the text the box showed then.
+    // The caret placed between chunks stands where the box shows it.
     p.setText(QStringLiteral("aaaa\r\nbbbb"));
     f.taste(Qt::Key_Right, Qt::NoModifier, 2);
     EmpfangsLog(f.t.z(), f.t.uhr, p, u"XY");
-    text->setCursorPosition(7);
+    EXPECT_EQ(text->text(0, text->characterCount()), "aaXYaa\nbbbb");
+    text->setCursorPosition(9);
     EmpfangsLog(f.t.z(), f.t.uhr, p, u"Z");
     EXPECT_EQ(p.text(), "aaXYaa\r\nbbZbb");
+}
+
+TEST(Form4AufEchterAnzeige, MittlereTasteUndX11Auswahl)
+{
+    // On X11, text selected in the box becomes the X selection with the buffer's own line ends,
+    // and the middle button inserts the X selection where it is released.
+    AUF_ECHTER_ANZEIGE();
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    QClipboard* ablage = QApplication::clipboard();
+    if (!ablage->supportsSelection())
+        GTEST_SKIP() << "no X selection on this display";
+    p.setText(QStringLiteral("aaaa\r\nbbbb\rcccc"));
+    f.taste(Qt::Key_End);
+    f.taste(Qt::Key_Right, Qt::ShiftModifier, 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ablage->text(QClipboard::Selection) == "\r\nbb"; }, 2000))
+        << ablage->text(QClipboard::Selection).toStdString();
+
+    ablage->setText(QStringLiteral("X\nY"), QClipboard::Selection);
+    QTest::qWait(50);
+    // The start of the third line, shown position 10.
+    const QPoint punkt = f.box()->zeichenRechteck(f.box()->zumPuffer(10)).center() + QPoint(1, 0);
+    QTest::mouseClick(f.box()->viewport(), Qt::MiddleButton, {}, punkt);
+    EXPECT_EQ(p.text(), "aaaa\r\nbbbb\rX\nYcccc");
+    EXPECT_EQ(p.position(), 14);
 }

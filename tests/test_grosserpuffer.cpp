@@ -1,9 +1,9 @@
 // A receive buffer of 64 MB while the receive buffer window is shown: every character stays
 // exact, the window follows each chunk without redrawing the whole text, and the memory stays
-// within what the buffer and its text box need. Cycle times are printed, not asserted.
+// within what the buffer and the line index of its text box need. Cycle times are printed, not
+// asserted.
 #include <QElapsedTimer>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "kern/simulation.h"
 #include "kern/zustand.h"
 #include "link/widgets/form4.h"
+#include "link/widgets/pufferansicht.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -65,7 +66,7 @@ TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
     form.Timer1_Timer();  // the start-up request goes to the closed line
     form.Command16_Click();
     Form4& fenster = form.form4();
-    auto* box = fenster.findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+    auto* box = fenster.findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
     ASSERT_NE(box, nullptr);
     EmpfangsPuffer& puffer = t.puffer();
     puffer.leeren();
@@ -86,7 +87,7 @@ TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
     uhr.start();
     ASSERT_TRUE(puffer.text() == erwartet);
     const qint64 paare = erwartet.count(QStringLiteral("\r\n"));
-    EXPECT_EQ(box->document()->characterCount() - 1, erwartet.size() - paare);
+    EXPECT_EQ(box->index().anzeigeLaenge(puffer.text()), erwartet.size() - paare);
 
     qint64 msZyklus[3] = {};
     for (qint64& ms : msZyklus) {
@@ -98,10 +99,8 @@ TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
     EXPECT_EQ(t.z().VWert[2], "-264");
 
     // The user types in the middle of it, then at the end.
-    QTextCursor c = box->textCursor();
-    c.setPosition(box->document()->characterCount() / 2);
-    box->setTextCursor(c);
-    const qsizetype mitte = puffer.position();
+    const qsizetype mitte = box->zumPuffer(box->index().anzeigeLaenge(puffer.text()) / 2);
+    puffer.setzeAuswahl(mitte, mitte);
     uhr.restart();
     QTest::keyClicks(box, QStringLiteral("Hallo"));
     QTest::keyClick(box, Qt::Key_Return);
@@ -125,14 +124,16 @@ TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
                 static_cast<long long>(msZyklus[2]), static_cast<long long>(msZyklusNachTippen),
                 static_cast<long long>(msTippen), static_cast<long long>((rssNachher - rssVorher) >> 20),
                 static_cast<long long>(pufferBytes >> 20));
-    // The buffer, the document's own text and its per-line records; no further copies of the text.
+    // The buffer and the start of each line; no further copy of the text: at most 4 bytes for
+    // each character received.
     if (!Sanitizer) {
-        EXPECT_LT(rssNachher - rssVorher, 8 * pufferBytes);
+        EXPECT_LT(rssNachher - rssVorher, 2 * pufferBytes);
     }
 
     fenster.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
     EXPECT_TRUE(puffer.text().isEmpty());
-    EXPECT_EQ(box->document()->characterCount(), 1);
+    EXPECT_EQ(box->zeilen(), 1);
+    EXPECT_EQ(box->anzeigeText(), "");
 }
 
 TEST(GrosserPuffer, RauschenOhneZeilenende)
@@ -155,8 +156,8 @@ TEST(GrosserPuffer, RauschenOhneZeilenende)
     uhr.restart();
     form.Timer1_Timer();
     const qint64 msZyklus = uhr.elapsed();
-    auto* box = form.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
-    EXPECT_EQ(box->blockCount(), (erwartet.size() + 1023) / 1024);
+    auto* box = form.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
+    EXPECT_EQ(box->zeilen(), (erwartet.size() + 1023) / 1024);
     std::printf("16 MB without line end in %lld chunks: %lld ms to receive, one cycle %lld ms\n",
                 static_cast<long long>(erwartet.size() / stueck), static_cast<long long>(msEmpfang),
                 static_cast<long long>(msZyklus));

@@ -2,7 +2,6 @@
 // program's own port code opens the slave.
 #include <QFile>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "link/fsscom.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
+#include "link/widgets/pufferansicht.h"
 #include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
@@ -213,9 +213,9 @@ TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
         ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
         ASSERT_TRUE(wartePuffer(t, Zeile + u' '));
         form.form4().show();
-        auto* recv = form.form4().findChild<QPlainTextEdit*>(QStringLiteral("TextRecv"));
+        auto* recv = form.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
         ASSERT_NE(recv, nullptr);
-        EXPECT_EQ(recv->toPlainText(), Zeile.chopped(2) + QStringLiteral("\n "));
+        EXPECT_EQ(recv->anzeigeText(), Zeile.chopped(2) + QStringLiteral("\n "));
         speichereBild(&form.form4(), QStringLiteral("form4_empfangen"));
         form.form4().hide();
         form.show();

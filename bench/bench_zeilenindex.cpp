@@ -1,9 +1,9 @@
-// What the receive buffer window's map costs per change: a chunk appended to a large buffer, and
-// one character typed in its middle (which moves every later entry of the map).
+// What the receive buffer window's line index costs per change: a chunk appended to a large
+// buffer, and one character typed in its middle (which moves every later line start).
 #include <benchmark/benchmark.h>
 
 #include "kern/simulation.h"
-#include "link/pufferabbild.h"
+#include "link/zeilenindex.h"
 
 using namespace warmex;
 
@@ -23,15 +23,16 @@ void AnhaengenAnGrossenPuffer(benchmark::State& state)
 {
     QString text = fuelle(state.range(0));
     const QString stueck = fuelle(4093).left(4093);
-    PufferAbbild abbild;
-    abbild.neu(text);
+    ZeilenIndex index;
+    index.neu(text);
     for (auto _ : state) {
         const qsizetype von = text.size();
         text += stueck;
-        benchmark::DoNotOptimize(abbild.aendern(text, von, 0, stueck.size()));
+        index.aendern(text, von, 0, stueck.size());
+        benchmark::DoNotOptimize(index.zeilen());
         state.PauseTiming();
         text.chop(stueck.size());
-        abbild.aendern(text, von, stueck.size(), 0);
+        index.aendern(text, von, stueck.size(), 0);
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * stueck.size() * qsizetype(sizeof(QChar)));
@@ -41,30 +42,31 @@ BENCHMARK(AnhaengenAnGrossenPuffer)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark
 void TippenInDerMitte(benchmark::State& state)
 {
     QString text = fuelle(state.range(0));
-    PufferAbbild abbild;
-    abbild.neu(text);
+    ZeilenIndex index;
+    index.neu(text);
     const qsizetype mitte = text.size() / 2;
     for (auto _ : state) {
         text.insert(mitte, u'x');
-        benchmark::DoNotOptimize(abbild.aendern(text, mitte, 0, 1));
+        index.aendern(text, mitte, 0, 1);
         text.remove(mitte, 1);
-        benchmark::DoNotOptimize(abbild.aendern(text, mitte, 1, 0));
+        index.aendern(text, mitte, 1, 0);
+        benchmark::DoNotOptimize(index.zeilen());
     }
 }
 BENCHMARK(TippenInDerMitte)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 
-void PositionenAbbilden(benchmark::State& state)
+void ZeileFinden(benchmark::State& state)
 {
     const QString text = fuelle(state.range(0));
-    PufferAbbild abbild;
-    abbild.neu(text);
+    ZeilenIndex index;
+    index.neu(text);
     qsizetype p = 0;
     for (auto _ : state) {
         p = (p + 7919) % text.size();
-        benchmark::DoNotOptimize(abbild.zumPuffer(abbild.zurAnsicht(p)));
+        benchmark::DoNotOptimize(index.zeileVon(p));
     }
 }
-BENCHMARK(PositionenAbbilden)->Arg(64 << 20);
+BENCHMARK(ZeileFinden)->Arg(64 << 20);
 
 }  // namespace
 

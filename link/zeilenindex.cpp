@@ -1,0 +1,192 @@
+#include "link/zeilenindex.h"
+
+#include <algorithm>
+
+namespace warmex {
+
+namespace {
+
+/// Walks `text` from the line start `von` and appends the starts of the lines behind it to
+/// `ziel`. It stops at the first position behind `aenderungsEnde` where `alterAnfang` names a
+/// start the index had before the change: from there on the text and its lines are the old
+/// ones. Returns where it stopped (the text's size when it ran to the end); `breiteste` grows
+/// with every line it finishes.
+template <typename AlterAnfang>
+qsizetype durchlaufe(const Textteile& text, qsizetype von, qsizetype aenderungsEnde, AlterAnfang alterAnfang,
+                     std::vector<qsizetype>& ziel, qsizetype& breiteste)
+{
+    const qsizetype n = text.size();
+    qsizetype zeilenAnfang = von;
+    qsizetype i = von;
+    auto neueZeile = [&](qsizetype anfang, qsizetype inhalt) {
+        breiteste = std::max(breiteste, inhalt);
+        ziel.push_back(anfang);
+        zeilenAnfang = anfang;
+    };
+    while (i < n) {
+        if (i > aenderungsEnde && alterAnfang(i)) {
+            if (!ziel.empty() && ziel.back() == i)
+                ziel.pop_back();  // the old index holds this start already
+            return i;
+        }
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            const qsizetype inhalt = i - zeilenAnfang;
+            i += c == u'\r' && i + 1 < n && text[i + 1] == u'\n' ? 2 : 1;
+            neueZeile(i, inhalt);
+            continue;
+        }
+        if (i - zeilenAnfang == ZeilenIndex::Zeilenlaenge)
+            neueZeile(i, i - zeilenAnfang);
+        ++i;
+    }
+    breiteste = std::max(breiteste, n - zeilenAnfang);
+    return n;
+}
+
+}  // namespace
+
+void ZeilenIndex::neu(const Textteile& text)
+{
+    m_anfaenge.assign(1, 0);
+    m_anfaenge.shrink_to_fit();
+    m_ab = 0;
+    m_verschiebung = 0;
+    m_laenge = text.size();
+    m_breiteste = 0;
+    durchlaufe(
+        text, 0, text.size(), [](qsizetype) { return false; }, m_anfaenge, m_breiteste);
+}
+
+void ZeilenIndex::verlege(qsizetype bis)
+{
+    bis = std::clamp<qsizetype>(bis, 0, zeilen());
+    if (m_ab >= zeilen())
+        m_verschiebung = 0;  // owed to no start
+    if (m_verschiebung != 0) {
+        for (qsizetype k = bis; k < m_ab; ++k)
+            m_anfaenge[size_t(k)] -= m_verschiebung;
+        for (qsizetype k = m_ab; k < bis; ++k)
+            m_anfaenge[size_t(k)] += m_verschiebung;
+    }
+    m_ab = bis;
+}
+
+void ZeilenIndex::aendern(const Textteile& text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt)
+{
+    const qsizetype verschiebung = eingefuegt - entfernt;
+    // The line before the change starts the walk: a CR at its end may meet an LF that came in.
+    const qsizetype erste = zeileVon(std::max<qsizetype>(von - 1, 0));
+    // The first old start that lies wholly behind the removed characters.
+    qsizetype alt = zeileVon(von + entfernt) + 1;
+    std::vector<qsizetype> neue;
+    const qsizetype ende = durchlaufe(
+        text, anfang(erste), von + eingefuegt,
+        [&](qsizetype pos) {
+            while (alt < zeilen() && anfang(alt) + verschiebung < pos)
+                ++alt;
+            return alt < zeilen() && anfang(alt) + verschiebung == pos;
+        },
+        neue, m_breiteste);
+    const qsizetype bis = ende < text.size() ? alt : zeilen();
+
+    // The old starts from `bis` on stay, moved by the change; those between are replaced.
+    verlege(bis);
+    m_verschiebung += verschiebung;
+    const qsizetype alte = bis - (erste + 1);
+    const auto stelle = m_anfaenge.begin() + (erste + 1);
+    const qsizetype gemeinsam = std::min<qsizetype>(alte, qsizetype(neue.size()));
+    std::copy(neue.begin(), neue.begin() + gemeinsam, stelle);
+    if (alte > gemeinsam)
+        m_anfaenge.erase(stelle + gemeinsam, stelle + alte);
+    else
+        m_anfaenge.insert(stelle + gemeinsam, neue.begin() + gemeinsam, neue.end());
+    m_ab = erste + 1 + qsizetype(neue.size());
+    m_laenge = text.size();
+}
+
+qsizetype ZeilenIndex::inhaltsEnde(const Textteile& text, qsizetype zeile) const
+{
+    const qsizetype a = anfang(zeile);
+    qsizetype e = ende(zeile);
+    if (e > a && text[e - 1] == u'\n')
+        --e;
+    if (e > a && text[e - 1] == u'\r')
+        --e;
+    return e;
+}
+
+qsizetype ZeilenIndex::zeileVon(qsizetype pos) const
+{
+    qsizetype unten = 0;
+    qsizetype oben = zeilen();  // the first line that starts behind pos lies in (unten, oben]
+    while (oben - unten > 1) {
+        const qsizetype mitte = unten + (oben - unten) / 2;
+        if (anfang(mitte) <= pos)
+            unten = mitte;
+        else
+            oben = mitte;
+    }
+    return unten;
+}
+
+bool ZeilenIndex::nachUmbruch(const Textteile& text, qsizetype zeile) const
+{
+    if (zeile <= 0 || zeile >= zeilen())
+        return false;
+    const qsizetype a = anfang(zeile);
+    return a > 0 && text[a - 1] != u'\r' && text[a - 1] != u'\n';
+}
+
+qsizetype ZeilenIndex::zurAnzeige(const Textteile& text, qsizetype pos) const
+{
+    pos = std::clamp<qsizetype>(pos, 0, text.size());
+    const qsizetype zeile = zeileVon(pos);
+    qsizetype anzeige = 0;
+    for (qsizetype k = 0; k < zeile; ++k)
+        anzeige += inhaltsEnde(text, k) - anfang(k) + 1;
+    const qsizetype inhalt = inhaltsEnde(text, zeile);
+    if (pos > inhalt)  // between the CR and the LF of a pair: behind the break
+        return anzeige + inhalt - anfang(zeile) + 1;
+    return anzeige + pos - anfang(zeile);
+}
+
+qsizetype ZeilenIndex::zumPuffer(const Textteile& text, qsizetype anzeige) const
+{
+    qsizetype lauf = 0;
+    for (qsizetype k = 0; k < zeilen(); ++k) {
+        const qsizetype laenge = inhaltsEnde(text, k) - anfang(k);
+        if (anzeige <= lauf + laenge)
+            return anfang(k) + std::max<qsizetype>(anzeige - lauf, 0);
+        lauf += laenge + 1;
+    }
+    return text.size();
+}
+
+QString ZeilenIndex::anzeigeText(const Textteile& text, qsizetype von, qsizetype bis) const
+{
+    QString aus;
+    qsizetype lauf = 0;
+    for (qsizetype k = 0; k < zeilen() && lauf < bis; ++k) {
+        const qsizetype a = anfang(k);
+        const qsizetype laenge = inhaltsEnde(text, k) - a;
+        const qsizetype s = std::max(von, lauf);
+        const qsizetype e = std::min(bis, lauf + laenge);
+        if (e > s)
+            aus.append(text.mid(a + s - lauf, e - s));
+        if (k + 1 < zeilen() && von <= lauf + laenge && lauf + laenge < bis)
+            aus.append(u'\n');
+        lauf += laenge + 1;
+    }
+    return aus;
+}
+
+qsizetype ZeilenIndex::anzeigeLaenge(const Textteile& text) const
+{
+    qsizetype summe = 0;
+    for (qsizetype k = 0; k < zeilen(); ++k)
+        summe += inhaltsEnde(text, k) - anfang(k) + 1;
+    return summe - 1;
+}
+
+}  // namespace warmex
