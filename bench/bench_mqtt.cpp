@@ -15,23 +15,12 @@
 #include "kern/zyklus.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/verbindung.h"
+#include "tests/freierport.h"
 
 using namespace warmex;
+using warmex::test::freierPort;
 
 namespace {
-
-int freierPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t l = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &l);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 /// V001 to V017 stamped with second `n` of the day, so that every answer is a new one.
 QString vAntwort(int n)

@@ -87,6 +87,18 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     return e;
 }
 
+namespace {
+
+/// The answer whose first record stands at `erster` has come up to the record `letzter`: its key
+/// follows, and the ";" that closes its value.
+bool angekommenBis(QStringView puffer, qsizetype erster, QStringView letzter)
+{
+    const qsizetype p = puffer.indexOf(letzter, erster);
+    return p >= 0 && puffer.indexOf(u';', p + 5) >= 0;
+}
+
+}  // namespace
+
 void Zyklus::meldeVAntwort(QStringView puffer, qsizetype v001, const QString& datum, const QString& zeit)
 {
     const QString stempel = datum + u';' + zeit;
@@ -94,8 +106,7 @@ void Zyklus::meldeVAntwort(QStringView puffer, qsizetype v001, const QString& da
         return;
     // An answer still arriving has only its first values in VWert, the rest are the previous
     // answer's: it counts once its V016 has come.
-    const qsizetype v016 = puffer.indexOf(u"V016", v001);
-    if (v016 < 0 || puffer.indexOf(u';', v016 + 5) < 0)
+    if (!angekommenBis(puffer, v001, u"V016"))
         return;
     m_letzteVAntwort = stempel;
     Q_EMIT neueVAntwort(datum, zeit);
@@ -107,8 +118,7 @@ void Zyklus::meldePAntwort(QStringView puffer, qsizetype p001)
     if (stempel == m_letztePAntwort)
         return;
     // As with V: an answer still arriving counts once its last parameter has come.
-    const qsizetype p011 = puffer.indexOf(u"P011", p001);
-    if (p011 < 0 || puffer.indexOf(u';', p011 + 5) < 0)
+    if (!angekommenBis(puffer, p001, u"P011"))
         return;
     m_letztePAntwort = stempel;
     Q_EMIT neuePAntwort();

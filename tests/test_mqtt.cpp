@@ -19,6 +19,7 @@
 #include "mqtt/adresse.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/nachrichten.h"
+#include "tests/freierport.h"
 #include "tests/prozesse.h"
 #include "tests/testkit.h"
 
@@ -27,20 +28,6 @@ using namespace warmex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-/// A TCP port on 127.0.0.1 that nothing listens on at the moment.
-int freierPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t l = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &l);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 bool nimmtVerbindungAn(int port)
 {

@@ -960,16 +960,7 @@ void PufferAnsicht::contextMenuEvent(QContextMenuEvent* e)
     menue.exec(e->globalPos());
 }
 
-void PufferAnsicht::dragEnterEvent(QDragEnterEvent* e)
-{
-    if (!e->mimeData() || !e->mimeData()->hasText()) {
-        e->ignore();
-        return;
-    }
-    m_ziel = positionBei(e->position().toPoint());
-    viewport()->update();
-    e->acceptProposedAction();
-}
+void PufferAnsicht::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
 void PufferAnsicht::dragMoveEvent(QDragMoveEvent* e)
 {
