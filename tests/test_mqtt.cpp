@@ -353,8 +353,10 @@ TEST_F(Mqtt, BrokerUnerreichbarBeimStart)
     ASSERT_TRUE(w.start({u"--port"_s, w.link, u"--poll"_s, u"1"_s, u"--mqtt"_s, url()}));
     ASSERT_TRUE(w.warteAufZeile(u"daily file"_s)) << w.alles().toStdString();
     const qsizetype vorher = regler.protokoll(0).count(u"< V"_s);
-    (void)warteBis([] { return false; }, 4000);
-    EXPECT_GE(regler.protokoll(0).count(u"< V"_s) - vorher, 3) << "the cycle polls every second";
+    // Three polls in a second each; a cycle held up by the broker (a connect waited on for its
+    // 10 s) would not get there in time, a slow machine still does.
+    EXPECT_TRUE(warteBis([&] { return regler.protokoll(0).count(u"< V"_s) - vorher >= 3; }, 7000))
+        << "the cycle polls every second";
     EXPECT_EQ(w.mqttZeilen(), QStringList{u"warmex: MQTT: cannot reach "_s + url()
                                           + u": Connection refused; trying again in the background"_s})
         << w.alles().toStdString();
