@@ -333,9 +333,10 @@ TEST_F(Mqtt, BrokerNeustartOhneSpeicher)
     EXPECT_TRUE(neu.warteAuf(thema("archiv"))) << w.alles().toStdString();
     EXPECT_EQ(neu.zu(thema("parameter")).size(), 1);
     EXPECT_EQ(neu.zu(thema("status")).value(0).inhalt, "online");
-    const QStringList z = w.mqttZeilen();
-    EXPECT_EQ(z.size(), 3) << w.alles().toStdString();
-    EXPECT_EQ(z.filter(u"connected to"_s).size(), 2) << w.alles().toStdString();
+    // The line comes from the connection's thread, a moment after what it published again.
+    EXPECT_TRUE(warteBis([&] { return w.mqttZeilen().filter(u"connected to"_s).size() == 2; }, 3000))
+        << w.alles().toStdString();
+    EXPECT_EQ(w.mqttZeilen().size(), 3) << w.alles().toStdString();
 
     ::kill(pid_t(w.p.processId()), SIGTERM);
     ASSERT_TRUE(w.p.waitForFinished(5000));
