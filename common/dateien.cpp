@@ -166,21 +166,31 @@ Dateiergebnis leseDatei(const QString& pfad, qint64 grenze, Uebergroesse ueber, 
     return Dateiergebnis::Ok;
 }
 
-Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
+namespace {
+
+/// What stands at `pfad` itself (a link as a link); none for an empty path or one that cannot be
+/// looked at.
+fs::file_type artAn(const QString& pfad)
 {
     if (pfad.isEmpty())
-        return Dateiergebnis::Fehler;
+        return fs::file_type::none;
     std::error_code ec;
-    const fs::path ziel = fsPfad(pfad);
-    const fs::file_status status = fs::symlink_status(ziel, ec);
-    if (status.type() == fs::file_type::none)
+    return fs::symlink_status(fsPfad(pfad), ec).type();
+}
+
+}  // namespace
+
+Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
+{
+    const fs::file_type art = artAn(pfad);
+    if (art == fs::file_type::none)
         return Dateiergebnis::Fehler;
     // The rename below would replace a link itself and not write through it; still the link was
     // put there by someone, and the file it names is not ours to replace.
-    if (status.type() == fs::file_type::symlink)
+    if (art == fs::file_type::symlink)
         return Dateiergebnis::Verknuepfung;
-    const bool vorhanden = status.type() != fs::file_type::not_found;
-    if (vorhanden && status.type() != fs::file_type::regular)
+    const bool vorhanden = art != fs::file_type::not_found;
+    if (vorhanden && art != fs::file_type::regular)
         return Dateiergebnis::KeineDatei;
 
     QFile neu;
@@ -189,7 +199,8 @@ Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
     if (vorhanden)
         (void)neu.setPermissions(QFile::permissions(pfad));
     // Replaces the old name in one step, on Windows as well.
-    fs::rename(fsPfad(neu.fileName()), ziel, ec);
+    std::error_code ec;
+    fs::rename(fsPfad(neu.fileName()), fsPfad(pfad), ec);
     if (ec) {
         neu.remove();
         return Dateiergebnis::Fehler;
@@ -200,21 +211,18 @@ Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
 
 Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes)
 {
-    if (pfad.isEmpty())
+    const fs::file_type art = artAn(pfad);
+    if (art == fs::file_type::none)
         return Dateiergebnis::Fehler;
-    std::error_code ec;
-    const fs::path ziel = fsPfad(pfad);
-    const fs::file_status status = fs::symlink_status(ziel, ec);
-    if (status.type() == fs::file_type::none)
-        return Dateiergebnis::Fehler;
-    if (status.type() != fs::file_type::not_found)
+    if (art != fs::file_type::not_found)
         return Dateiergebnis::Vorhanden;
 
     QFile neu;
     if (!schreibeZwischendatei(pfad, bytes, neu))
         return Dateiergebnis::Fehler;
     // A hard link gives the complete file its name only if the name is still free.
-    fs::create_hard_link(fsPfad(neu.fileName()), ziel, ec);
+    std::error_code ec;
+    fs::create_hard_link(fsPfad(neu.fileName()), fsPfad(pfad), ec);
     neu.remove();
     if (!ec) {
         syncOrdner(pfad);
@@ -226,7 +234,7 @@ Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes)
     // directly; a failed write removes it again.
     QFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return fs::exists(fs::symlink_status(ziel, ec)) ? Dateiergebnis::Vorhanden : Dateiergebnis::Fehler;
+        return fs::exists(fs::symlink_status(fsPfad(pfad), ec)) ? Dateiergebnis::Vorhanden : Dateiergebnis::Fehler;
     if (!schreibeGanz(datei, bytes)) {
         datei.remove();
         return Dateiergebnis::Fehler;

@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <functional>
 
 namespace warmex::test {
@@ -91,6 +93,25 @@ struct WarmexProzess {
     }
 };
 
+/// A data folder of its own for one run: Archiv/, Jahr/ and a settings folder (config/warmex/),
+/// and the place of the emulator's link to its line.
+struct Datenwurzel {
+    QTemporaryDir wurzel;
+    QString link = wurzel.filePath(QStringLiteral("regler.tty"));
+
+    Datenwurzel()
+    {
+        for (const char* ordner : {"Archiv", "Jahr", "config/warmex"})
+            QDir(wurzel.path()).mkpath(QString::fromLatin1(ordner));
+    }
+    [[nodiscard]] QString archiv(const QString& name) const
+    {
+        return wurzel.filePath(QStringLiteral("Archiv/") + name);
+    }
+    /// The settings file a start without --config reads.
+    [[nodiscard]] QString konfig() const { return wurzel.filePath(QStringLiteral("config/warmex/warmex.conf")); }
+};
+
 /// Asks `bedingung` every 200 ms until it holds or `ms` have passed.
 inline bool warteBis(const std::function<bool()>& bedingung, int ms = 10000)
 {
@@ -107,5 +128,45 @@ inline bool warteBis(const std::function<bool()>& bedingung, int ms = 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 }
+
+/// `warmex --headless` with no display of any kind, the settings folder of `wurzel` and no
+/// MQTT password from the environment unless `dazu` brings one, so that the user's own stay out
+/// of the test.
+struct OhneFensterProzess {
+    QProcess p;
+    QByteArray fehler;
+
+    bool start(const Datenwurzel& wurzel, const QStringList& args, const QProcessEnvironment& dazu = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE", "WARMEX_MQTT_PASSWORD"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), wurzel.wurzel.filePath(QStringLiteral("config")));
+        env.insert(dazu);
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::SeparateChannels);
+        p.start(qEnvironmentVariable("WARMEX_BIN"), QStringList{QStringLiteral("--headless")} + args);
+        return p.waitForStarted(5000);
+    }
+    /// The lines on standard error so far.
+    QStringList zeilen()
+    {
+        fehler += p.readAllStandardError();
+        return QString::fromLocal8Bit(fehler).split(u'\n', Qt::SkipEmptyParts);
+    }
+    bool warteAufZeile(const QString& teil, int ms = 15000)
+    {
+        return warteBis([&] { return !zeilen().filter(teil).isEmpty(); }, ms);
+    }
+    QString alles() { return zeilen().join(u'\n'); }
+    ~OhneFensterProzess()
+    {
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+};
 
 }  // namespace warmex::test

@@ -23,56 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Aufbau {
-    QTemporaryDir wurzel;
-    QString link;
-
-    Aufbau()
-    {
-        QDir(wurzel.path()).mkpath(u"Archiv"_s);
-        QDir(wurzel.path()).mkpath(u"Jahr"_s);
-        QDir(wurzel.path()).mkpath(u"config"_s);
-        link = wurzel.filePath(u"regler.tty"_s);
-    }
-    QString archiv(const QString& name) const { return wurzel.filePath(u"Archiv/"_s + name); }
-};
-
-/// `warmex --headless` with no display of any kind, and a settings folder of its own so that
-/// the user's settings stay out of the test.
-struct OhneFensterProzess {
-    QProcess p;
-    QByteArray fehler;
-
-    bool start(const Aufbau& a, const QStringList& args)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(u"XDG_CONFIG_HOME"_s, a.wurzel.filePath(u"config"_s));
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::SeparateChannels);
-        p.start(qEnvironmentVariable("WARMEX_BIN"), QStringList{u"--headless"_s} + args);
-        return p.waitForStarted(5000);
-    }
-    /// The lines on standard error so far.
-    QStringList zeilen()
-    {
-        fehler += p.readAllStandardError();
-        return QString::fromLocal8Bit(fehler).split(u'\n', Qt::SkipEmptyParts);
-    }
-    bool warteAufZeile(const QString& teil, int ms = 15000)
-    {
-        return warteBis([&] { return !zeilen().filter(teil).isEmpty(); }, ms);
-    }
-    ~OhneFensterProzess()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-};
-
 /// Every archive answer in the emulator's trace, by the name of its daily file: the bytes of the
 /// lines A001 to A020 as sent.
 std::map<QString, std::set<QByteArray>> archivAntworten(const QStringList& protokoll)
@@ -113,7 +63,7 @@ std::map<QString, std::set<QByteArray>> archivAntworten(const QStringList& proto
 // and the port closed.
 TEST(OhneFenster, AnlaufArchivUndSigterm)
 {
-    Aufbau a;
+    Datenwurzel a;
     ReglerProzess regler;
     ASSERT_TRUE(
         regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"3"_s, u"--start"_s, u"2026-01-10T08:00:00"_s}));
@@ -150,7 +100,7 @@ TEST(OhneFenster, AnlaufArchivUndSigterm)
 // Without a window the value history is kept as well: a polled V answer becomes a row.
 TEST(OhneFenster, VerlaufWirdAufgezeichnet)
 {
-    Aufbau a;
+    Datenwurzel a;
     ReglerProzess regler;
     ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--seed"_s, u"5"_s}));
     OhneFensterProzess warmex;
@@ -197,7 +147,7 @@ TEST(OhneFenster, FenstermodusOhneAnzeige)
 // one goes on with its line.
 TEST(OhneFenster, ZweiterWarmexAufDerselbenLeitung)
 {
-    Aufbau a;
+    Datenwurzel a;
     ReglerProzess regler;
     ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s}));
     OhneFensterProzess erster;
@@ -220,7 +170,7 @@ TEST(OhneFenster, ZweiterWarmexAufDerselbenLeitung)
 // without any window to show it in.
 TEST(OhneFenster, PortFehltBeimStart)
 {
-    Aufbau a;
+    Datenwurzel a;
     OhneFensterProzess warmex;
     const QString fehlt = a.wurzel.filePath(u"kein.tty"_s);
     ASSERT_TRUE(warmex.start(a, {u"--port"_s, fehlt, u"--data-dir"_s, a.wurzel.path()}));
@@ -234,7 +184,7 @@ TEST(OhneFenster, PortFehltBeimStart)
 // start with status 2.
 TEST(OhneFenster, EinstellungenAusDerDatei)
 {
-    Aufbau a;
+    Datenwurzel a;
     const QString konf = a.wurzel.filePath(u"config/warmex/warmex.conf"_s);
     schreibeBytes(konf,
                   "[General]\nport=" + QFile::encodeName(a.wurzel.filePath(u"kein.tty"_s)) + "\narchive-at=25:00\n");
@@ -260,7 +210,7 @@ TEST(OhneFenster, EinstellungenAusDerDatei)
 // day's time a minute after start sends a second "A" exactly when the clock gets there.
 TEST(OhneFenster, ArchivzeitMitGestellterUhr)
 {
-    Aufbau a;
+    Datenwurzel a;
     ReglerProzess regler;
     ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--start"_s, u"2026-01-10T10:00:00"_s}));
     TestProgramm t(true, a.link);
@@ -292,7 +242,7 @@ TEST(OhneFenster, ArchivzeitMitGestellterUhr)
 // of one and never empty.
 TEST(OhneFenster, SigkillLaesstNurGanzeTagesdateien)
 {
-    Aufbau a;
+    Datenwurzel a;
     ReglerProzess regler;
     // A simulated day of six seconds, so that each start finds a new day to fetch.
     ASSERT_TRUE(

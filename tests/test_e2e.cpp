@@ -20,16 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct Aufbau {
-    QTemporaryDir wurzel;
-    QString link;
-
-    Aufbau()
-    {
-        QDir(wurzel.path()).mkpath(u"Archiv"_s);
-        QDir(wurzel.path()).mkpath(u"Jahr"_s);
-        link = wurzel.filePath(u"regler.tty"_s);
-    }
+struct Aufbau : Datenwurzel {
     QStringList reglerArgs(const QString& beginn) const
     {
         return {u"--link"_s, link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s, beginn};

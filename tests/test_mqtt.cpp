@@ -169,50 +169,17 @@ struct Broker {
 };
 
 /// `warmex --headless` with a settings folder of its own.
-struct Warmex {
-    QTemporaryDir wurzel;
-    QProcess p;
-    QByteArray fehler;
-    QString link = wurzel.filePath(u"regler.tty"_s);
-
-    Warmex()
-    {
-        QDir(wurzel.path()).mkpath(u"Archiv"_s);
-        QDir(wurzel.path()).mkpath(u"Jahr"_s);
-        QDir(wurzel.path()).mkpath(u"config/warmex"_s);
-    }
-    QString konfig() const { return wurzel.filePath(u"config/warmex/warmex.conf"_s); }
+/// Warmex without a window on its own data folder; the MQTT password, when given, from the
+/// environment.
+struct Warmex : Datenwurzel, OhneFensterProzess {
     bool start(const QStringList& args, const QString& passwort = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "WARMEX_MQTT_PASSWORD"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(u"XDG_CONFIG_HOME"_s, wurzel.filePath(u"config"_s));
+        QProcessEnvironment dazu;
         if (!passwort.isEmpty())
-            env.insert(u"WARMEX_MQTT_PASSWORD"_s, passwort);
-        p.setProcessEnvironment(env);
-        p.start(qEnvironmentVariable("WARMEX_BIN"),
-                QStringList{u"--headless"_s, u"--data-dir"_s, wurzel.path()} + args);
-        return p.waitForStarted(5000);
-    }
-    QStringList zeilen()
-    {
-        fehler += p.readAllStandardError();
-        return QString::fromLocal8Bit(fehler).split(u'\n', Qt::SkipEmptyParts);
+            dazu.insert(u"WARMEX_MQTT_PASSWORD"_s, passwort);
+        return OhneFensterProzess::start(*this, QStringList{u"--data-dir"_s, wurzel.path()} + args, dazu);
     }
     QStringList mqttZeilen() { return zeilen().filter(u"MQTT"_s); }
-    bool warteAufZeile(const QString& teil, int ms = 10000)
-    {
-        return warteBis([&] { return !zeilen().filter(teil).isEmpty(); }, ms);
-    }
-    QString alles() { return zeilen().join(u'\n'); }
-    ~Warmex()
-    {
-        if (p.state() != QProcess::NotRunning) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
 };
 
 class Mqtt : public ::testing::Test {
