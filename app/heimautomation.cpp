@@ -4,16 +4,15 @@
 
 #include "app/dienst.h"
 #include "kern/kontext.h"
-#include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
 
 namespace warmex {
 
 Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k)
-    : m_verbindung(start.zugang, Nachricht::statusThema(mqttGeraet(QSysInfo::machineHostName(), start.basis))),
-      m_bruecke(m_verbindung, mqttGeraet(QSysInfo::machineHostName(), start.basis), start.entdeckung, k.zustand.VWert,
-                k.zustand.PWert, k.umgebung.archivOrdner())
+    : m_geraet(mqttGeraet(QSysInfo::machineHostName(), start.basis)),
+      m_verbindung(start.zugang, Nachricht::statusThema(m_geraet)),
+      m_bruecke(m_verbindung, m_geraet, start.entdeckung, k.zustand.VWert, k.zustand.PWert)
 {
     // From the network thread; printed on this one.
     QObject::connect(&m_verbindung, &Verbindung::meldung, &m_bruecke, [](const QString& text) { meldeZeile(text); });

@@ -26,6 +26,7 @@ public:
     Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k);
 
 private:
+    MqttGeraet m_geraet;
     Verbindung m_verbindung;
     Bruecke m_bruecke;
 };

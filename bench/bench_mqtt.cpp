@@ -70,8 +70,8 @@ struct Aufbau {
             MqttZugang zugang{*a, {}, {}, {}, QStringLiteral("warmex-bench")};
             const MqttGeraet g = mqttGeraet(QSysInfo::machineHostName(), QStringLiteral("warmex/bench"));
             verbindung = std::make_unique<Verbindung>(zugang, Nachricht::statusThema(g));
-            bruecke = std::make_unique<Bruecke>(*verbindung, g, true, programm->zustand().VWert,
-                                                programm->zustand().PWert, programm->umgebung().archivOrdner());
+            bruecke
+                = std::make_unique<Bruecke>(*verbindung, g, true, programm->zustand().VWert, programm->zustand().PWert);
             QObject::connect(zyklus.get(), &Zyklus::neueVAntwort, bruecke.get(), &Bruecke::nimmV);
             verbindung->starte();
         }

@@ -143,7 +143,7 @@ void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen
 {
     switch (m_archiv.schreibeDatei(datei, zeilen)) {
     case Tagesarchiv::Ergebnis::Geschrieben:
-        Q_EMIT tagesdateiGeschrieben(datei);
+        Q_EMIT tagesdateiGeschrieben(datei, archivInhalt(zeilen));
         break;
     case Tagesarchiv::Ergebnis::Abgelehnt:
         // An unsafe name is reported by the writer itself, once.

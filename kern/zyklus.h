@@ -49,8 +49,8 @@ public:
     [[nodiscard]] const Tagesarchiv& tagesarchiv() const { return m_archiv; }
 
 Q_SIGNALS:
-    /// A daily archive file was written (its name without folder).
-    void tagesdateiGeschrieben(const QString& datei);
+    /// A daily archive file was written: its name without folder and ".csv", and its bytes.
+    void tagesdateiGeschrieben(const QString& datei, const QByteArray& inhalt);
     /// A V answer with a controller stamp not seen before has been scanned into VWert, complete
     /// up to V016. An answer that stays in the buffer is reported once.
     void neueVAntwort(const QString& reglerDatum, const QString& reglerZeit);

@@ -1,22 +1,15 @@
 #include "mqtt/bruecke.h"
 
-#include <QDir>
 #include <utility>
 
 #include "common/ansi.h"
-#include "common/dateien.h"
 #include "mqtt/verbindung.h"
 
 namespace warmex {
 
 Bruecke::Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, const WerteTabelle& VWert,
-                 const WerteTabelle& PWert, QString archivOrdner, QObject* parent)
-    : QObject(parent),
-      m_verbindung(verbindung),
-      m_geraet(std::move(geraet)),
-      m_VWert(VWert),
-      m_PWert(PWert),
-      m_archivOrdner(std::move(archivOrdner))
+                 const WerteTabelle& PWert, QObject* parent)
+    : QObject(parent), m_verbindung(verbindung), m_geraet(std::move(geraet)), m_VWert(VWert), m_PWert(PWert)
 {
     // Held by the connection, they go out at every connect, before the values.
     if (entdeckung) {
@@ -36,16 +29,10 @@ void Bruecke::nimmP()
     m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(m_PWert));
 }
 
-void Bruecke::nimmArchiv(const QString& datei)
+void Bruecke::nimmArchiv(const QString& datei, const QByteArray& inhalt)
 {
-    const QString name = datei + QStringLiteral(".csv");
-    QByteArray bytes;
-    // The file was written a moment ago from a whole answer; one that cannot be read now (or
-    // has been replaced by something else) is left out rather than published half.
-    if (leseDatei(QDir(m_archivOrdner).filePath(name), GroessteTagesdatei, Uebergroesse::GanzeZeilen, bytes)
-        != Dateiergebnis::Ok)
-        return;
-    m_verbindung.veroeffentliche(Nachricht::archivThema(m_geraet), Nachricht::archiv(name, vonAnsi(bytes)));
+    m_verbindung.veroeffentliche(Nachricht::archivThema(m_geraet),
+                                 Nachricht::archiv(datei + QStringLiteral(".csv"), vonAnsi(inhalt)));
 }
 
 MqttGeraet mqttGeraet(const QString& hostName, const QString& basis)

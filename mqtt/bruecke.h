@@ -19,7 +19,7 @@ class Bruecke final : public QObject {
 
 public:
     Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, const WerteTabelle& VWert,
-            const WerteTabelle& PWert, QString archivOrdner, QObject* parent = nullptr);
+            const WerteTabelle& PWert, QObject* parent = nullptr);
 
     [[nodiscard]] const MqttGeraet& geraet() const { return m_geraet; }
 
@@ -28,16 +28,15 @@ public Q_SLOTS:
     void nimmV(const QString& reglerDatum, const QString& reglerZeit);
     /// A new P answer stands in PWert; connected to Zyklus::neuePAntwort.
     void nimmP();
-    /// The daily file `datei` (without ".csv") has been written; connected to
+    /// The daily file `datei` (without ".csv") has been written with `inhalt`; connected to
     /// Zyklus::tagesdateiGeschrieben.
-    void nimmArchiv(const QString& datei);
+    void nimmArchiv(const QString& datei, const QByteArray& inhalt);
 
 private:
     Verbindung& m_verbindung;
     MqttGeraet m_geraet;
     const WerteTabelle& m_VWert;
     const WerteTabelle& m_PWert;
-    QString m_archivOrdner;
 };
 
 /// Who this Warmex is on the broker: the topic base `basis` when given, else

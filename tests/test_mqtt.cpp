@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/ansi.h"
 #include "mqtt/adresse.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/nachrichten.h"
@@ -261,13 +262,14 @@ TEST_F(Mqtt, EndeZuEndeUndLetzterWille)
     EXPECT_DOUBLE_EQ(stand[u"raumtemperatur"][u"wert"].toDouble(), gesendet("V001").toDouble() / 10);
     EXPECT_DOUBLE_EQ(stand[u"aussentemperatur"][u"wert"].toDouble(), gesendet("V002").toDouble());
     EXPECT_EQ(stand[u"brenner"][u"wert"], gesendet("V005") == u"1" ? u"ein"_s : u"aus"_s);
-    // The day's file and its message name the same day; Home Assistant gets one device with all
-    // its entities.
-    const QJsonObject tag = QJsonDocument::fromJson(spaet.zu(thema("archiv")).last().inhalt).object();
-    EXPECT_TRUE(QFile::exists(w.wurzel.filePath(u"Archiv/A"_s)
-                              + QDate::fromString(tag[u"tag"].toString(), Qt::ISODate).toString(u"yyMMdd"_s)
-                              + u".csv"_s))
-        << tag[u"tag"].toString().toStdString();
+    // The day's message names the day's file and holds its values as written; Home Assistant
+    // gets one device with all its entities.
+    const QByteArray archiv = spaet.zu(thema("archiv")).last().inhalt;
+    const QJsonObject tag = QJsonDocument::fromJson(archiv).object();
+    const QString name
+        = u"A"_s + QDate::fromString(tag[u"tag"].toString(), Qt::ISODate).toString(u"yyMMdd"_s) + u".csv"_s;
+    ASSERT_TRUE(QFile::exists(w.archiv(name))) << tag[u"tag"].toString().toStdString();
+    EXPECT_EQ(archiv, warmex::Nachricht::archiv(name, vonAnsi(leseBytes(w.archiv(name)))));
     qsizetype konfigurationen = 0;
     for (const Empfangen& n : spaet.alle())
         konfigurationen += n.thema.startsWith(u"homeassistant/") ? 1 : 0;
