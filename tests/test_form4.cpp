@@ -471,6 +471,20 @@ TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
     EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
 }
 
+namespace {
+
+/// `laenge` characters of a few kinds, line ends and separators among them.
+QString zufallsText(QRandomGenerator& z, int laenge)
+{
+    static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'7'};
+    QString s;
+    for (int i = 0; i < laenge; ++i)
+        s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
+    return s;
+}
+
+}  // namespace
+
 TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
 {
     // Typing, deleting, moving and selecting in the box while chunks arrive at the caret: the box
@@ -480,13 +494,7 @@ TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
     EmpfangsPuffer& p = f.t.puffer();
     p.leeren();
     QRandomGenerator z(qEnvironmentVariableIntValue("WARMEX_SAAT") + 4711);
-    auto zufall = [&](int laenge) {
-        static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'7'};
-        QString s;
-        for (int i = 0; i < laenge; ++i)
-            s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
-        return s;
-    };
+    const auto zufall = [&](int laenge) { return zufallsText(z, laenge); };
     const Qt::Key tasten[] = {Qt::Key_Left, Qt::Key_Right,     Qt::Key_Up,     Qt::Key_Down,  Qt::Key_Home,
                               Qt::Key_End,  Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Return};
     const int schritte
@@ -539,13 +547,7 @@ TEST(Form4, EmpfangenesStehtVorDerEingabe)
     EmpfangsPuffer& p = f.t.puffer();
     p.leeren();
     QRandomGenerator z(qEnvironmentVariableIntValue("WARMEX_SAAT") + 815);
-    auto zufall = [&](int laenge) {
-        static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'7'};
-        QString s;
-        for (int i = 0; i < laenge; ++i)
-            s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
-        return s;
-    };
+    const auto zufall = [&](int laenge) { return zufallsText(z, laenge); };
     // Where typed or pasted text goes: over the buffer's selection, unless its caret stands
     // between the CR and the LF of a pair, which the box shows behind the break.
     auto ueberDerAuswahl = [&](const QString& neu) -> std::optional<QString> {
