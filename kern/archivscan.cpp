@@ -13,7 +13,7 @@ namespace {
 /// searched twice however the questions jump.
 class ZeilenEnden {
 public:
-    explicit ZeilenEnden(QStringView puffer) : m_puffer(puffer) {}
+    explicit ZeilenEnden(const Textteile& puffer) : m_puffer(puffer) {}
 
     qsizetype ab(qsizetype ab)
     {
@@ -28,7 +28,7 @@ public:
         }
         // Search only up to the next known stretch; a pair whose CR stands right before it counts.
         const qsizetype grenze = danach == m_bekannt.end() ? n : danach->first + 1;
-        const qsizetype c = m_puffer.first(grenze).indexOf(u"\r\n", ab);
+        const qsizetype c = m_puffer.indexOf(u"\r\n", ab, grenze);
         if (c >= 0) {
             m_bekannt.emplace(ab, Strecke{c, c});
             return c;
@@ -48,7 +48,7 @@ private:
         qsizetype bis;  // last start position this answer holds for
         qsizetype ende;  // the pair's position, or -1
     };
-    QStringView m_puffer;
+    Textteile m_puffer;
     std::map<qsizetype, Strecke> m_bekannt;  // by first start position, stretches disjoint
 };
 
@@ -75,14 +75,14 @@ bool ArchivDurchgaenge::nimm(const Schluesselfund& s)
     return true;
 }
 
-void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv)
+void ScanArchiv(const Textteile& puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv)
 {
     ArchivDurchgaenge d;
     fuerJedenSchluessel(puffer, u"A", [&](const Schluesselfund& s) { return d.nimm(s); });
     ScanArchiv(puffer, d, AZeile, MakeArchiv);
 }
 
-void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZeile,
+void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZeile,
                 const std::function<void(const QString&)>& MakeArchiv)
 {
     NaechstesZeichen semikolon(puffer, u';');
@@ -94,7 +94,7 @@ void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZ
         const qsizetype e = semikolon.ab(j + 5);
         if (e < 0)
             return;
-        AZeile[0] = puffer.mid(j + 5, e - j - 5).toString();
+        AZeile[0] = puffer.mid(j + 5, e - j - 5);
         if (AZeile[0].isEmpty())
             return;
         // The answer ends where the next one begins. Only its own complete lines go into its
@@ -113,7 +113,7 @@ void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZ
                 continue;
             const qsizetype c = zeilenEnden.ab(q + 5);
             if (c >= 0 && c < grenze)
-                AZeile[i] = puffer.mid(q - 18, c - (q - 18)).toString();
+                AZeile[i] = puffer.mid(q - 18, c - (q - 18));
         }
         const QString& datum = AZeile[0];
         MakeArchiv(u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringView>
 #include <array>
 #include <functional>
 
@@ -18,7 +17,7 @@ using ArchivZeilen = std::array<QString, 63>;
 /// complete ends the scan without a file.
 /// The result is that of searching each key from each answer's A000, but every character of the
 /// buffer is read a bounded number of times.
-void ScanArchiv(QStringView puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv);
+void ScanArchiv(const Textteile& puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv);
 
 /// Where each pass of the archive scan starts and where it finds each key, collected from the
 /// "A" keys of one pass over the buffer. A pass searches its keys at or after its own A000;
@@ -41,7 +40,7 @@ private:
 };
 
 /// The archive scan with its passes already collected.
-void ScanArchiv(QStringView puffer, const ArchivDurchgaenge& durchgaenge, ArchivZeilen& AZeile,
+void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& durchgaenge, ArchivZeilen& AZeile,
                 const std::function<void(const QString&)>& MakeArchiv);
 
 }  // namespace warmex

@@ -7,7 +7,7 @@ namespace warmex {
 
 /// A text that stands in two pieces, one behind the other: the receive buffer around the place
 /// it was last edited. Reading it this way costs nothing; a view holds only while the text is
-/// left alone.
+/// left alone. Searches find what straddles the seam as in the text joined.
 struct Textteile {
     QStringView vorn;
     QStringView hinten;
@@ -33,6 +33,21 @@ struct Textteile {
             aus.append(hinten.mid(von + aus.size() - vorn.size(), rest));
         return aus;
     }
+
+    /// First `zeichen` at or after `ab`, or -1.
+    [[nodiscard]] qsizetype indexOf(QChar zeichen, qsizetype ab = 0) const
+    {
+        ab = qMax<qsizetype>(ab, 0);
+        if (ab < vorn.size()) {
+            if (const qsizetype p = vorn.indexOf(zeichen, ab); p >= 0)
+                return p;
+            ab = vorn.size();
+        }
+        const qsizetype p = hinten.indexOf(zeichen, ab - vorn.size());
+        return p < 0 ? -1 : p + vorn.size();
+    }
+    /// First `nadel` that starts at or after `ab` and ends at or before `bis` (-1: the end), or -1.
+    [[nodiscard]] qsizetype indexOf(QStringView nadel, qsizetype ab = 0, qsizetype bis = -1) const;
 };
 
 }  // namespace warmex

@@ -69,7 +69,7 @@ qsizetype sammleSchluessel(QStringView puffer, QStringView familien, qsizetype a
     return anzahl;
 }
 
-std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie)
+std::array<qsizetype, 21> ersteSchluessel(const Textteile& puffer, QChar familie)
 {
     ErsteSchluessel erste;
     fuerJedenSchluessel(puffer, QStringView(&familie, 1), [&](const Schluesselfund& s) { return erste.nimm(s); });
@@ -87,12 +87,12 @@ qsizetype NaechstesZeichen::ab(qsizetype ab)
     return m_fund;
 }
 
-qsizetype ScanWerte(QStringView puffer, QChar familie, WerteTabelle& tabelle)
+qsizetype ScanWerte(const Textteile& puffer, QChar familie, WerteTabelle& tabelle)
 {
     return ScanWerte(puffer, ersteSchluessel(puffer, familie), tabelle);
 }
 
-qsizetype ScanWerte(QStringView puffer, const std::array<qsizetype, 21>& pos, WerteTabelle& tabelle)
+qsizetype ScanWerte(const Textteile& puffer, const std::array<qsizetype, 21>& pos, WerteTabelle& tabelle)
 {
     if (pos[1] < 0)
         return -1;
@@ -109,7 +109,7 @@ qsizetype ScanWerte(QStringView puffer, const std::array<qsizetype, 21>& pos, We
         const qsizetype wert = pos[i] + 5;
         const qsizetype e = semikolon.ab(wert);
         if (e >= 0)
-            tabelle[i] = puffer.mid(wert, e - wert).toString();
+            tabelle[i] = puffer.mid(wert, e - wert);
     }
     return pos[1];
 }

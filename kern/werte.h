@@ -2,8 +2,12 @@
 
 #include <QString>
 #include <QStringView>
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
+
+#include "kern/textteile.h"
 
 namespace warmex {
 
@@ -22,21 +26,43 @@ struct Schluesselfund {
 /// instructions for it.
 qsizetype sammleSchluessel(QStringView puffer, QStringView familien, qsizetype ab, std::span<Schluesselfund> funde);
 
-/// Calls `f(fund)` for every record key of the families in buffer order until it returns false.
+namespace detail {
+/// The keys that start in `stueck` before `bisAnfang`, at `versatz` in the whole text; false
+/// once `f` has had enough.
 template <class F>
-void fuerJedenSchluessel(QStringView puffer, QStringView familien, F&& f)
+bool schluesselIn(QStringView stueck, qsizetype versatz, qsizetype bisAnfang, QStringView familien, F& f)
 {
     std::array<Schluesselfund, 256> funde;
     for (qsizetype ab = 0;;) {
-        const qsizetype n = sammleSchluessel(puffer, familien, ab, funde);
+        const qsizetype n = sammleSchluessel(stueck, familien, ab, funde);
         for (qsizetype k = 0; k < n; ++k) {
-            if (!f(funde[k]))
-                return;
+            Schluesselfund s = funde[k];
+            if (s.pos >= bisAnfang)
+                return true;
+            s.pos += versatz;
+            if (!f(s))
+                return false;
         }
         if (n < qsizetype(funde.size()))
-            return;
+            return true;
         ab = funde[n - 1].pos + 1;
     }
+}
+}  // namespace detail
+
+/// Calls `f(fund)` for every record key of the families in buffer order until it returns false.
+/// A key may straddle the seam of a text in two pieces.
+template <class F>
+void fuerJedenSchluessel(const Textteile& puffer, QStringView familien, F&& f)
+{
+    constexpr qsizetype alle = std::numeric_limits<qsizetype>::max();
+    if (!detail::schluesselIn(puffer.vorn, 0, alle, familien, f) || puffer.hinten.isEmpty())
+        return;
+    // A key across the seam starts in one of the last three characters in front of it.
+    const qsizetype v = puffer.vorn.size();
+    const qsizetype davor = std::min<qsizetype>(3, v);
+    if (detail::schluesselIn(puffer.mid(v - davor, davor + 3), v - davor, davor, familien, f))
+        detail::schluesselIn(puffer.hinten, v, alle, familien, f);
 }
 
 /// The first occurrence of family + 001 ... family + 020 (index 1 to 20, 0-based character
@@ -58,14 +84,14 @@ struct ErsteSchluessel {
 };
 
 /// The first occurrences for one family, from a pass of its own.
-[[nodiscard]] std::array<qsizetype, 21> ersteSchluessel(QStringView puffer, QChar familie);
+[[nodiscard]] std::array<qsizetype, 21> ersteSchluessel(const Textteile& puffer, QChar familie);
 
 /// Copies the values of the records family + 001 to 020 into `tabelle`: the first occurrence of
 /// each key wins, a value needs its closing ";", and nothing is taken when key 001 is missing.
 /// Returns the offset of the first family + 001 key, or -1.
-qsizetype ScanWerte(QStringView puffer, QChar familie, WerteTabelle& tabelle);
+qsizetype ScanWerte(const Textteile& puffer, QChar familie, WerteTabelle& tabelle);
 /// The same with the keys' first occurrences already found.
-qsizetype ScanWerte(QStringView puffer, const std::array<qsizetype, 21>& erste, WerteTabelle& tabelle);
+qsizetype ScanWerte(const Textteile& puffer, const std::array<qsizetype, 21>& erste, WerteTabelle& tabelle);
 
 /// Brings a controller time such as "7:0:00" to "07:00:00".
 [[nodiscard]] QString Zeitnormierung(const QString& text);
@@ -74,12 +100,12 @@ qsizetype ScanWerte(QStringView puffer, const std::array<qsizetype, 21>& erste, 
 /// run of searches reads every character of the buffer at most once.
 class NaechstesZeichen {
 public:
-    NaechstesZeichen(QStringView puffer, QChar zeichen) : m_puffer(puffer), m_zeichen(zeichen) {}
+    NaechstesZeichen(const Textteile& puffer, QChar zeichen) : m_puffer(puffer), m_zeichen(zeichen) {}
     /// First occurrence at or after `ab`, or -1. `ab` must not fall below an earlier call's.
     [[nodiscard]] qsizetype ab(qsizetype ab);
 
 private:
-    QStringView m_puffer;
+    Textteile m_puffer;
     QChar m_zeichen;
     qsizetype m_gefragt = -1;  // last position asked for
     qsizetype m_fund = -1;  // its answer

@@ -47,7 +47,9 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     const bool letzteKommtNoch = !fensterSichtbar && m_antwort.ankommend(k.puffer) == u'A';
     auto vorher = std::exchange(m_zurueck, std::nullopt);
     int dateien = 0;
-    const QStringView puffer = k.puffer.text();
+    // Read around the place last typed at: the text is not moved for the scan, so the next key
+    // typed there costs no more than the one before.
+    const Textteile puffer = k.puffer.teile();
     const ZyklusFunde funde = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
         if (vorher && vorher->first == datei)
             vorher.reset();
@@ -65,8 +67,8 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
         schreibeTagesdatei(vorher->first, vorher->second);
     const qsizetype v001 = funde.v001;
     if (v001 >= 18) {
-        e.reglerDatum = puffer.mid(v001 - 18, 8).toString();
-        e.reglerZeit = puffer.mid(v001 - 9, 8).toString();
+        e.reglerDatum = puffer.mid(v001 - 18, 8);
+        e.reglerZeit = puffer.mid(v001 - 9, 8);
         meldeVAntwort(puffer, v001, *e.reglerDatum, *e.reglerZeit);
     }
     if (funde.p001 >= 18)
@@ -91,7 +93,7 @@ namespace {
 
 /// The answer whose first record stands at `erster` has come up to the record `letzter`: its key
 /// follows, and the ";" that closes its value.
-bool angekommenBis(QStringView puffer, qsizetype erster, QStringView letzter)
+bool angekommenBis(const Textteile& puffer, qsizetype erster, QStringView letzter)
 {
     const qsizetype p = puffer.indexOf(letzter, erster);
     return p >= 0 && puffer.indexOf(u';', p + 5) >= 0;
@@ -99,7 +101,7 @@ bool angekommenBis(QStringView puffer, qsizetype erster, QStringView letzter)
 
 }  // namespace
 
-void Zyklus::meldeVAntwort(QStringView puffer, qsizetype v001, const QString& datum, const QString& zeit)
+void Zyklus::meldeVAntwort(const Textteile& puffer, qsizetype v001, const QString& datum, const QString& zeit)
 {
     const QString stempel = datum + u';' + zeit;
     if (stempel == m_letzteVAntwort)
@@ -112,9 +114,9 @@ void Zyklus::meldeVAntwort(QStringView puffer, qsizetype v001, const QString& da
     Q_EMIT neueVAntwort(datum, zeit);
 }
 
-void Zyklus::meldePAntwort(QStringView puffer, qsizetype p001)
+void Zyklus::meldePAntwort(const Textteile& puffer, qsizetype p001)
 {
-    const QString stempel = puffer.mid(p001 - 18, 17).toString();
+    const QString stempel = puffer.mid(p001 - 18, 17);
     if (stempel == m_letztePAntwort)
         return;
     // As with V: an answer still arriving counts once its last parameter has come.

@@ -64,8 +64,8 @@ Q_SIGNALS:
     void anfrageGesendet(const QString& zeichen, Anlass anlass);
 
 private:
-    void meldeVAntwort(QStringView puffer, qsizetype v001, const QString& datum, const QString& zeit);
-    void meldePAntwort(QStringView puffer, qsizetype p001);
+    void meldeVAntwort(const Textteile& puffer, qsizetype v001, const QString& datum, const QString& zeit);
+    void meldePAntwort(const Textteile& puffer, qsizetype p001);
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
     void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QStringView>
-
 #include "kern/archivscan.h"
 #include "kern/werte.h"
 
@@ -15,7 +13,7 @@ struct ZyklusFunde {
     qsizetype p001 = -1;
     qsizetype v001 = -1;
 };
-ZyklusFunde ScanZyklus(QStringView puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
+ZyklusFunde ScanZyklus(const Textteile& puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
                        const std::function<void(const QString&)>& MakeArchiv);
 
 }  // namespace warmex

@@ -275,6 +275,39 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
     }
 }
 
+TEST(ScanZyklus, UeberDieNahtWieAmStueck)
+{
+    // While the receive buffer window is shown the cycle reads the buffer in two pieces, around
+    // the place last typed at. Whatever stands across that seam (a key, a value and its ";", a
+    // CR LF, an answer's date, an A000 that ends the answer before it) is found as in the text in
+    // one piece, at every seam position.
+    const QString puffer = QStringLiteral("A0V0P001;x") + SimText(u"V") + antwort(QStringLiteral("10.09.11"), 20, 7)
+                           + QStringLiteral("A003;ohne Ende\r") + SimText(u"P") + antwort(QStringLiteral("11.09.11"))
+                           + QStringLiteral("A000A000;12.09.11;\r\nA00");
+    struct Ergebnis {
+        qsizetype p001, v001;
+        WerteTabelle p, v;
+        ArchivZeilen a;
+        std::vector<Aufruf> aufrufe;
+        bool operator==(const Ergebnis&) const = default;
+    };
+    auto scanneZyklus = [](const Textteile& text) {
+        Ergebnis e;
+        const ZyklusFunde f = ScanZyklus(text, e.p, e.v, e.a, [&](const QString& n) {
+            e.aufrufe.push_back({n, archivInhalt(e.a)});
+        });
+        e.p001 = f.p001;
+        e.v001 = f.v001;
+        return e;
+    };
+    const Ergebnis ganz = scanneZyklus(puffer);
+    ASSERT_EQ(ganz.aufrufe.size(), 3u);
+    ASSERT_EQ(ganz.v[2], "-264");
+    for (qsizetype naht = 0; naht <= puffer.size(); ++naht)
+        ASSERT_TRUE(scanneZyklus(Textteile(QStringView(puffer).first(naht), QStringView(puffer).sliced(naht))) == ganz)
+            << naht;
+}
+
 TEST(Archivdatei, Dateiinhalt)
 {
     ArchivZeilen a;

@@ -106,3 +106,30 @@ TEST(EmpfangsPuffer, LueckeBleibtUnsichtbar)
     EXPECT_EQ(zusammen(puffer.teile()), "neu");
     EXPECT_EQ(puffer.laenge(), 3);
 }
+
+TEST(Textteile, SucheUeberDieNaht)
+{
+    // Every seam, start and end against a plain search of the text joined, for what can straddle
+    // the seam: a CR LF, a key, a pair in a run of the same characters.
+    const QString text = QStringLiteral("A0A000;\r\r\n;A000\r\nA00");
+    const qsizetype n = text.size();
+    for (const QStringView nadel : {u"\r\n", u"A000", u";", u"00", u"0;\r", u"x", u""}) {
+        for (qsizetype naht = 0; naht <= n; ++naht) {
+            const Textteile t(QStringView(text).first(naht), QStringView(text).sliced(naht));
+            for (qsizetype ab = -1; ab <= n + 1; ++ab) {
+                for (qsizetype bis = -1; bis <= n + 1; ++bis) {
+                    const qsizetype ende = bis < 0 ? n : std::min(bis, n);
+                    qsizetype soll = -1;
+                    for (qsizetype p = std::max<qsizetype>(ab, 0); soll < 0 && p + nadel.size() <= ende; ++p)
+                        if (QStringView(text).sliced(p).startsWith(nadel))
+                            soll = p;
+                    ASSERT_EQ(t.indexOf(nadel, ab, bis), soll)
+                        << nadel.toString().toStdString() << ' ' << naht << ' ' << ab << ' ' << bis;
+                }
+                if (nadel.size() == 1) {
+                    ASSERT_EQ(t.indexOf(nadel[0], ab), t.indexOf(nadel, ab)) << naht << ' ' << ab;
+                }
+            }
+        }
+    }
+}

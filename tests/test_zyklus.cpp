@@ -107,3 +107,33 @@ TEST(Zyklus, NeuePAntwortEinmalUndGanz)
         EXPECT_EQ(gemeldet, (QStringList{QStringLiteral("18"), QStringLiteral("16")}));
     }
 }
+
+// Typing in the shown receive buffer window leaves a gap in the buffer where the caret is. The
+// cycle reads around it, wherever it stands: the answers' stamps and values as from the text in
+// one piece, and the text is not moved for it, so the next key typed there is as cheap as the
+// one before.
+TEST(Zyklus, FensterMitLueckeIrgendwo)
+{
+    const QString text = SimText(u"V") + pAntwort("08:00:00", 18);
+    for (qsizetype stelle = 0; stelle < text.size(); ++stelle) {
+        SCOPED_TRACE(stelle);
+        TestProgramm t;
+        t.z().PWert[0] = QStringLiteral("Anlauf IO");
+        Zyklus zyklus(t.k());
+        int vMeldungen = 0, pMeldungen = 0;
+        QObject::connect(&zyklus, &Zyklus::neueVAntwort, [&] { ++vMeldungen; });
+        QObject::connect(&zyklus, &Zyklus::neuePAntwort, [&] { ++pMeldungen; });
+        t.puffer().setText(text);
+        t.puffer().ersetzen(stelle, 0, u"x");
+        t.puffer().ersetzen(stelle, 1, u"");
+        const ZyklusErgebnis e = zyklus.schritt(true);
+        ASSERT_EQ(t.puffer().teile().vorn.size(), stelle);
+        ASSERT_EQ(e.reglerDatum, "01.07.11");
+        ASSERT_EQ(e.reglerZeit, "08:04:41");
+        ASSERT_EQ(t.z().VWert[2], "-264");
+        ASSERT_EQ(t.z().VWert[16], "0") << "the answer's last value";
+        ASSERT_EQ(t.z().PWert[11], "18");
+        ASSERT_EQ(std::pair(vMeldungen, pMeldungen), std::pair(1, 1));
+        ASSERT_EQ(t.puffer().text(), text);
+    }
+}
