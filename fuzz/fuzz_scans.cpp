@@ -1,6 +1,7 @@
 // The value and archive scans on arbitrary buffer text. Besides not crashing, the fast scans
-// must give exactly what the plain per-key search gives, never store a value holding ";", and
-// every archive file name they produce that passes the name check stays inside the folder.
+// must give exactly what the plain per-key search gives, also with the text in two pieces
+// around a gap, never store a value holding ";", and every archive file name they produce that
+// passes the name check stays inside the folder.
 #include <QDir>
 #include <QFileInfo>
 #include <QString>
@@ -36,12 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     pruefe(schnell == langsam);
     pruefe(namenSchnell == namenLangsam);
 
-    // The cycle's single pass over all three families gives the same.
+    // The cycle's single pass over all three families gives the same, read in two pieces as
+    // the receive buffer stands after typing (the first two bytes choose the seam).
     {
+        const qsizetype naht = laenge >= 2 ? (daten[0] | daten[1] << 8) % (puffer.size() + 1) : 0;
+        const Textteile teile(QStringView(puffer).first(naht), QStringView(puffer).sliced(naht));
         WerteTabelle p, v, pLangsam, vLangsam;
         ArchivZeilen a;
         QStringList namen;
-        ScanZyklus(puffer, p, v, a, [&](const QString& n) { namen << n; });
+        ScanZyklus(teile, p, v, a, [&](const QString& n) { namen << n; });
         einfach::ScanWerte(puffer, u'P', pLangsam);
         einfach::ScanWerte(puffer, u'V', vLangsam);
         pruefe(p == pLangsam && v == vLangsam && a == langsam && namen == namenLangsam);
