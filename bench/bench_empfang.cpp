@@ -9,13 +9,15 @@
 // round to a 5 ms timer, and with the window shown the peak memory above idle per received byte
 // and the memory left once the window is closed and the next cycle has emptied the buffer.
 // BM_TippenInDerMitte: one key typed in the middle of a large buffer in the shown window, until
-// the window has repainted.
+// the window has repainted; keys in a row, or each right after the one-second cycle has scanned
+// the buffer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -254,12 +256,13 @@ void BM_TippenInDerMitte(benchmark::State& state)
     programm.puffer().setText(text);
     text.clear();
     auto* box = form1.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
-    const qsizetype mitte = programm.puffer().text().size() / 2;
-    programm.puffer().setzeAuswahl(mitte, mitte);
-    box->setFocus();
     QCoreApplication::processEvents();
-    // The first key after the cycle has read the buffer opens the gap there, which moves the
-    // rest of the text once; the keys after it are what typing costs.
+    // As a user does it: scroll to the middle, click there, and type a moment later.
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
+    QTest::qWait(100);
+    // Where the click put the caret, as a share of the buffer (about half).
+    state.counters["caret_at"] = double(programm.puffer().position()) / double(programm.puffer().laenge());
     QElapsedTimer erste;
     erste.start();
     QTest::keyClick(box, Qt::Key_X);
@@ -267,7 +270,10 @@ void BM_TippenInDerMitte(benchmark::State& state)
     state.counters["first_key_ms"] = double(erste.nsecsElapsed()) / 1e6;
     QTest::keyClick(box, Qt::Key_Backspace);
 
+    const bool nachDemZyklus = state.range(1) != 0;
     for (auto _ : state) {
+        if (nachDemZyklus)
+            form1.Timer1_Timer();
         QElapsedTimer uhr;
         uhr.start();
         QTest::keyClick(box, Qt::Key_X);
@@ -288,7 +294,12 @@ BENCHMARK(BM_Leitung)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TippenInDerMitte)->Arg(64 << 20)->UseManualTime()->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TippenInDerMitte)
+    ->Args({64 << 20, 0})
+    ->Args({64 << 20, 1})
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EmpfangsLog, antworten, Daten::Antworten)->ArgsProduct({{1, 16, 256, 4096}, {0, 8 << 20}});
 BENCHMARK_CAPTURE(BM_EmpfangsLog, mit_steuerzeichen, Daten::MitSteuerzeichen)->ArgsProduct({{1, 256, 4096}, {8 << 20}});
 int main(int argc, char** argv)

@@ -1,6 +1,7 @@
 #include "kern/empfangspuffer.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "common/speicherrueckgabe.h"
 
@@ -98,6 +99,28 @@ void EmpfangsPuffer::ersetze(qsizetype von, qsizetype anzahl, QStringView neu, b
     m_position = m_anker = von + neu.size();
     m_eingefuegt += quint64(neu.size());
     Q_EMIT geaendert(von, anzahl, neu.size(), empfangen);
+}
+
+qsizetype EmpfangsPuffer::lueckenAbstand() const
+{
+    const qsizetype ziel = std::min(m_anker, m_position);
+    return m_luecke == 0 ? laenge() - ziel : std::abs(m_lueckeAn - ziel);
+}
+
+void EmpfangsPuffer::rueckeLueckeVor(qsizetype hoechstens)
+{
+    const qsizetype ziel = std::min(m_anker, m_position);
+    if (m_luecke == 0) {
+        if (ziel == laenge())
+            return;  // an edit at the end appends
+        // Opening the gap at the end moves nothing.
+        const qsizetype n = m_text.size();
+        m_text.resize(n + std::max(Mindestluecke, n / 8));
+        m_lueckeAn = n;
+        m_luecke = m_text.size() - n;
+    }
+    verlegeLuecke(ziel < m_lueckeAn ? std::max(ziel, m_lueckeAn - hoechstens)
+                                    : std::min(ziel, m_lueckeAn + hoechstens));
 }
 
 void EmpfangsPuffer::setzeAuswahl(qsizetype anker, qsizetype position)

@@ -60,6 +60,14 @@ public:
     /// Moves the selection (anchor and caret); values are clamped to the text.
     void setzeAuswahl(qsizetype anker, qsizetype position);
 
+    /// How many characters the next edit at the insertion point would move to bring the gap
+    /// there.
+    [[nodiscard]] qsizetype lueckenAbstand() const;
+    /// Moves the gap at most `hoechstens` characters nearer the insertion point, opening one at
+    /// the end first if there is none. A view calls it while it is idle, so that the first key
+    /// typed at a new place in a large text does not move half of it at once.
+    void rueckeLueckeVor(qsizetype hoechstens);
+
 Q_SIGNALS:
     /// `entfernt` characters at `von` were replaced by `eingefuegt` new ones; `empfangen` when
     /// they arrived on the line.

@@ -53,16 +53,30 @@ TEST(EmpfangsPuffer, LueckeBleibtUnsichtbar)
         if (z.bounded(200) == 0)
             neu = zufallsText(z, 70000);  // a flood at the caret
         gemeldet.reset();
+        // Now and then the gap is brought nearer the caret before the edit, as the window does
+        // while idle: all the way, or part of it.
+        auto bereiteVor = [&] {
+            if (z.bounded(3) == 0) {
+                const qsizetype schritt = z.bounded(2) ? z.bounded(1, 20000) : soll.size() + 1;
+                puffer.rueckeLueckeVor(schritt);
+                if (schritt > soll.size()) {
+                    ASSERT_EQ(puffer.lueckenAbstand(), 0);
+                }
+                ASSERT_TRUE(zusammen(puffer.teile()) == soll);
+            }
+        };
         switch (z.bounded(4)) {
         case 0:
             puffer.ersetzen(von, bis - von, neu);
             break;
         case 1:
             puffer.setzeAuswahl(bis, von);
+            bereiteVor();
             puffer.einfuegen(neu);
             break;
         case 2:
             puffer.setzeAuswahl(von, bis);
+            bereiteVor();
             puffer.empfangen(neu);
             break;
         default: {

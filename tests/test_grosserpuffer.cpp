@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -161,4 +162,32 @@ TEST(GrosserPuffer, RauschenOhneZeilenende)
     std::printf("16 MB without line end in %lld chunks: %lld ms to receive, one cycle %lld ms\n",
                 static_cast<long long>(erwartet.size() / stueck), static_cast<long long>(msEmpfang),
                 static_cast<long long>(msZyklus));
+}
+
+TEST(GrosserPuffer, LueckeWandertZumKlickVorDerTaste)
+{
+    // A click in the middle of a large buffer: the buffer's gap is brought there in steps while
+    // the window is idle, so that the first key typed there does not move half the text. The
+    // click itself moves nothing, and the text stays as it was.
+    TestProgramm t;
+    Form1 form(t.k());
+    form.Command16_Click();
+    auto* box = form.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
+    EmpfangsPuffer& puffer = t.puffer();
+    QString text;
+    while (text.size() < 8 * PufferAnsicht::Lueckenschritt)
+        text += SimText(u"V");
+    puffer.setText(text);
+    QCoreApplication::processEvents();
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->viewport()->rect().center());
+    const qsizetype stelle = puffer.position();
+    ASSERT_GT(stelle, 3 * PufferAnsicht::Lueckenschritt);
+    EXPECT_GT(puffer.lueckenAbstand(), PufferAnsicht::Lueckenschritt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return puffer.lueckenAbstand() == 0; }, 5000));
+    const Textteile teile = puffer.teile();
+    EXPECT_EQ(teile.vorn.size(), stelle);
+    EXPECT_TRUE(teile.vorn.toString() + teile.hinten.toString() == text);
+    QTest::keyClick(box, Qt::Key_X);
+    EXPECT_TRUE(puffer.text() == text.insert(stelle, u'x'));
 }

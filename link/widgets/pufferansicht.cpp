@@ -200,6 +200,7 @@ PufferAnsicht::PufferAnsicht(EmpfangsPuffer& puffer, QWidget* parent) : QAbstrac
     verticalScrollBar()->setSingleStep(1);
     m_sammelTakt.setSingleShot(true);
     connect(&m_sammelTakt, &QTimer::timeout, this, &PufferAnsicht::folge);
+    connect(&m_lueckenTakt, &QTimer::timeout, this, &PufferAnsicht::rueckeLuecke);
     connect(&m_puffer, &EmpfangsPuffer::geaendert, this, &PufferAnsicht::pufferGeaendert);
     connect(&m_puffer, &EmpfangsPuffer::neuGesetzt, this, &PufferAnsicht::pufferNeu);
     pufferNeu();
@@ -517,6 +518,18 @@ void PufferAnsicht::caretBewegt()
         QAccessibleTextCursorEvent ereignis(this, int(zurAnzeige(m_puffer.position())));
         QAccessible::updateAccessibility(&ereignis);
     }
+    if (m_puffer.lueckenAbstand() >= Lueckenschritt / 16 && isVisible())
+        m_lueckenTakt.start();
+}
+
+void PufferAnsicht::rueckeLuecke()
+{
+    // The first key typed at a new place in a large buffer would move half of it at once; moved
+    // a step at a time between other events, the gap is there before the key.
+    if (isVisible())
+        m_puffer.rueckeLueckeVor(Lueckenschritt);
+    if (!isVisible() || m_puffer.lueckenAbstand() == 0)
+        m_lueckenTakt.stop();
 }
 
 void PufferAnsicht::auswahlFuerX11()

@@ -28,6 +28,8 @@ class PufferAnsicht final : public QAbstractScrollArea {
 public:
     /// Text from the line moves the caret into view at most this often, in milliseconds.
     static constexpr int Sammelzeit = 50;
+    /// How many characters of the buffer one idle step moves to bring its gap to the caret.
+    static constexpr qsizetype Lueckenschritt = qsizetype(1) << 20;
 
     explicit PufferAnsicht(EmpfangsPuffer& puffer, QWidget* parent = nullptr);
     ~PufferAnsicht() override;
@@ -124,6 +126,7 @@ private:
     void zeigeCaret();
     void auswahlFuerX11();
     void caretBewegt();
+    void rueckeLuecke();
     void blinkeNeu();
     [[nodiscard]] int zeilenHoehe() const;
     [[nodiscard]] int sichtbareZeilen() const;
@@ -140,6 +143,8 @@ private:
     /// Where Up and Down keep the caret, in pixels from the line's start; negative: not set.
     qreal m_zielX = -1;
     QTimer m_sammelTakt;
+    /// Brings the buffer's gap to the caret in steps while nothing else happens.
+    QTimer m_lueckenTakt;
     QBasicTimer m_blinken;
     bool m_caretAn = true;
     QString m_vorschau;
