@@ -14,6 +14,7 @@
 #include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
 #include "app/widgets/ordnerhinweis.h"
+#include "common/speicherrueckgabe.h"
 #include "common/widgets/vbcontrols.h"
 #include "kern/widgets/meldung.h"
 
@@ -36,6 +37,7 @@ bool nurAuskunft(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    halteGrosseBloeckeEinzeln();
     // Without a window the program runs on the core application alone: no display, no platform
     // plug-in.
     const bool ohneFenster = hatOhneFenster(argc, argv);

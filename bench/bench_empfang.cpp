@@ -304,6 +304,7 @@ BENCHMARK_CAPTURE(BM_EmpfangsLog, antworten, Daten::Antworten)->ArgsProduct({{1,
 BENCHMARK_CAPTURE(BM_EmpfangsLog, mit_steuerzeichen, Daten::MitSteuerzeichen)->ArgsProduct({{1, 256, 4096}, {8 << 20}});
 int main(int argc, char** argv)
 {
+    warmex::halteGrosseBloeckeEinzeln();  // as the program does
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

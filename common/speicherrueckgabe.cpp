@@ -15,4 +15,12 @@ void gibFreienSpeicherZurueck()
 #endif
 }
 
+void halteGrosseBloeckeEinzeln()
+{
+#if defined(__GLIBC__)
+    // The library's own starting value; setting it at all ends its adjustment.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 }  // namespace warmex
