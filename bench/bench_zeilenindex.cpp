@@ -60,6 +60,24 @@ void TippenInDerMitte(benchmark::State& state)
 }
 BENCHMARK(TippenInDerMitte)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 
+/// Return typed in the middle: a line more, and every later line one place on.
+void ZeilenumbruchInDerMitte(benchmark::State& state)
+{
+    EmpfangsPuffer puffer;
+    puffer.setText(fuelle(state.range(0)));
+    ZeilenIndex index;
+    index.neu(puffer.teile());
+    const qsizetype mitte = puffer.laenge() / 2;
+    for (auto _ : state) {
+        puffer.ersetzen(mitte, 0, u"\r\n");
+        index.aendern(puffer.teile(), mitte, 0, 2);
+        puffer.ersetzen(mitte, 2, {});
+        index.aendern(puffer.teile(), mitte, 2, 0);
+        benchmark::DoNotOptimize(index.zeilen());
+    }
+}
+BENCHMARK(ZeilenumbruchInDerMitte)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
+
 void ZeileFinden(benchmark::State& state)
 {
     const QString text = fuelle(state.range(0));
