@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -692,6 +694,97 @@ TEST(Form4, TextFuerHilfsmittel)
     text->setCursorPosition(9);
     EmpfangsLog(f.t.z(), f.t.uhr, p, u"Z");
     EXPECT_EQ(p.text(), "aaXYaa\r\nbbZbb");
+}
+
+namespace {
+
+/// Opens the box's context menu with a right click at `punkt` and clicks the entry `eintrag`
+/// ("&" left out); `imMenue` runs while the menu is open, before the click. Returns whether the
+/// menu came up and had the entry enabled.
+bool waehleImMenue(PufferAnsicht* box, QPoint punkt, const QString& eintrag, const std::function<void()>& imMenue)
+{
+    bool gewaehlt = false;
+    QTimer::singleShot(0, box, [&] {
+        auto* menue = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menue)
+            return;
+        QAction* ziel = nullptr;
+        for (QAction* a : menue->actions()) {
+            if (QString(a->text()).remove(u'&') == eintrag)
+                ziel = a;
+        }
+        if (!ziel || !ziel->isEnabled()) {
+            menue->close();
+            return;
+        }
+        if (imMenue)
+            imMenue();
+        gewaehlt = true;
+        QTest::mouseClick(menue, Qt::LeftButton, {}, menue->actionGeometry(ziel).center());
+    });
+    // Through the window, as the platform delivers a click, so that it makes the menu event.
+    QWidget* fenster = box->window();
+    QTest::mouseClick(fenster->windowHandle(), Qt::RightButton, {}, box->viewport()->mapTo(fenster, punkt));
+    return gewaehlt;
+}
+
+}  // namespace
+
+TEST(Form4, KontextmenueDesTextfelds)
+{
+    // The box's context menu acts on the buffer as its keys do, CR LF kept exactly. Text from
+    // the line that came before the right click, or while the menu was open, stands before the
+    // chosen entry acts, at the caret, and replaces a selection there as the logger does.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    enum Empfang { Keiner, VorDemKlick, ImMenue };
+    struct Fall {
+        const char* eintrag;
+        qsizetype anker, position;
+        Empfang empfang;
+        QString text;
+        qsizetype ankerDanach, positionDanach;
+        QString ablage;
+    };
+    const QString vorher = QStringLiteral("a\r\nbb\rcc");
+    const QString ablage = QStringLiteral("X\nY");
+    const Fall faelle[] = {
+        {"Copy", 1, 5, Keiner, vorher, 1, 5, QStringLiteral("\r\nbb")},
+        {"Cut", 5, 1, Keiner, QStringLiteral("a\rcc"), 1, 1, QStringLiteral("\r\nbb")},
+        {"Paste", 3, 3, Keiner, QStringLiteral("a\r\nX\nYbb\rcc"), 6, 6, ablage},
+        {"Delete", 3, 5, Keiner, QStringLiteral("a\r\n\rcc"), 3, 3, ablage},
+        {"Select All", 4, 4, Keiner, vorher, 0, 8, ablage},
+        {"Paste", 3, 3, VorDemKlick, QStringLiteral("a\r\n12\r\nX\nYbb\rcc"), 10, 10, ablage},
+        {"Paste", 3, 3, ImMenue, QStringLiteral("a\r\n12\r\nX\nYbb\rcc"), 10, 10, ablage},
+        {"Select All", 3, 5, VorDemKlick, QStringLiteral("a\r\n12\r\n\rcc"), 0, 10, ablage},
+        {"Cut", 3, 5, ImMenue, QStringLiteral("a\r\n12\r\n\rcc"), 7, 7, ablage},
+        {"Select All", 3, 3, ImMenue, QStringLiteral("a\r\n12\r\nbb\rcc"), 0, 12, ablage},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.eintrag) + " " + std::to_string(int(fall.empfang)));
+        p.setText(vorher);
+        f.f4().zeigeEmpfangenes();
+        p.setzeAuswahl(fall.anker, fall.position);
+        QApplication::clipboard()->setText(ablage);
+        auto empfange = [&] { EmpfangsLog(f.t.z(), f.t.uhr, p, u"12\r\n"); };
+        if (fall.empfang == VorDemKlick)
+            empfange();  // its batch is still owed to the box
+        const QPoint punkt = f.box()->zeichenRechteck(7).center();
+        ASSERT_TRUE(waehleImMenue(f.box(), punkt, QString::fromLatin1(fall.eintrag),
+                                  fall.empfang == ImMenue ? std::function<void()>(empfange) : nullptr));
+        EXPECT_EQ(p.text(), fall.text);
+        EXPECT_EQ(p.anker(), fall.ankerDanach);
+        EXPECT_EQ(p.position(), fall.positionDanach);
+        EXPECT_EQ(QApplication::clipboard()->text(), fall.ablage);
+        EXPECT_EQ(f.ansicht(), gezeigt(p.text()));
+    }
+
+    // Without a selection there is nothing to copy, cut or delete.
+    p.setText(vorher);
+    for (const char* eintrag : {"Copy", "Cut", "Delete"})
+        EXPECT_FALSE(waehleImMenue(f.box(), QPoint(10, 10), QString::fromLatin1(eintrag), nullptr)) << eintrag;
+    EXPECT_EQ(p.text(), vorher);
 }
 
 TEST(Form4AufEchterAnzeige, MittlereTasteUndX11Auswahl)
