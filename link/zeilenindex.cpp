@@ -52,22 +52,43 @@ void ZeilenIndex::neu(const Textteile& text)
     m_anfaenge.shrink_to_fit();
     m_ab = 0;
     m_verschiebung = 0;
+    m_anzeigeVerschiebung = 0;
     m_laenge = text.size();
     m_breiteste = 0;
     durchlaufe(
         text, 0, text.size(), [](qsizetype) { return false; }, m_anfaenge, m_breiteste);
+    m_anzeigen.assign(m_anfaenge.size(), 0);
+    m_anzeigen.shrink_to_fit();
+    m_ab = zeilen();
+    zaehleAnzeige(text, 1);
+}
+
+void ZeilenIndex::zaehleAnzeige(const Textteile& text, qsizetype von)
+{
+    // A line takes its characters and one break in the shown text.
+    auto hinter = [&](qsizetype k) { return anzeigeAnfang(k) + inhaltsEnde(text, k) - anfang(k) + 1; };
+    for (qsizetype k = std::max<qsizetype>(von, 1); k < m_ab; ++k)
+        m_anzeigen[size_t(k)] = hinter(k - 1);
+    if (m_ab > 0 && m_ab < zeilen())
+        m_anzeigeVerschiebung += hinter(m_ab - 1) - anzeigeAnfang(m_ab);
 }
 
 void ZeilenIndex::verlege(qsizetype bis)
 {
     bis = std::clamp<qsizetype>(bis, 0, zeilen());
-    if (m_ab >= zeilen())
+    if (m_ab >= zeilen()) {
         m_verschiebung = 0;  // owed to no start
-    if (m_verschiebung != 0) {
-        for (qsizetype k = bis; k < m_ab; ++k)
+        m_anzeigeVerschiebung = 0;
+    }
+    if (m_verschiebung != 0 || m_anzeigeVerschiebung != 0) {
+        for (qsizetype k = bis; k < m_ab; ++k) {
             m_anfaenge[size_t(k)] -= m_verschiebung;
-        for (qsizetype k = m_ab; k < bis; ++k)
+            m_anzeigen[size_t(k)] -= m_anzeigeVerschiebung;
+        }
+        for (qsizetype k = m_ab; k < bis; ++k) {
             m_anfaenge[size_t(k)] += m_verschiebung;
+            m_anzeigen[size_t(k)] += m_anzeigeVerschiebung;
+        }
     }
     m_ab = bis;
 }
@@ -97,12 +118,18 @@ void ZeilenIndex::aendern(const Textteile& text, qsizetype von, qsizetype entfer
     const auto stelle = m_anfaenge.begin() + (erste + 1);
     const qsizetype gemeinsam = std::min<qsizetype>(alte, qsizetype(neue.size()));
     std::copy(neue.begin(), neue.begin() + gemeinsam, stelle);
-    if (alte > gemeinsam)
+    const auto anzeigeStelle = m_anzeigen.begin() + (erste + 1);
+    if (alte > gemeinsam) {
         m_anfaenge.erase(stelle + gemeinsam, stelle + alte);
-    else
+        m_anzeigen.erase(anzeigeStelle + gemeinsam, anzeigeStelle + alte);
+    } else {
         m_anfaenge.insert(stelle + gemeinsam, neue.begin() + gemeinsam, neue.end());
+        m_anzeigen.insert(anzeigeStelle + gemeinsam, qsizetype(neue.size()) - gemeinsam, 0);
+    }
     m_ab = erste + 1 + qsizetype(neue.size());
     m_laenge = text.size();
+    // The lines behind `erste` are new or moved; the shown starts before them stay.
+    zaehleAnzeige(text, erste + 1);
 }
 
 qsizetype ZeilenIndex::inhaltsEnde(const Textteile& text, qsizetype zeile) const
@@ -138,36 +165,48 @@ bool ZeilenIndex::nachUmbruch(const Textteile& text, qsizetype zeile) const
     return a > 0 && text[a - 1] != u'\r' && text[a - 1] != u'\n';
 }
 
+qsizetype ZeilenIndex::zeileVonAnzeige(qsizetype anzeige) const
+{
+    qsizetype unten = 0;
+    qsizetype oben = zeilen();
+    while (oben - unten > 1) {
+        const qsizetype mitte = unten + (oben - unten) / 2;
+        if (anzeigeAnfang(mitte) <= anzeige)
+            unten = mitte;
+        else
+            oben = mitte;
+    }
+    return unten;
+}
+
 qsizetype ZeilenIndex::zurAnzeige(const Textteile& text, qsizetype pos) const
 {
     pos = std::clamp<qsizetype>(pos, 0, text.size());
     const qsizetype zeile = zeileVon(pos);
-    qsizetype anzeige = 0;
-    for (qsizetype k = 0; k < zeile; ++k)
-        anzeige += inhaltsEnde(text, k) - anfang(k) + 1;
+    const qsizetype a = anfang(zeile);
     const qsizetype inhalt = inhaltsEnde(text, zeile);
     if (pos > inhalt)  // between the CR and the LF of a pair: behind the break
-        return anzeige + inhalt - anfang(zeile) + 1;
-    return anzeige + pos - anfang(zeile);
+        return anzeigeAnfang(zeile) + inhalt - a + 1;
+    return anzeigeAnfang(zeile) + pos - a;
 }
 
 qsizetype ZeilenIndex::zumPuffer(const Textteile& text, qsizetype anzeige) const
 {
-    qsizetype lauf = 0;
-    for (qsizetype k = 0; k < zeilen(); ++k) {
-        const qsizetype laenge = inhaltsEnde(text, k) - anfang(k);
-        if (anzeige <= lauf + laenge)
-            return anfang(k) + std::max<qsizetype>(anzeige - lauf, 0);
-        lauf += laenge + 1;
-    }
-    return text.size();
+    const qsizetype k = zeileVonAnzeige(anzeige);
+    const qsizetype lauf = anzeigeAnfang(k);
+    const qsizetype laenge = inhaltsEnde(text, k) - anfang(k);
+    if (anzeige > lauf + laenge)  // behind the end of the last line
+        return text.size();
+    return anfang(k) + std::max<qsizetype>(anzeige - lauf, 0);
 }
 
 QString ZeilenIndex::anzeigeText(const Textteile& text, qsizetype von, qsizetype bis) const
 {
     QString aus;
-    qsizetype lauf = 0;
-    for (qsizetype k = 0; k < zeilen() && lauf < bis; ++k) {
+    for (qsizetype k = zeileVonAnzeige(von); k < zeilen(); ++k) {
+        const qsizetype lauf = anzeigeAnfang(k);
+        if (lauf >= bis)
+            break;
         const qsizetype a = anfang(k);
         const qsizetype laenge = inhaltsEnde(text, k) - a;
         const qsizetype s = std::max(von, lauf);
@@ -176,17 +215,14 @@ QString ZeilenIndex::anzeigeText(const Textteile& text, qsizetype von, qsizetype
             aus.append(text.mid(a + s - lauf, e - s));
         if (k + 1 < zeilen() && von <= lauf + laenge && lauf + laenge < bis)
             aus.append(u'\n');
-        lauf += laenge + 1;
     }
     return aus;
 }
 
 qsizetype ZeilenIndex::anzeigeLaenge(const Textteile& text) const
 {
-    qsizetype summe = 0;
-    for (qsizetype k = 0; k < zeilen(); ++k)
-        summe += inhaltsEnde(text, k) - anfang(k) + 1;
-    return summe - 1;
+    const qsizetype letzte = zeilen() - 1;
+    return anzeigeAnfang(letzte) + inhaltsEnde(text, letzte) - anfang(letzte);
 }
 
 }  // namespace warmex

@@ -18,7 +18,9 @@ namespace warmex {
 ///
 /// Positions are buffer offsets. Typing moves every later line start; the index keeps one
 /// shift that it owes the starts from some line on, and settles it only as far as an edit
-/// elsewhere needs, so typing at one place costs the same however long the buffer is.
+/// elsewhere needs, so typing at one place costs the same however long the buffer is. Each
+/// line also knows where it starts in the shown text, owed the same way, so that mapping a
+/// position between buffer and shown text finds its line rather than walks to it.
 class ZeilenIndex {
 public:
     static constexpr qsizetype Zeilenlaenge = 1024;
@@ -35,6 +37,11 @@ public:
     [[nodiscard]] qsizetype anfang(qsizetype zeile) const
     {
         return m_anfaenge[size_t(zeile)] + (zeile >= m_ab ? m_verschiebung : 0);
+    }
+    /// Where line `zeile` starts in the shown text.
+    [[nodiscard]] qsizetype anzeigeAnfang(qsizetype zeile) const
+    {
+        return m_anzeigen[size_t(zeile)] + (zeile >= m_ab ? m_anzeigeVerschiebung : 0);
     }
     /// Where the line's characters end, before its line end.
     [[nodiscard]] qsizetype inhaltsEnde(const Textteile& text, qsizetype zeile) const;
@@ -58,14 +65,23 @@ public:
     [[nodiscard]] qsizetype anzeigeLaenge(const Textteile& text) const;
 
 private:
-    /// Settles the owed shift for every start before index `bis`, so that the shift is owed
-    /// from `bis` on only.
+    /// Settles the owed shifts for every start before index `bis`, so that they are owed from
+    /// `bis` on only.
     void verlege(qsizetype bis);
+    /// Gives the lines from `von` to m_ab their shown starts, and owes the lines behind them
+    /// the shift of theirs; every line before `von` has its shown start already.
+    void zaehleAnzeige(const Textteile& text, qsizetype von);
+    /// The last line that starts in the shown text at or before `anzeige`.
+    [[nodiscard]] qsizetype zeileVonAnzeige(qsizetype anzeige) const;
 
     /// Line starts, the first 0; those from index m_ab on are m_verschiebung short.
     std::vector<qsizetype> m_anfaenge{0};
+    /// Where the lines start in the shown text; those from m_ab on are m_anzeigeVerschiebung
+    /// short.
+    std::vector<qsizetype> m_anzeigen{0};
     qsizetype m_ab = 0;
     qsizetype m_verschiebung = 0;
+    qsizetype m_anzeigeVerschiebung = 0;
     qsizetype m_laenge = 0;
     qsizetype m_breiteste = 0;
 };

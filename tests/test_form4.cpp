@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -692,6 +694,209 @@ TEST(Form4, TextFuerHilfsmittel)
     text->setCursorPosition(9);
     EmpfangsLog(f.t.z(), f.t.uhr, p, u"Z");
     EXPECT_EQ(p.text(), "aaXYaa\r\nbbZbb");
+}
+
+namespace {
+
+/// Opens the box's context menu with a right click at `punkt` and clicks the entry `eintrag`
+/// ("&" left out); `imMenue` runs while the menu is open, before the click. Returns whether the
+/// menu came up and had the entry enabled.
+bool waehleImMenue(PufferAnsicht* box, QPoint punkt, const QString& eintrag, const std::function<void()>& imMenue)
+{
+    bool gewaehlt = false;
+    QTimer::singleShot(0, box, [&] {
+        auto* menue = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menue)
+            return;
+        QAction* ziel = nullptr;
+        for (QAction* a : menue->actions()) {
+            if (QString(a->text()).remove(u'&') == eintrag)
+                ziel = a;
+        }
+        if (!ziel || !ziel->isEnabled()) {
+            menue->close();
+            return;
+        }
+        if (imMenue)
+            imMenue();
+        gewaehlt = true;
+        QTest::mouseClick(menue, Qt::LeftButton, {}, menue->actionGeometry(ziel).center());
+    });
+    // Through the window, as the platform delivers a click, so that it makes the menu event.
+    QWidget* fenster = box->window();
+    QTest::mouseClick(fenster->windowHandle(), Qt::RightButton, {}, box->viewport()->mapTo(fenster, punkt));
+    return gewaehlt;
+}
+
+}  // namespace
+
+TEST(Form4, KontextmenueDesTextfelds)
+{
+    // The box's context menu acts on the buffer as its keys do, CR LF kept exactly. Text from
+    // the line that came before the right click, or while the menu was open, stands before the
+    // chosen entry acts, at the caret, and replaces a selection there as the logger does.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    enum Empfang { Keiner, VorDemKlick, ImMenue };
+    struct Fall {
+        const char* eintrag;
+        qsizetype anker, position;
+        Empfang empfang;
+        QString text;
+        qsizetype ankerDanach, positionDanach;
+        QString ablage;
+    };
+    const QString vorher = QStringLiteral("a\r\nbb\rcc");
+    const QString ablage = QStringLiteral("X\nY");
+    const Fall faelle[] = {
+        {"Copy", 1, 5, Keiner, vorher, 1, 5, QStringLiteral("\r\nbb")},
+        {"Cut", 5, 1, Keiner, QStringLiteral("a\rcc"), 1, 1, QStringLiteral("\r\nbb")},
+        {"Paste", 3, 3, Keiner, QStringLiteral("a\r\nX\nYbb\rcc"), 6, 6, ablage},
+        {"Delete", 3, 5, Keiner, QStringLiteral("a\r\n\rcc"), 3, 3, ablage},
+        {"Select All", 4, 4, Keiner, vorher, 0, 8, ablage},
+        {"Paste", 3, 3, VorDemKlick, QStringLiteral("a\r\n12\r\nX\nYbb\rcc"), 10, 10, ablage},
+        {"Paste", 3, 3, ImMenue, QStringLiteral("a\r\n12\r\nX\nYbb\rcc"), 10, 10, ablage},
+        {"Select All", 3, 5, VorDemKlick, QStringLiteral("a\r\n12\r\n\rcc"), 0, 10, ablage},
+        {"Cut", 3, 5, ImMenue, QStringLiteral("a\r\n12\r\n\rcc"), 7, 7, ablage},
+        {"Select All", 3, 3, ImMenue, QStringLiteral("a\r\n12\r\nbb\rcc"), 0, 12, ablage},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(std::string(fall.eintrag) + " " + std::to_string(int(fall.empfang)));
+        p.setText(vorher);
+        f.f4().zeigeEmpfangenes();
+        p.setzeAuswahl(fall.anker, fall.position);
+        QApplication::clipboard()->setText(ablage);
+        auto empfange = [&] { EmpfangsLog(f.t.z(), f.t.uhr, p, u"12\r\n"); };
+        if (fall.empfang == VorDemKlick)
+            empfange();  // its batch is still owed to the box
+        const QPoint punkt = f.box()->zeichenRechteck(7).center();
+        ASSERT_TRUE(waehleImMenue(f.box(), punkt, QString::fromLatin1(fall.eintrag),
+                                  fall.empfang == ImMenue ? std::function<void()>(empfange) : nullptr));
+        EXPECT_EQ(p.text(), fall.text);
+        EXPECT_EQ(p.anker(), fall.ankerDanach);
+        EXPECT_EQ(p.position(), fall.positionDanach);
+        EXPECT_EQ(QApplication::clipboard()->text(), fall.ablage);
+        EXPECT_EQ(f.ansicht(), gezeigt(p.text()));
+    }
+
+    // Without a selection there is nothing to copy, cut or delete.
+    p.setText(vorher);
+    for (const char* eintrag : {"Copy", "Cut", "Delete"})
+        EXPECT_FALSE(waehleImMenue(f.box(), QPoint(10, 10), QString::fromLatin1(eintrag), nullptr)) << eintrag;
+    EXPECT_EQ(p.text(), vorher);
+}
+
+namespace {
+
+/// What an input method sends: text being composed, or text it is done with (replacing
+/// `laenge` characters from `ab` on, relative to the caret).
+void eingabeMethode(QWidget* box, const QString& vorschau, const QString& fertig = {}, int ab = 0, int laenge = 0)
+{
+    QInputMethodEvent e(vorschau, {});
+    if (!fertig.isEmpty() || laenge > 0)
+        e.setCommitString(fertig, ab, laenge);
+    QApplication::sendEvent(box, &e);
+}
+
+QVariant frage(QWidget* box, Qt::InputMethodQuery was)
+{
+    QInputMethodQueryEvent e(was);
+    QApplication::sendEvent(box, &e);
+    return e.value(was);
+}
+
+}  // namespace
+
+TEST(Form4, EingabemethodeSetztZusammen)
+{
+    // Text being composed is shown at the caret but is not in the buffer; the finished text goes
+    // in at the caret, over the selection, behind what arrived meanwhile, and the line ends
+    // around it stay as they were.
+    Fenster f;
+    f.zeige();
+    EmpfangsPuffer& p = f.t.puffer();
+    const QString vorher = QStringLiteral("a\r\nbb\r\ncc");
+
+    // The composed text looks exactly as the finished text will.
+    p.setText(vorher);
+    p.setzeAuswahl(5, 5);
+    f.f4().zeigeEmpfangenes();
+    eingabeMethode(f.box(), QStringLiteral("xy"));
+    EXPECT_EQ(p.text(), vorher);
+    EXPECT_EQ(p.position(), 5);
+    const QImage zusammengesetzt = f.box()->viewport()->grab().toImage();
+    eingabeMethode(f.box(), {}, QStringLiteral("xy"));
+    EXPECT_EQ(p.text(), "a\r\nbbxy\r\ncc");
+    EXPECT_EQ(p.position(), 7);
+    EXPECT_TRUE(f.box()->viewport()->grab().toImage() == zusammengesetzt) << "shown where it goes in";
+
+    struct Fall {
+        qsizetype anker, position;
+        bool empfang;  // "12" arrives while the text is composed
+        QString fertig;
+        int ab, laenge;
+        QString text;
+        qsizetype danach;
+    };
+    const Fall faelle[] = {
+        {3, 3, false, QStringLiteral("ÄÖ"), 0, 0, QStringLiteral("a\r\nÄÖbb\r\ncc"), 5},
+        {5, 5, false, QStringLiteral("Z"), 0, 0, QStringLiteral("a\r\nbbZ\r\ncc"), 6},
+        {2, 2, false, QStringLiteral("Z"), 0, 0, QStringLiteral("a\r\nZbb\r\ncc"), 4},  // inside the pair
+        {3, 5, false, QStringLiteral("Q"), 0, 0, QStringLiteral("a\r\nQ\r\ncc"), 4},
+        {5, 5, false, QStringLiteral("XY"), -2, 2, QStringLiteral("a\r\nXY\r\ncc"), 5},
+        {5, 5, true, QStringLiteral("K"), 0, 0, QStringLiteral("a\r\nbb12K\r\ncc"), 8},
+    };
+    for (const Fall& fall : faelle) {
+        SCOPED_TRACE(fall.text.toStdString());
+        p.setText(vorher);
+        p.setzeAuswahl(fall.anker, fall.position);
+        eingabeMethode(f.box(), QStringLiteral("~"));
+        EXPECT_EQ(p.text(), vorher);
+        if (fall.empfang)
+            EmpfangsLog(f.t.z(), f.t.uhr, p, u"12");
+        eingabeMethode(f.box(), {}, fall.fertig, fall.ab, fall.laenge);
+        EXPECT_EQ(p.text(), fall.text);
+        EXPECT_EQ(p.position(), fall.danach);
+        EXPECT_EQ(p.anker(), fall.danach);
+        EXPECT_EQ(f.ansicht(), gezeigt(p.text()));
+    }
+
+    // The input method learns the caret's line, the caret and the selection in it, and where
+    // the caret stands on the screen.
+    p.setText(vorher);
+    struct Abfrage {
+        qsizetype anker, position;
+        QString zeile;
+        int caretInZeile, ankerInZeile;
+        QString auswahl;
+    };
+    const Abfrage abfragen[] = {
+        {4, 4, QStringLiteral("bb"), 1, 1, {}},
+        {3, 5, QStringLiteral("bb"), 2, 0, QStringLiteral("bb")},
+        {2, 2, QStringLiteral("bb"), 0, 0, {}},  // inside the pair: behind it
+        {9, 9, QStringLiteral("cc"), 2, 2, {}},
+    };
+    for (const Abfrage& a : abfragen) {
+        SCOPED_TRACE(a.position);
+        p.setzeAuswahl(a.anker, a.position);
+        EXPECT_EQ(frage(f.box(), Qt::ImSurroundingText).toString(), a.zeile);
+        EXPECT_EQ(frage(f.box(), Qt::ImCursorPosition).toInt(), a.caretInZeile);
+        EXPECT_EQ(frage(f.box(), Qt::ImAnchorPosition).toInt(), a.ankerInZeile);
+        EXPECT_EQ(frage(f.box(), Qt::ImCurrentSelection).toString(), a.auswahl);
+    }
+    auto rechteck = [&](qsizetype pos) {
+        p.setzeAuswahl(pos, pos);
+        return frage(f.box(), Qt::ImCursorRectangle).toRect();
+    };
+    const QRect zeile2 = rechteck(3);
+    const qreal bb = QFontMetricsF(f.box()->font()).horizontalAdvance(QStringLiteral("bb"));
+    EXPECT_TRUE(QRect(f.box()->viewport()->pos(), f.box()->viewport()->size()).contains(zeile2.topLeft()));
+    EXPECT_EQ(zeile2.height(), QFontMetrics(f.box()->font()).lineSpacing());
+    EXPECT_EQ(rechteck(5).top(), zeile2.top());
+    EXPECT_NEAR(rechteck(5).left() - zeile2.left(), bb, 1.0);
+    EXPECT_EQ(rechteck(7).topLeft(), zeile2.topLeft() + QPoint(0, zeile2.height()));
+    EXPECT_EQ(rechteck(0).topLeft(), zeile2.topLeft() - QPoint(0, zeile2.height()));
 }
 
 TEST(Form4AufEchterAnzeige, MittlereTasteUndX11Auswahl)

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include "kern/empfangspuffer.h"
 #include "link/zeilenindex.h"
 #include "tests/testkit.h"
 
@@ -140,4 +141,119 @@ TEST(ZeilenIndex, LangeZeilenWerdenFuerDieAnzeigeUmgebrochen)
     index.aendern(text, 2, 0, 1);
     EXPECT_EQ(index.zeilen(), 2);
     EXPECT_EQ(index.anfang(1), 3);
+}
+
+namespace {
+
+/// The shown text and where each buffer position stands in it, by walking the index's lines
+/// one after the other.
+struct Gezeigt {
+    QString text;
+    std::vector<qsizetype> stelle;  // for each buffer position, 0 to the buffer's size
+
+    Gezeigt(const ZeilenIndex& index, const QString& puffer) : stelle(size_t(puffer.size() + 1))
+    {
+        for (qsizetype k = 0; k < index.zeilen(); ++k) {
+            const qsizetype a = index.anfang(k);
+            const qsizetype inhalt = index.inhaltsEnde(puffer, k);
+            for (qsizetype p = a; p <= inhalt; ++p)
+                stelle[size_t(p)] = text.size() + p - a;
+            if (inhalt + 1 < index.ende(k))  // between the CR and the LF: behind the break
+                stelle[size_t(inhalt + 1)] = text.size() + inhalt - a + 1;
+            text += puffer.mid(a, inhalt - a);
+            if (k + 1 < index.zeilen())
+                text += u'\n';
+        }
+    }
+
+    /// The first buffer position, not inside a CR LF, shown at `anzeige` or behind it.
+    [[nodiscard]] qsizetype puffer(const QString& p, qsizetype anzeige) const
+    {
+        const qsizetype i = std::lower_bound(stelle.begin(), stelle.end(), anzeige) - stelle.begin();
+        if (i > p.size())
+            return p.size();
+        return i + (imPaar(p, i) ? 1 : 0);  // inside a pair stands where its LF ends
+    }
+};
+
+}  // namespace
+
+TEST(ZeilenIndex, AbbildungGleichtDemDurchlauf)
+{
+    // Buffer and shown positions map as a walk over all lines maps them, after every kind of
+    // edit, in a buffer whose gap splits the text in two.
+    QRandomGenerator z(qEnvironmentVariableIntValue("WARMEX_SAAT") + 1602);
+    EmpfangsPuffer puffer;
+    QString text;  // the buffer's text, kept beside it
+    ZeilenIndex index;
+    index.neu(puffer.teile());
+    qsizetype zuletzt = 0;
+    auto aendere = [&](qsizetype von, qsizetype entfernt, const QString& neu) {
+        text.replace(von, entfernt, neu);
+        puffer.ersetzen(von, entfernt, neu);
+        index.aendern(puffer.teile(), von, entfernt, neu.size());
+        zuletzt = von;
+    };
+    for (int schritt = 0; schritt < 2500; ++schritt) {
+        SCOPED_TRACE(schritt);
+        const qsizetype n = text.size();
+        const qsizetype nahe = std::clamp<qsizetype>(zuletzt + z.bounded(-2, 3), 0, n);
+        const qsizetype paar = text.indexOf(QStringLiteral("\r\n"), z.bounded(int(n) + 1));
+        switch (z.bounded(8)) {
+        case 0:  // a key typed near the last edit
+            aendere(nahe, 0, QStringLiteral("x"));
+            break;
+        case 1:  // Backspace or Delete near it
+            if (nahe < n)
+                aendere(nahe, 1, {});
+            break;
+        case 2:  // an edit between the CR and the LF of a pair, or taking one of them
+            if (paar >= 0)
+                aendere(paar + z.bounded(2), z.bounded(2), zufallsText(z, z.bounded(3)));
+            break;
+        case 3:  // a long run without a line end somewhere
+            aendere(z.bounded(int(n) + 1), 0, QString(z.bounded(900, 2200), u'y'));
+            break;
+        case 4:
+        case 5:  // a chunk from the line at the end
+            aendere(n, 0, zufallsText(z, z.bounded(1, 40)));
+            break;
+        case 6:  // a paste over a selection anywhere
+        {
+            const qsizetype von = z.bounded(int(n) + 1);
+            aendere(von, z.bounded(int(std::min<qsizetype>(n - von, 30)) + 1), zufallsText(z, z.bounded(12)));
+            break;
+        }
+        default:
+            if (n > 6000)  // the buffer emptied and filled afresh, now and then
+            {
+                text = zufallsText(z, 300);
+                puffer.setText(text);
+                index.neu(puffer.teile());
+            }
+            break;
+        }
+        const Gezeigt soll(index, text);
+        const qsizetype laenge = soll.text.size();
+        ASSERT_EQ(index.anzeigeLaenge(puffer.teile()), laenge);
+        // Around the last edit, at both ends and at random.
+        std::vector<qsizetype> stellen{0, text.size()};
+        for (qsizetype d = -3; d <= 3; ++d)
+            stellen.push_back(std::clamp<qsizetype>(zuletzt + d, 0, text.size()));
+        for (int i = 0; i < 40; ++i)
+            stellen.push_back(z.bounded(int(text.size()) + 1));
+        for (qsizetype p : stellen) {
+            ASSERT_EQ(index.zurAnzeige(puffer.teile(), p), soll.stelle[size_t(p)]) << "buffer position " << p;
+            const qsizetype q = soll.stelle[size_t(p)] + z.bounded(-1, 2);
+            ASSERT_EQ(index.zumPuffer(puffer.teile(), q), soll.puffer(text, q)) << "shown position " << q;
+            const qsizetype bis = q + z.bounded(-2, 30);
+            ASSERT_EQ(index.anzeigeText(puffer.teile(), q, bis),
+                      soll.text.mid(std::clamp<qsizetype>(q, 0, laenge),
+                                    std::max<qsizetype>(0, std::clamp<qsizetype>(bis, 0, laenge)
+                                                               - std::clamp<qsizetype>(q, 0, laenge))))
+                << "shown " << q << " to " << bis;
+        }
+        ASSERT_EQ(index.zumPuffer(puffer.teile(), laenge + 1), text.size());
+        ASSERT_EQ(index.anzeigeText(puffer.teile(), -5, laenge + 5), soll.text);
+    }
 }
