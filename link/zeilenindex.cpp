@@ -46,19 +46,23 @@ qsizetype durchlaufe(const Textteile& text, qsizetype von, qsizetype aenderungsE
 
 }  // namespace
 
+ZeilenIndex::ZeilenIndex() { m_zeilen.setze({Zeile{}}); }
+
 void ZeilenIndex::neu(const Textteile& text)
 {
-    m_anfaenge.assign(1, 0);
-    m_anfaenge.shrink_to_fit();
+    std::vector<qsizetype> anfaenge{0};
     m_ab = 0;
     m_verschiebung = 0;
     m_anzeigeVerschiebung = 0;
     m_laenge = text.size();
     m_breiteste = 0;
     durchlaufe(
-        text, 0, text.size(), [](qsizetype) { return false; }, m_anfaenge, m_breiteste);
-    m_anzeigen.assign(m_anfaenge.size(), 0);
-    m_anzeigen.shrink_to_fit();
+        text, 0, text.size(), [](qsizetype) { return false; }, anfaenge, m_breiteste);
+    std::vector<Zeile> liste(anfaenge.size());
+    for (size_t k = 0; k < anfaenge.size(); ++k)
+        liste[k].anfang = anfaenge[k];
+    anfaenge = {};
+    m_zeilen.setze(std::move(liste));
     m_ab = zeilen();
     zaehleAnzeige(text, 1);
 }
@@ -68,7 +72,7 @@ void ZeilenIndex::zaehleAnzeige(const Textteile& text, qsizetype von)
     // A line takes its characters and one break in the shown text.
     auto hinter = [&](qsizetype k) { return anzeigeAnfang(k) + inhaltsEnde(text, k) - anfang(k) + 1; };
     for (qsizetype k = std::max<qsizetype>(von, 1); k < m_ab; ++k)
-        m_anzeigen[size_t(k)] = hinter(k - 1);
+        m_zeilen[k].anzeige = hinter(k - 1);
     if (m_ab > 0 && m_ab < zeilen())
         m_anzeigeVerschiebung += hinter(m_ab - 1) - anzeigeAnfang(m_ab);
 }
@@ -82,12 +86,12 @@ void ZeilenIndex::verlege(qsizetype bis)
     }
     if (m_verschiebung != 0 || m_anzeigeVerschiebung != 0) {
         for (qsizetype k = bis; k < m_ab; ++k) {
-            m_anfaenge[size_t(k)] -= m_verschiebung;
-            m_anzeigen[size_t(k)] -= m_anzeigeVerschiebung;
+            m_zeilen[k].anfang -= m_verschiebung;
+            m_zeilen[k].anzeige -= m_anzeigeVerschiebung;
         }
         for (qsizetype k = m_ab; k < bis; ++k) {
-            m_anfaenge[size_t(k)] += m_verschiebung;
-            m_anzeigen[size_t(k)] += m_anzeigeVerschiebung;
+            m_zeilen[k].anfang += m_verschiebung;
+            m_zeilen[k].anzeige += m_anzeigeVerschiebung;
         }
     }
     m_ab = bis;
@@ -114,18 +118,10 @@ void ZeilenIndex::aendern(const Textteile& text, qsizetype von, qsizetype entfer
     // The old starts from `bis` on stay, moved by the change; those between are replaced.
     verlege(bis);
     m_verschiebung += verschiebung;
-    const qsizetype alte = bis - (erste + 1);
-    const auto stelle = m_anfaenge.begin() + (erste + 1);
-    const qsizetype gemeinsam = std::min<qsizetype>(alte, qsizetype(neue.size()));
-    std::copy(neue.begin(), neue.begin() + gemeinsam, stelle);
-    const auto anzeigeStelle = m_anzeigen.begin() + (erste + 1);
-    if (alte > gemeinsam) {
-        m_anfaenge.erase(stelle + gemeinsam, stelle + alte);
-        m_anzeigen.erase(anzeigeStelle + gemeinsam, anzeigeStelle + alte);
-    } else {
-        m_anfaenge.insert(stelle + gemeinsam, neue.begin() + gemeinsam, neue.end());
-        m_anzeigen.insert(anzeigeStelle + gemeinsam, qsizetype(neue.size()) - gemeinsam, 0);
-    }
+    std::vector<Zeile> neueZeilen(neue.size());
+    for (size_t k = 0; k < neue.size(); ++k)
+        neueZeilen[k].anfang = neue[k];
+    m_zeilen.ersetze(erste + 1, bis - (erste + 1), neueZeilen);
     m_ab = erste + 1 + qsizetype(neue.size());
     m_laenge = text.size();
     // The lines behind `erste` are new or moved; the shown starts before them stay.

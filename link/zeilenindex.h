@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kern/textteile.h"
+#include "link/lueckenfolge.h"
 
 namespace warmex {
 
@@ -25,6 +26,8 @@ class ZeilenIndex {
 public:
     static constexpr qsizetype Zeilenlaenge = 1024;
 
+    ZeilenIndex();
+
     /// Forgets everything and indexes `text` afresh.
     void neu(const Textteile& text);
     /// Follows a change of the buffer: `entfernt` characters at `von` were replaced by
@@ -32,16 +35,16 @@ public:
     void aendern(const Textteile& text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
 
     /// Number of lines, at least one.
-    [[nodiscard]] qsizetype zeilen() const { return qsizetype(m_anfaenge.size()); }
+    [[nodiscard]] qsizetype zeilen() const { return m_zeilen.size(); }
     /// Buffer offset where line `zeile` starts.
     [[nodiscard]] qsizetype anfang(qsizetype zeile) const
     {
-        return m_anfaenge[size_t(zeile)] + (zeile >= m_ab ? m_verschiebung : 0);
+        return m_zeilen[zeile].anfang + (zeile >= m_ab ? m_verschiebung : 0);
     }
     /// Where line `zeile` starts in the shown text.
     [[nodiscard]] qsizetype anzeigeAnfang(qsizetype zeile) const
     {
-        return m_anzeigen[size_t(zeile)] + (zeile >= m_ab ? m_anzeigeVerschiebung : 0);
+        return m_zeilen[zeile].anzeige + (zeile >= m_ab ? m_anzeigeVerschiebung : 0);
     }
     /// Where the line's characters end, before its line end.
     [[nodiscard]] qsizetype inhaltsEnde(const Textteile& text, qsizetype zeile) const;
@@ -74,11 +77,14 @@ private:
     /// The last line that starts in the shown text at or before `anzeige`.
     [[nodiscard]] qsizetype zeileVonAnzeige(qsizetype anzeige) const;
 
-    /// Line starts, the first 0; those from index m_ab on are m_verschiebung short.
-    std::vector<qsizetype> m_anfaenge{0};
-    /// Where the lines start in the shown text; those from m_ab on are m_anzeigeVerschiebung
-    /// short.
-    std::vector<qsizetype> m_anzeigen{0};
+    struct Zeile {
+        qsizetype anfang = 0;  // in the buffer
+        qsizetype anzeige = 0;  // in the shown text
+    };
+    /// The lines' starts, the first at 0; those from index m_ab on are m_verschiebung and
+    /// m_anzeigeVerschiebung short. A line end typed again and again at one place moves no
+    /// later line.
+    LueckenFolge<Zeile> m_zeilen;
     qsizetype m_ab = 0;
     qsizetype m_verschiebung = 0;
     qsizetype m_anzeigeVerschiebung = 0;
