@@ -9,8 +9,8 @@
 // round to a 5 ms timer, and with the window shown the peak memory above idle per received byte
 // and the memory left once the window is closed and the next cycle has emptied the buffer.
 // BM_TippenInDerMitte: one key typed in the middle of a large buffer in the shown window, until
-// the window has repainted; keys in a row, or each right after the one-second cycle has scanned
-// the buffer.
+// the window has repainted (a letter or a line end); keys in a row, or each right after the
+// one-second cycle has scanned the buffer.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -271,12 +271,13 @@ void BM_TippenInDerMitte(benchmark::State& state)
     QTest::keyClick(box, Qt::Key_Backspace);
 
     const bool nachDemZyklus = state.range(1) != 0;
+    const Qt::Key taste = state.range(2) != 0 ? Qt::Key_Return : Qt::Key_X;
     for (auto _ : state) {
         if (nachDemZyklus)
             form1.Timer1_Timer();
         QElapsedTimer uhr;
         uhr.start();
-        QTest::keyClick(box, Qt::Key_X);
+        QTest::keyClick(box, taste);
         QCoreApplication::processEvents();
         state.SetIterationTime(double(uhr.nsecsElapsed()) / 1e9);
         QTest::keyClick(box, Qt::Key_Backspace);
@@ -294,9 +295,11 @@ BENCHMARK(BM_Leitung)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+// Arguments: bytes, the cycle before each key, Return rather than a letter.
 BENCHMARK(BM_TippenInDerMitte)
-    ->Args({64 << 20, 0})
-    ->Args({64 << 20, 1})
+    ->Args({64 << 20, 0, 0})
+    ->Args({64 << 20, 1, 0})
+    ->Args({64 << 20, 1, 1})
     ->UseManualTime()
     ->Iterations(30)
     ->Unit(benchmark::kMicrosecond);
