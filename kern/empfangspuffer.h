@@ -14,8 +14,8 @@ namespace warmex {
 ///
 /// Typing in the middle of a large buffer would move the whole rest of it for every key. An edit
 /// away from the end therefore leaves a gap behind it, where the next characters typed there
-/// go; text() closes the gap again (the one-second cycle reads it so once a second), and a view
-/// reads the text around the gap through teile().
+/// go. The view and the cycle's scans read the text around the gap through teile(); text()
+/// closes the gap again, for readers that need one string.
 class EmpfangsPuffer final : public QObject {
     Q_OBJECT
 
