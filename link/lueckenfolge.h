@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -29,21 +30,42 @@ public:
     /// Replaces the `alte` elements from `pos` on with `neue`.
     void ersetze(qsizetype pos, qsizetype alte, std::span<const T> neue)
     {
+        if (alte == 0 && neue.empty())
+            return;
         verlegeLuecke(pos);
         m_luecke += alte;  // the old elements join the gap
         const qsizetype n = qsizetype(neue.size());
-        if (n > m_luecke) {
-            // Room for these and for more to come, in proportion to the sequence.
-            const qsizetype dazu = std::max({n - m_luecke, size() / 8, qsizetype(1024)});
-            m_daten.insert(m_daten.begin() + (m_an + m_luecke), size_t(dazu), T{});
-            m_luecke += dazu;
-        }
+        if (n > m_luecke)
+            oeffne(n);
         std::copy(neue.begin(), neue.end(), m_daten.begin() + m_an);
         m_an += n;
         m_luecke -= n;
     }
 
+    /// How many elements a change at `pos` would move to bring the gap there.
+    [[nodiscard]] qsizetype abstand(qsizetype pos) const { return m_luecke == 0 ? size() - pos : std::abs(pos - m_an); }
+    /// Moves the gap at most `hoechstens` elements nearer `pos`, opening one at the end first.
+    void rueckeVor(qsizetype pos, qsizetype hoechstens)
+    {
+        if (m_luecke == 0) {
+            if (pos >= size())
+                return;
+            m_an = size();
+            oeffne(1);
+        }
+        verlegeLuecke(pos < m_an ? std::max(pos, m_an - hoechstens) : std::min(pos, m_an + hoechstens));
+    }
+
 private:
+    /// Widens the gap to hold at least `n` elements, and more to come in proportion to the
+    /// sequence.
+    void oeffne(qsizetype n)
+    {
+        const qsizetype dazu = std::max({n - m_luecke, size() / 8, qsizetype(1024)});
+        m_daten.insert(m_daten.begin() + (m_an + m_luecke), size_t(dazu), T{});
+        m_luecke += dazu;
+    }
+
     void verlegeLuecke(qsizetype pos)
     {
         if (m_luecke > 0 && pos < m_an)

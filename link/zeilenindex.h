@@ -34,6 +34,11 @@ public:
     /// `eingefuegt` ones, and `text` is the buffer after it.
     void aendern(const Textteile& text, qsizetype von, qsizetype entfernt, qsizetype eingefuegt);
 
+    /// How many lines an edit at buffer position `pos` would move in the index, and moving its
+    /// gap at most `hoechstens` lines nearer there ahead of the edit, while a view is idle.
+    [[nodiscard]] qsizetype lueckenAbstand(qsizetype pos) const { return m_zeilen.abstand(lueckeFuer(pos)); }
+    void rueckeLueckeVor(qsizetype pos, qsizetype hoechstens) { m_zeilen.rueckeVor(lueckeFuer(pos), hoechstens); }
+
     /// Number of lines, at least one.
     [[nodiscard]] qsizetype zeilen() const { return m_zeilen.size(); }
     /// Buffer offset where line `zeile` starts.
@@ -74,6 +79,8 @@ private:
     /// Gives the lines from `von` to m_ab their shown starts, and owes the lines behind them
     /// the shift of theirs; every line before `von` has its shown start already.
     void zaehleAnzeige(const Textteile& text, qsizetype von);
+    /// Where an edit at buffer position `pos` changes the line starts.
+    [[nodiscard]] qsizetype lueckeFuer(qsizetype pos) const { return zeileVon(std::max<qsizetype>(pos - 1, 0)) + 1; }
     /// The last line that starts in the shown text at or before `anzeige`.
     [[nodiscard]] qsizetype zeileVonAnzeige(qsizetype anzeige) const;
 

@@ -87,6 +87,10 @@ TEST(ZeilenIndex, ZufaelligeAenderungenBleibenStimmig)
         const qsizetype entfernt = z.bounded(int(std::min<qsizetype>(text.size() - von, 8)) + 1);
         // Now and then a long run without line ends, to bring in display breaks.
         const QString neu = z.bounded(20) == 0 ? QString(int(z.bounded(2500)), u'y') : zufallsText(z, z.bounded(6));
+        // Now and then the index's gap is brought nearer the edit first, as a view does while
+        // idle: all the way or part of it.
+        if (z.bounded(4) == 0)
+            index.rueckeLueckeVor(von, z.bounded(2) ? z.bounded(1, 50) : index.zeilen());
         text.replace(von, entfernt, neu);
         index.aendern(text, von, entfernt, neu.size());
         zuletzt = von + neu.size();

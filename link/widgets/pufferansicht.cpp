@@ -518,17 +518,26 @@ void PufferAnsicht::caretBewegt()
         QAccessibleTextCursorEvent ereignis(this, int(zurAnzeige(m_puffer.position())));
         QAccessible::updateAccessibility(&ereignis);
     }
-    if (m_puffer.lueckenAbstand() >= Lueckenschritt / 16 && isVisible())
+    if (lueckenFern(Lueckenschritt / 16) && isVisible())
         m_lueckenTakt.start();
+}
+
+bool PufferAnsicht::lueckenFern(qsizetype ab) const
+{
+    const qsizetype stelle = std::min(m_puffer.anker(), m_puffer.position());
+    return m_puffer.lueckenAbstand() >= ab || m_index.lueckenAbstand(stelle) * Zeilenanteil >= ab;
 }
 
 void PufferAnsicht::rueckeLuecke()
 {
-    // The first key typed at a new place in a large buffer would move half of it at once; moved
-    // a step at a time between other events, the gap is there before the key.
-    if (isVisible())
+    // The first key typed at a new place in a large buffer would move half of it, and half of
+    // the line index, at once; moved a step at a time between other events, both gaps are there
+    // before the key.
+    if (isVisible()) {
         m_puffer.rueckeLueckeVor(Lueckenschritt);
-    if (!isVisible() || m_puffer.lueckenAbstand() == 0)
+        m_index.rueckeLueckeVor(std::min(m_puffer.anker(), m_puffer.position()), Lueckenschritt / Zeilenanteil);
+    }
+    if (!isVisible() || !lueckenFern(1))
         m_lueckenTakt.stop();
 }
 

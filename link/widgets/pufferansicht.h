@@ -28,8 +28,11 @@ class PufferAnsicht final : public QAbstractScrollArea {
 public:
     /// Text from the line moves the caret into view at most this often, in milliseconds.
     static constexpr int Sammelzeit = 50;
-    /// How many characters of the buffer one idle step moves to bring its gap to the caret.
+    /// How many characters of the buffer one idle step moves to bring its gap to the caret; of
+    /// the line index, each line counting as this many characters (its two starts are sixteen
+    /// bytes to a character's two).
     static constexpr qsizetype Lueckenschritt = qsizetype(1) << 20;
+    static constexpr qsizetype Zeilenanteil = 8;
 
     explicit PufferAnsicht(EmpfangsPuffer& puffer, QWidget* parent = nullptr);
     ~PufferAnsicht() override;
@@ -127,6 +130,8 @@ private:
     void auswahlFuerX11();
     void caretBewegt();
     void rueckeLuecke();
+    /// Whether the buffer's gap or the line index's stands this far from the caret, in characters.
+    [[nodiscard]] bool lueckenFern(qsizetype ab) const;
     void blinkeNeu();
     [[nodiscard]] int zeilenHoehe() const;
     [[nodiscard]] int sichtbareZeilen() const;
