@@ -89,6 +89,8 @@ TEST(ZeilenIndex, ZufaelligeAenderungenBleibenStimmig)
         const QString neu = z.bounded(20) == 0 ? QString(int(z.bounded(2500)), u'y') : zufallsText(z, z.bounded(6));
         // Now and then the index's gap is brought nearer the edit first, as a view does while
         // idle: all the way or part of it.
+        if (z.bounded(100) == 0)
+            index.neu(text);  // the text replaced as a whole: no gap
         if (z.bounded(4) == 0)
             index.rueckeLueckeVor(von, z.bounded(2) ? z.bounded(1, 50) : index.zeilen());
         text.replace(von, entfernt, neu);
