@@ -436,10 +436,10 @@ QString PufferAnsicht::auswahlText() const
 
 // --- painting ---------------------------------------------------------------------------------
 
-void PufferAnsicht::paintEvent(QPaintEvent*)
+void PufferAnsicht::paintEvent(QPaintEvent* e)
 {
     QPainter maler(viewport());
-    maler.fillRect(viewport()->rect(), palette().brush(QPalette::Base));
+    maler.fillRect(e->rect(), palette().brush(QPalette::Base));
     maler.setPen(palette().color(QPalette::Text));
     if (!m_aktuell)
         return;
@@ -451,8 +451,11 @@ void PufferAnsicht::paintEvent(QPaintEvent*)
     QTextCharFormat markiert;
     markiert.setBackground(palette().brush(QPalette::Highlight));
     markiert.setForeground(palette().brush(QPalette::HighlightedText));
-    const qsizetype erste = verticalScrollBar()->value();
-    const qsizetype letzte = std::min(m_index.zeilen(), erste + sichtbareZeilen() + 1);
+    // Only the lines in the region asked for: a key repaints its own line.
+    const qsizetype oben = verticalScrollBar()->value();
+    const qsizetype erste = oben + std::max(0, (e->rect().top() - Rand) / zeilenHoehe());
+    const qsizetype letzte = std::min(
+        {m_index.zeilen(), oben + sichtbareZeilen() + 1, oben + (e->rect().bottom() - Rand) / zeilenHoehe() + 1});
     for (qsizetype k = erste; k < letzte; ++k) {
         QTextLayout layout;
         baue(layout, k, k == caret);
