@@ -1,6 +1,6 @@
 // What the receive buffer window's line index costs per change: a chunk appended to a large
-// buffer, and one character typed in its middle (which moves every later line start); and what
-// mapping between buffer and shown positions costs, as assistive tools ask for it per key.
+// buffer, and a key typed in its middle (which moves every later line start); and what mapping
+// between buffer and shown positions costs, as assistive tools ask for it per key.
 #include <benchmark/benchmark.h>
 
 #include "kern/empfangspuffer.h"
@@ -41,42 +41,39 @@ void AnhaengenAnGrossenPuffer(benchmark::State& state)
 }
 BENCHMARK(AnhaengenAnGrossenPuffer)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 
-void TippenInDerMitte(benchmark::State& state)
+/// A key typed in the middle and taken back: a letter, or Return (a line more, and every later
+/// line one place on); with `abbilden` also the caret's shown position each time, as a screen
+/// reader is told it. In the receive buffer, as the box types: its gap takes the key, so only
+/// the index's work is measured, not moving half the text.
+void TippenInDerMitte(benchmark::State& state, const char16_t* getippt, bool abbilden)
 {
-    // In the receive buffer, as the box types: its gap takes the key, so only the index's work
-    // is measured, not moving half the text.
+    const QStringView taste(getippt);
     EmpfangsPuffer puffer;
     puffer.setText(fuelle(state.range(0)));
     ZeilenIndex index;
     index.neu(puffer.teile());
     const qsizetype mitte = puffer.laenge() / 2;
     for (auto _ : state) {
-        puffer.ersetzen(mitte, 0, u"x");
-        index.aendern(puffer.teile(), mitte, 0, 1);
-        puffer.ersetzen(mitte, 1, {});
-        index.aendern(puffer.teile(), mitte, 1, 0);
+        puffer.ersetzen(mitte, 0, taste);
+        index.aendern(puffer.teile(), mitte, 0, taste.size());
+        if (abbilden)
+            benchmark::DoNotOptimize(index.zurAnzeige(puffer.teile(), mitte + taste.size()));
+        puffer.ersetzen(mitte, taste.size(), {});
+        index.aendern(puffer.teile(), mitte, taste.size(), 0);
+        if (abbilden)
+            benchmark::DoNotOptimize(index.zurAnzeige(puffer.teile(), mitte));
         benchmark::DoNotOptimize(index.zeilen());
     }
 }
-BENCHMARK(TippenInDerMitte)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
-
-/// Return typed in the middle: a line more, and every later line one place on.
-void ZeilenumbruchInDerMitte(benchmark::State& state)
-{
-    EmpfangsPuffer puffer;
-    puffer.setText(fuelle(state.range(0)));
-    ZeilenIndex index;
-    index.neu(puffer.teile());
-    const qsizetype mitte = puffer.laenge() / 2;
-    for (auto _ : state) {
-        puffer.ersetzen(mitte, 0, u"\r\n");
-        index.aendern(puffer.teile(), mitte, 0, 2);
-        puffer.ersetzen(mitte, 2, {});
-        index.aendern(puffer.teile(), mitte, 2, 0);
-        benchmark::DoNotOptimize(index.zeilen());
-    }
-}
-BENCHMARK(ZeilenumbruchInDerMitte)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TippenInDerMitte, zeichen, u"x", false)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TippenInDerMitte, zeilenende, u"\r\n", false)
+    ->Arg(1 << 20)
+    ->Arg(64 << 20)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(TippenInDerMitte, zeichen_und_abbilden, u"x", true)
+    ->Arg(1 << 20)
+    ->Arg(64 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
 void ZeileFinden(benchmark::State& state)
 {
@@ -108,25 +105,6 @@ void Abbilden(benchmark::State& state)
     }
 }
 BENCHMARK(Abbilden)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
-
-/// A key typed in the middle, and the caret's shown position, as a screen reader is told it.
-void TippenUndAbbilden(benchmark::State& state)
-{
-    EmpfangsPuffer puffer;
-    puffer.setText(fuelle(state.range(0)));
-    ZeilenIndex index;
-    index.neu(puffer.teile());
-    const qsizetype mitte = puffer.laenge() / 2;
-    for (auto _ : state) {
-        puffer.ersetzen(mitte, 0, u"x");
-        index.aendern(puffer.teile(), mitte, 0, 1);
-        benchmark::DoNotOptimize(index.zurAnzeige(puffer.teile(), mitte + 1));
-        puffer.ersetzen(mitte, 1, {});
-        index.aendern(puffer.teile(), mitte, 1, 0);
-        benchmark::DoNotOptimize(index.zurAnzeige(puffer.teile(), mitte));
-    }
-}
-BENCHMARK(TippenUndAbbilden)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -44,6 +44,23 @@ qsizetype durchlaufe(const Textteile& text, qsizetype von, qsizetype aenderungsE
     return n;
 }
 
+/// The last of `zeilen` lines whose start, as `start` gives it, lies at or before `stelle`; the
+/// starts rise, the first is 0.
+template <typename Start>
+qsizetype letzteZeileBis(qsizetype zeilen, qsizetype stelle, Start start)
+{
+    qsizetype unten = 0;
+    qsizetype oben = zeilen;  // the first line that starts behind `stelle` lies in (unten, oben]
+    while (oben - unten > 1) {
+        const qsizetype mitte = unten + (oben - unten) / 2;
+        if (start(mitte) <= stelle)
+            unten = mitte;
+        else
+            oben = mitte;
+    }
+    return unten;
+}
+
 }  // namespace
 
 ZeilenIndex::ZeilenIndex() { m_zeilen.setze({Zeile{}}); }
@@ -141,16 +158,7 @@ qsizetype ZeilenIndex::inhaltsEnde(const Textteile& text, qsizetype zeile) const
 
 qsizetype ZeilenIndex::zeileVon(qsizetype pos) const
 {
-    qsizetype unten = 0;
-    qsizetype oben = zeilen();  // the first line that starts behind pos lies in (unten, oben]
-    while (oben - unten > 1) {
-        const qsizetype mitte = unten + (oben - unten) / 2;
-        if (anfang(mitte) <= pos)
-            unten = mitte;
-        else
-            oben = mitte;
-    }
-    return unten;
+    return letzteZeileBis(zeilen(), pos, [this](qsizetype k) { return anfang(k); });
 }
 
 bool ZeilenIndex::nachUmbruch(const Textteile& text, qsizetype zeile) const
@@ -163,16 +171,7 @@ bool ZeilenIndex::nachUmbruch(const Textteile& text, qsizetype zeile) const
 
 qsizetype ZeilenIndex::zeileVonAnzeige(qsizetype anzeige) const
 {
-    qsizetype unten = 0;
-    qsizetype oben = zeilen();
-    while (oben - unten > 1) {
-        const qsizetype mitte = unten + (oben - unten) / 2;
-        if (anzeigeAnfang(mitte) <= anzeige)
-            unten = mitte;
-        else
-            oben = mitte;
-    }
-    return unten;
+    return letzteZeileBis(zeilen(), anzeige, [this](qsizetype k) { return anzeigeAnfang(k); });
 }
 
 qsizetype ZeilenIndex::zurAnzeige(const Textteile& text, qsizetype pos) const
