@@ -9,17 +9,9 @@
 #include "tests/testkit.h"
 
 using namespace warmex;
+using warmex::test::zufallsText;
 
 namespace {
-
-QString zufallsText(QRandomGenerator& z, qsizetype laenge)
-{
-    static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'7'};
-    QString s;
-    for (qsizetype i = 0; i < laenge; ++i)
-        s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
-    return s;
-}
 
 QString zusammen(const Textteile& t) { return t.vorn.toString() + t.hinten.toString(); }
 

@@ -473,20 +473,6 @@ TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
     EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
 }
 
-namespace {
-
-/// `laenge` characters of a few kinds, line ends and separators among them.
-QString zufallsText(QRandomGenerator& z, int laenge)
-{
-    static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'7'};
-    QString s;
-    for (int i = 0; i < laenge; ++i)
-        s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
-    return s;
-}
-
-}  // namespace
-
 TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
 {
     // Typing, deleting, moving and selecting in the box while chunks arrive at the caret: the box

@@ -37,6 +37,17 @@ bool wartePuffer(TestProgramm& t, const QString& text)
     return QTest::qWaitFor([&] { return t.puffer().text() == text; }, 3000);
 }
 
+/// A pseudo terminal of its own as COM1, through `link`: removing the link unplugs the line, a
+/// link made anew plugs one in again under the same name. Null when it cannot be made.
+std::unique_ptr<PseudoTerminal> steckeAnCom1(TestProgramm& t, const QString& link)
+{
+    auto geraet = std::make_unique<PseudoTerminal>();
+    if (!geraet->ok() || !QFile::link(geraet->slave(), link))
+        return nullptr;
+    t.programm->umgebung().portGeraete[1] = link;
+    return geraet;
+}
+
 int ptsNummer(const QString& pfad) { return pfad.startsWith(u"/dev/pts/") ? pfad.mid(9).toInt() : -1; }
 
 /// A new pseudo terminal under the number of `pfad`, once that is free: the kernel hands out the
@@ -238,10 +249,8 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
 {
     TestProgramm t;
     const QString link = t.wurzel.filePath(QStringLiteral("com1"));
-    auto erstes = std::make_unique<PseudoTerminal>();
-    ASSERT_TRUE(erstes->ok());
-    ASSERT_TRUE(QFile::link(erstes->slave(), link));
-    t.programm->umgebung().portGeraete[1] = link;
+    auto erstes = steckeAnCom1(t, link);
+    ASSERT_TRUE(erstes);
     fSSCom& com = t.programm->com();
     QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(50);
@@ -287,10 +296,8 @@ TEST(Schnittstelle, VerloreneLeitungImHauptfenster)
         SCOPED_TRACE(f.name);
         TestProgramm t;
         const QString link = t.wurzel.filePath(QStringLiteral("com1"));
-        auto erstes = std::make_unique<PseudoTerminal>();
-        ASSERT_TRUE(erstes->ok());
-        ASSERT_TRUE(QFile::link(erstes->slave(), link));
-        t.programm->umgebung().portGeraete[1] = link;
+        auto erstes = steckeAnCom1(t, link);
+        ASSERT_TRUE(erstes);
         t.z().SimModus = f.simModus;
         fSSCom& com = t.programm->com();
         com.setzeWiederholIntervall(50);

@@ -11,14 +11,8 @@ using namespace warmex;
 
 namespace {
 
-QString zufallsText(QRandomGenerator& z, qsizetype laenge)
-{
-    static const char16_t zeichen[] = {u'a', u'b', u'\r', u'\n', u';', u'x', u'x', u'x', u'x'};
-    QString s;
-    for (qsizetype i = 0; i < laenge; ++i)
-        s += QChar(zeichen[z.bounded(int(std::size(zeichen)))]);
-    return s;
-}
+/// Text with few line ends, so that lines grow long.
+QString zufallsText(QRandomGenerator& z, qsizetype laenge) { return test::zufallsText(z, laenge, u"ab\r\n;xxxx"); }
 
 bool imPaar(const QString& t, qsizetype p) { return p > 0 && p < t.size() && t[p - 1] == u'\r' && t[p] == u'\n'; }
 

@@ -31,6 +31,15 @@ TestProgramm::TestProgramm(bool ordnerAnlegen, const QString& com1)
     programm = std::make_unique<Programm>(std::move(u));
 }
 
+QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen)
+{
+    QString s;
+    s.reserve(laenge);
+    for (qsizetype i = 0; i < laenge; ++i)
+        s += zeichen[z.bounded(int(zeichen.size()))];
+    return s;
+}
+
 QByteArray leseBytes(const QString& pfad)
 {
     QFile f(pfad);

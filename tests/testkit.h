@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPoint>
+#include <QRandomGenerator>
 #include <QString>
+#include <QStringView>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,10 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 inline void PrintTo(const QPoint& p, std::ostream* os) { *os << p.x() << ',' << p.y(); }
 
 namespace warmex::test {
+
+/// `laenge` characters drawn from `zeichen` (by default a few kinds, line ends and separators
+/// among them).
+QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen = u"ab\r\n;7");
 
 /// A program with a fixed clock, timers that never fire by themselves, a temporary data root
 /// (with Archiv/ and Jahr/ unless told otherwise) and fatal errors recorded instead of shown.
