@@ -33,6 +33,10 @@ Dienst::Dienst(Programm& programm, QObject* parent)
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);
     connect(&m_zyklus, &Zyklus::tagesdateiGeschrieben, this, &Dienst::geschrieben);
     connect(&m_zyklus, &Zyklus::tagesdateiAbgelehnt, this, &Dienst::abgelehnt);
+    connect(&m_zyklus, &Zyklus::tagesdateiUnvollstaendig, this, &Dienst::unvollstaendig);
+    connect(&m_zyklus, &Zyklus::tagNachgeholt, this, [this](const QString& datei, int versuche) {
+        meldeZeile(QStringLiteral("daily file %1 kept after %2 requests").arg(pfad(datei)).arg(versuche));
+    });
     connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { m_fehler = meldung; });
 }
 
@@ -81,6 +85,10 @@ void Dienst::beende(const QString& grund)
         return;
     m_laeuft = false;
     m_takt.stop();
+    // What the line delivered up to now is taken in and scanned once more, so that a daily file
+    // held back while its answer was still arriving is written before the end.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_zyklus.abschluss();
     m_fehler.clear();
     SchnittstelleEnde(k.com);
     if (!m_fehler.isEmpty())
@@ -118,6 +126,11 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
         warum = QStringLiteral("daily archive at %1")
                     .arg(k.umgebung.anfragezeiten.archivUm.value_or(QTime()).toString(QStringLiteral("HH:mm")));
         break;
+    case Anlass::ArchivWiederholung: {
+        const auto& n = m_zyklus.zeitplan()->nachfrage();
+        warum = QStringLiteral("again, retry %1; the day was not kept: %2").arg(n->versuch - 1).arg(n->grund);
+        break;
+    }
     case Anlass::Abfrage:
         warum = QStringLiteral("every %1 s").arg(k.umgebung.anfragezeiten.abfrageSekunden);
         break;
@@ -131,13 +144,28 @@ void Dienst::geschrieben(const QString& datei)
     meldeZeile(QStringLiteral("daily file %1 written").arg(pfad(datei)));
 }
 
-void Dienst::abgelehnt(const QString& datei)
+void Dienst::abgelehnt(const QString& datei, const QString& grund)
 {
     // An answer kept while it may still grow comes back every second; once is enough.
     if (m_abgelehnt.contains(datei))
         return;
     m_abgelehnt.insert(datei);
-    meldeZeile(QStringLiteral("daily file %1 not written").arg(pfad(datei)));
+    meldeZeile(QStringLiteral("daily file %1 not written%2")
+                   .arg(pfad(datei), grund.isEmpty() ? QString() : QStringLiteral(": ") + grund));
+}
+
+void Dienst::unvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben)
+{
+    // The same answer may be scanned again while the receive buffer keeps it.
+    const QString schluessel = datei + u'|' + fehlt + (geschrieben ? u'+' : u'-');
+    if (m_unvollstaendig.contains(schluessel))
+        return;
+    m_unvollstaendig.insert(schluessel);
+    meldeZeile(
+        geschrieben
+            ? QStringLiteral("daily file %1 written from an incomplete answer, which lacks %2").arg(pfad(datei), fehlt)
+            : QStringLiteral("daily file %1 kept as it is: a later answer for its day lacks %2")
+                  .arg(pfad(datei), fehlt));
 }
 
 int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt)

@@ -45,7 +45,8 @@ public Q_SLOTS:
 private:
     void gesendet(const QString& zeichen, Anlass anlass);
     void geschrieben(const QString& datei);
-    void abgelehnt(const QString& datei);
+    void abgelehnt(const QString& datei, const QString& grund);
+    void unvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben);
     [[nodiscard]] QString pfad(const QString& datei) const;
 
     Kontext& k;
@@ -54,6 +55,7 @@ private:
     QTimer m_takt;
     QString m_fehler;  // the last error of the line
     QSet<QString> m_abgelehnt;  // refused daily files, reported once until written
+    QSet<QString> m_unvollstaendig;  // incomplete answers reported, by file and what they lack
     bool m_laeuft = false;
     std::unique_ptr<Heimautomation> m_heimautomation;
 };

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,14 +70,19 @@ bool schreibeGanz(QFile& datei, const QByteArray& bytes)
     return datei.error() == QFileDevice::NoError;
 }
 
-/// A temporary beside `ziel` that holds all of `bytes`; false, and nothing left behind, otherwise.
-bool schreibeZwischendatei(const QString& ziel, const QByteArray& bytes, QFile& neu)
+/// A temporary beside `ziel` that holds all of `bytes`; false, and nothing left behind, otherwise,
+/// with the system's reason in `grund` when asked for.
+bool schreibeZwischendatei(const QString& ziel, const QByteArray& bytes, QFile& neu, QString* grund = nullptr)
 {
-    if (!oeffneZwischendatei(ziel, neu))
-        return false;
-    if (schreibeGanz(neu, bytes))
+    const bool offen = oeffneZwischendatei(ziel, neu);
+    if (offen && schreibeGanz(neu, bytes))
         return true;
-    neu.remove();
+    // Taken before the temporary goes, which may set an error of its own.
+    const int fehler = errno;
+    if (grund)
+        *grund = neu.error() != QFileDevice::NoError ? neu.errorString() : qt_error_string(fehler);
+    if (offen)
+        neu.remove();
     return false;
 }
 
@@ -180,7 +185,7 @@ fs::file_type artAn(const QString& pfad)
 
 }  // namespace
 
-Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
+Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes, QString* grund)
 {
     const fs::file_type art = artAn(pfad);
     if (art == fs::file_type::none)
@@ -194,7 +199,7 @@ Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
         return Dateiergebnis::KeineDatei;
 
     QFile neu;
-    if (!schreibeZwischendatei(pfad, bytes, neu))
+    if (!schreibeZwischendatei(pfad, bytes, neu, grund))
         return Dateiergebnis::Fehler;
     if (vorhanden)
         (void)neu.setPermissions(QFile::permissions(pfad));
@@ -202,6 +207,8 @@ Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes)
     std::error_code ec;
     fs::rename(fsPfad(neu.fileName()), fsPfad(pfad), ec);
     if (ec) {
+        if (grund)
+            *grund = QString::fromStdString(ec.message());
         neu.remove();
         return Dateiergebnis::Fehler;
     }

@@ -42,8 +42,9 @@ enum class Uebergroesse {
 /// Replaces the file at `pfad` with `bytes`: afterwards the folder holds either the complete new
 /// file or the old one untouched. The bytes go to a hidden temporary file in the same folder,
 /// are synced and checked, and only then is it renamed over the old name. Refuses a symbolic
-/// link (dangling or not) and anything else that is not a regular file.
-[[nodiscard]] Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes);
+/// link (dangling or not) and anything else that is not a regular file. A failed write leaves the
+/// system's reason in `grund` when given ("No space left on device").
+[[nodiscard]] Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes, QString* grund = nullptr);
 [[nodiscard]] inline bool ersetzeDatei(const QString& pfad, const QByteArray& bytes)
 {
     return ersetze(pfad, bytes) == Dateiergebnis::Ok;

@@ -1,6 +1,7 @@
 // Answers arriving in arbitrary pieces over arbitrary cycles, with the hidden buffer's emptying
 // keeping what may still be arriving: the kept text is always the tail of what was there, begins
-// with an answer, stays within its limits, and goes once nothing more arrives.
+// with an answer (or is a line cut short), stays within its limits, and goes once nothing more
+// arrives.
 #include <QString>
 #include <cstdint>
 
@@ -26,7 +27,9 @@ void zyklus(EmpfangsPuffer& puffer, AntwortHalter& halter, WerteTabelle& p, Wert
     if (!jetzt.isEmpty()) {
         pruefe(vorher.endsWith(jetzt));
         pruefe(jetzt.size() <= AntwortHalter::HoechstensZeichen);
-        pruefe(letzterAntwortAnfang(jetzt) == 0);
+        // An answer, or a line cut short that may become one.
+        pruefe(letzterAntwortAnfang(jetzt) == 0
+               || (!jetzt.contains(u'\n') && jetzt.size() <= AntwortHalter::HoechstensZeile));
         pruefe(halter.zyklen() >= 1 && halter.zyklen() <= AntwortHalter::HoechstensZyklen);
     }
     // What arrives next goes behind it.

@@ -1,5 +1,6 @@
 #include "kern/antworthalter.h"
 
+#include <array>
 #include <optional>
 
 #include "kern/empfangspuffer.h"
@@ -43,6 +44,33 @@ std::optional<Schluesselfund> letzterAntwortSchluessel(QStringView puffer)
     return letzter;
 }
 
+/// A P or V answer is whole once its last record has come with its line end, and nothing cut
+/// short stands behind it.
+bool istGanz(QStringView antwort, char16_t familie)
+{
+    const QStringView letzter = familie == u'P' ? QStringView(u"P011") : QStringView(u"V016");
+    const qsizetype p = antwort.indexOf(letzter);
+    return p >= 0 && antwort.indexOf(u'\n', p + 5) >= 0 && antwort.endsWith(u'\n');
+}
+
+/// Whether the text from `von` to `bis`, which arrived behind a kept answer ending at `von`,
+/// carries more of that answer: the rest of its last line, or a line of its own. The logger's
+/// notation lines and empty lines are no part of it.
+bool setztFort(QStringView text, qsizetype von, qsizetype bis)
+{
+    const bool mitten = von > 0 && text[von - 1] != u'\n';
+    qsizetype anfang = von;
+    for (qsizetype n = text.indexOf(u'\n', von); n >= 0 && n < bis; n = text.indexOf(u'\n', n + 1)) {
+        QStringView zeile = text.sliced(anfang, n - anfang);
+        if (zeile.endsWith(u'\r'))
+            zeile.chop(1);
+        if (mitten && anfang == von ? !zeile.isEmpty() : !zeile.trimmed().isEmpty() && !istVermerkzeile(zeile))
+            return true;
+        anfang = n + 1;
+    }
+    return false;
+}
+
 }  // namespace
 
 qsizetype letzterAntwortAnfang(QStringView puffer)
@@ -51,10 +79,40 @@ qsizetype letzterAntwortAnfang(QStringView puffer)
     return letzter ? zeilenanfang(letzter->pos) : -1;
 }
 
+bool istVermerkzeile(QStringView zeile)
+{
+    static constexpr std::array<QStringView, 4> vermerke{u">02(STX)<", u">03(ETX)<", u">05(NAK)<", u">10(DLE)<"};
+    // Besides the notations only the line number and the time stamp: digits, blanks, colons.
+    bool vermerk = false;
+    for (qsizetype i = 0; i < zeile.size();) {
+        bool gefunden = false;
+        for (QStringView v : vermerke) {
+            if (zeile.sliced(i).startsWith(v)) {
+                i += v.size();
+                gefunden = vermerk = true;
+                break;
+            }
+        }
+        if (gefunden)
+            continue;
+        const QChar c = zeile[i++];
+        if (!c.isDigit() && c != u' ' && c != u':')
+            return false;
+    }
+    return vermerk;
+}
+
 bool AntwortHalter::unveraendert(const EmpfangsPuffer& puffer) const
 {
     // While the window is hidden, the line only appends behind what was kept.
     return puffer.ersetzungen() == m_ersetzungen && puffer.text().size() >= m_laenge;
+}
+
+bool AntwortHalter::gewachsen(const EmpfangsPuffer& puffer) const
+{
+    // Only text from the line can still be arriving; a text that replaced the buffer as a whole
+    // (the simulated controller) is complete.
+    return puffer.eingefuegt() > m_eingefuegt;
 }
 
 void AntwortHalter::vorDemScan(EmpfangsPuffer& puffer)
@@ -62,24 +120,53 @@ void AntwortHalter::vorDemScan(EmpfangsPuffer& puffer)
     if (m_zyklen == 0 || !unveraendert(puffer))
         return;
     const QString& text = puffer.text();
+    // A kept line that was no answer yet begins the answer that completes it.
+    if (letzterAntwortAnfang(QStringView(text).first(m_laenge)) != 0)
+        return;
     const qsizetype neuer = zweiterAntwortAnfang(text);
     if (neuer < 0)
         return;
-    // A line that arrived before the newer answer continues the kept one, which then has not
-    // been scanned whole yet.
-    if (neuer > m_laenge && QStringView(text).sliced(m_laenge, neuer - m_laenge).contains(u"\r\n"))
+    // More of the kept answer before the newer one: then it has not been scanned whole yet.
+    if (neuer > m_laenge && setztFort(text, m_laenge, neuer))
         return;
     behalte(puffer, neuer);
     m_zyklen = 0;
 }
 
-void AntwortHalter::leere(EmpfangsPuffer& puffer)
+qsizetype AntwortHalter::behalteAb(const EmpfangsPuffer& puffer) const
 {
     const QString& text = puffer.text();
-    const qsizetype anfang = letzterAntwortAnfang(text);
-    if (bleibt(puffer, anfang)) {
-        m_zyklen = dieselbe(puffer, anfang) ? m_zyklen + 1 : 1;
-        behalte(puffer, anfang);
+    const bool neu = gewachsen(puffer);
+    const qsizetype ende = text.size();
+    const qsizetype letzteZeile = text.lastIndexOf(u'\n') + 1;
+    const bool abgeschnitten = letzteZeile < ende;
+    qsizetype ab = -1;
+    if (const auto letzter = letzterAntwortSchluessel(text)) {
+        const qsizetype anfang = zeilenanfang(letzter->pos);
+        const QStringView antwort = QStringView(text).sliced(anfang);
+        // An archive answer has no last record of its own: a cycle in which nothing came ends it,
+        // unless its last line stopped in the middle.
+        const bool ganz = letzter->familie == u'A' ? !neu && !abgeschnitten : istGanz(antwort, letzter->familie);
+        // A line that stopped in the middle of an answer kept here may still be completed; one
+        // the receive buffer window leaves behind is not waited for.
+        const bool wartet = neu || (abgeschnitten && dieselbe(puffer, anfang));
+        if (!ganz && wartet && antwort.size() <= HoechstensZeichen)
+            ab = anfang;
+    }
+    // A line cut short in this cycle may be the start of the next answer.
+    if (ab < 0 && neu && abgeschnitten && ende - letzteZeile <= HoechstensZeile)
+        ab = letzteZeile;
+    if (ab >= 0 && dieselbe(puffer, ab) && m_zyklen >= HoechstensZyklen)
+        return -1;
+    return ab;
+}
+
+void AntwortHalter::leere(EmpfangsPuffer& puffer)
+{
+    const qsizetype ab = behalteAb(puffer);
+    if (ab >= 0) {
+        m_zyklen = dieselbe(puffer, ab) ? m_zyklen + 1 : 1;
+        behalte(puffer, ab);
     } else {
         m_zyklen = 0;
         puffer.leeren();
@@ -89,27 +176,22 @@ void AntwortHalter::leere(EmpfangsPuffer& puffer)
     m_eingefuegt = puffer.eingefuegt();
 }
 
-bool AntwortHalter::bleibt(const EmpfangsPuffer& puffer, qsizetype anfang) const
+void AntwortHalter::vergiss(const EmpfangsPuffer& puffer)
 {
-    // Only text from the line can still be arriving; a text that replaced the buffer as a whole
-    // (the simulated controller) is complete.
-    const bool gewachsen = puffer.eingefuegt() > m_eingefuegt;
-    return anfang >= 0 && puffer.text().size() - anfang <= HoechstensZeichen
-           && (dieselbe(puffer, anfang) ? m_zyklen < HoechstensZyklen : gewachsen);
+    m_zyklen = 0;
+    m_eingefuegt = puffer.eingefuegt();
 }
 
 bool AntwortHalter::dieselbe(const EmpfangsPuffer& puffer, qsizetype anfang) const
 {
-    // The kept answer stands at the start unless a newer one has followed it.
+    // The kept text stands at the start unless a newer answer has followed it.
     return m_zyklen > 0 && anfang == 0 && unveraendert(puffer);
 }
 
 char16_t AntwortHalter::ankommend(const EmpfangsPuffer& puffer) const
 {
-    if (puffer.eingefuegt() == m_eingefuegt)
-        return 0;
     const auto letzter = letzterAntwortSchluessel(puffer.text());
-    return letzter && bleibt(puffer, zeilenanfang(letzter->pos)) ? letzter->familie : 0;
+    return letzter && behalteAb(puffer) == zeilenanfang(letzter->pos) ? letzter->familie : 0;
 }
 
 void AntwortHalter::behalte(EmpfangsPuffer& puffer, qsizetype ab)

@@ -1,6 +1,9 @@
 #include "kern/archivdatei.h"
 
 #include <QDir>
+#include <QList>
+#include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 #include "common/ansi.h"
@@ -51,29 +54,115 @@ QByteArray archivInhalt(const ArchivZeilen& AZeile)
     return zuAnsi(text);
 }
 
-Tagesarchiv::Ergebnis Tagesarchiv::schreibeDatei(const QString& datei, const ArchivZeilen& AZeile)
+namespace {
+
+int satzNummer(QStringView zeile)
 {
+    if (zeile.size() < 22 || zeile[18] != u'A')
+        return 0;
+    bool ok = false;
+    const int nr = zeile.sliced(19, 3).toInt(&ok);
+    return ok && nr >= 1 && nr <= 20 ? nr : 0;
+}
+
+}  // namespace
+
+QSet<int> archivSaetze(const QByteArray& inhalt)
+{
+    QSet<int> nummern;
+    for (const QByteArray& zeile : inhalt.split('\n'))
+        if (const int nr = satzNummer(QString::fromLatin1(zeile.left(22))))
+            nummern.insert(nr);
+    return nummern;
+}
+
+QSet<int> archivSaetze(const ArchivZeilen& AZeile)
+{
+    QSet<int> nummern;
+    for (int i = 1; i <= 20; ++i)
+        if (!AZeile[i].isEmpty())
+            nummern.insert(i);
+    return nummern;
+}
+
+QString saetzeText(const QSet<int>& nummern)
+{
+    QList<int> liste(nummern.begin(), nummern.end());
+    std::sort(liste.begin(), liste.end());
+    QStringList teile;
+    const auto kennung = [](int nr) { return QStringLiteral("A%1").arg(nr, 3, 10, QChar(u'0')); };
+    for (qsizetype i = 0; i < liste.size();) {
+        qsizetype j = i;
+        while (j + 1 < liste.size() && liste[j + 1] == liste[j] + 1)
+            ++j;
+        teile << (j > i ? kennung(liste[i]) + u'\u2013' + kennung(liste[j]) : kennung(liste[i]));
+        i = j + 1;
+    }
+    return teile.join(QStringLiteral(", "));
+}
+
+std::optional<QSet<int>> Tagesarchiv::vortag(const QString& datei)
+{
+    if (m_vortag && m_vortag->first == datei)
+        return m_vortag->second;
+    std::optional<QSet<int>> saetze;
+    // The names sort by date: "A" + yymmdd.
+    QStringList namen = QDir(m_ordner).entryList({QStringLiteral("A??????.csv")}, QDir::Files, QDir::Name);
+    const QString eigener = datei + QStringLiteral(".csv");
+    for (auto n = namen.crbegin(); n != namen.crend(); ++n) {
+        if (*n >= eigener || !istSichererArchivname(n->chopped(4)))
+            continue;
+        QByteArray bytes;
+        if (leseDatei(QDir(m_ordner).filePath(*n), GroessteTagesdatei, Uebergroesse::GanzeZeilen, bytes)
+            == Dateiergebnis::Ok)
+            saetze = archivSaetze(bytes);
+        break;
+    }
+    m_vortag.emplace(datei, saetze);
+    return saetze;
+}
+
+Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const ArchivZeilen& AZeile)
+{
+    Bericht b;
     if (!istSichererArchivname(datei)) {
         if (!m_gemeldet.contains(datei)) {
             m_gemeldet.insert(datei);
             std::fprintf(stderr, "warmex: Archivname \"%s\" abgelehnt, keine Datei geschrieben\n",
                          datei.toUtf8().toPercentEncoding(" ").constData());
         }
-        return Ergebnis::Abgelehnt;
+        return b;
     }
     const QString pfad = QDir(m_ordner).filePath(datei + QStringLiteral(".csv"));
     const QByteArray bytes = archivInhalt(AZeile);
-    // An answer that stays in the buffer comes back every second; leave an identical file be.
-    // Reading one byte more than the new content is enough to tell.
+    const QSet<int> neu = archivSaetze(AZeile);
     QByteArray alt;
-    if (leseDatei(pfad, bytes.size(), Uebergroesse::Ablehnen, alt) == Dateiergebnis::Ok && alt == bytes)
-        return Ergebnis::Unveraendert;
+    const Dateiergebnis gelesen = leseDatei(pfad, GroessteTagesdatei, Uebergroesse::Ablehnen, alt);
+    if (gelesen == Dateiergebnis::Ok) {
+        // An answer that stays in the buffer comes back every second; leave an identical file be.
+        if (alt == bytes) {
+            b.ergebnis = Ergebnis::Unveraendert;
+            return b;
+        }
+        b.fehlt = archivSaetze(alt) - neu;
+        if (!b.fehlt.isEmpty()) {
+            b.ergebnis = Ergebnis::Kuerzer;
+            return b;
+        }
+    } else if (gelesen == Dateiergebnis::Fehlt) {
+        if (const auto davor = vortag(datei))
+            b.fehlt = *davor - neu;
+    }
     if (!QDir(m_ordner).exists())
-        return Ergebnis::Abgelehnt;
-    const Dateiergebnis ergebnis = ersetze(pfad, bytes);
+        return b;
+    const Dateiergebnis ergebnis = ersetze(pfad, bytes, &b.grund);
     if (ergebnis == Dateiergebnis::Verknuepfung)
         meldeVerknuepfung(pfad, m_gemeldeteLinks);
-    return ergebnis == Dateiergebnis::Ok ? Ergebnis::Geschrieben : Ergebnis::Abgelehnt;
+    if (ergebnis == Dateiergebnis::Ok) {
+        b.ergebnis = Ergebnis::Geschrieben;
+        m_vortag.reset();  // this day may be the newest one before the next
+    }
+    return b;
 }
 
 }  // namespace warmex

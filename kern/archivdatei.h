@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <optional>
+#include <utility>
 
 #include "kern/archivscan.h"
 
@@ -20,8 +22,20 @@ namespace warmex {
 /// The bytes of a daily archive file: the non-empty lines 1 to 20, each followed by CR LF.
 [[nodiscard]] QByteArray archivInhalt(const ArchivZeilen& AZeile);
 
+/// The record numbers (1 to 20) that the lines of a daily file carry, from the key at the 19th
+/// character of each line.
+[[nodiscard]] QSet<int> archivSaetze(const QByteArray& inhalt);
+/// The same for the lines of an answer.
+[[nodiscard]] QSet<int> archivSaetze(const ArchivZeilen& AZeile);
+/// Record numbers as keys in ranges: "A009–A017, A020".
+[[nodiscard]] QString saetzeText(const QSet<int>& nummern);
+
 /// Writes daily archive files into one folder. The folder is never created; a missing or
 /// unwritable folder simply leaves no file.
+///
+/// A day on disk is never replaced by an answer for that day that lacks one of its records (an
+/// answer cut by a pause, a hang-up or a lost line): the controller keeps only its last day, so
+/// the longer file may be the only one there will ever be.
 class Tagesarchiv {
 public:
     explicit Tagesarchiv(QString ordner) : m_ordner(std::move(ordner)) {}
@@ -30,11 +44,26 @@ public:
         Geschrieben,
         Unveraendert,  ///< the file already holds exactly these bytes
         Abgelehnt,  ///< an unsafe name, a missing folder, a link, a full disk: nothing written
+        Kuerzer,  ///< the file on disk holds records the answer lacks: it stays as it is
+    };
+
+    /// What became of one daily file.
+    struct Bericht {
+        Ergebnis ergebnis = Ergebnis::Abgelehnt;
+        /// Records the answer lacks: against the file on disk (Kuerzer), or, for a day written
+        /// anew, against the newest earlier day's file, which tells a cut answer from a whole one.
+        QSet<int> fehlt;
+        /// Why a write failed, in the system's words; empty when it is not known.
+        QString grund;
     };
 
     /// Replaces `datei`.csv atomically with the lines of `AZeile`. A symbolic link of that name is
     /// never written through; it is reported once.
-    Ergebnis schreibeDatei(const QString& datei, const ArchivZeilen& AZeile);
+    Bericht schreibeTag(const QString& datei, const ArchivZeilen& AZeile);
+    Ergebnis schreibeDatei(const QString& datei, const ArchivZeilen& AZeile)
+    {
+        return schreibeTag(datei, AZeile).ergebnis;
+    }
     /// The same; true only when the file was written.
     bool schreibe(const QString& datei, const ArchivZeilen& AZeile)
     {
@@ -44,9 +73,13 @@ public:
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
 
 private:
+    /// The records of the newest daily file before `datei`, or none.
+    [[nodiscard]] std::optional<QSet<int>> vortag(const QString& datei);
+
     QString m_ordner;
     QSet<QString> m_gemeldet;  // unsafe names already reported
     QSet<QString> m_gemeldeteLinks;  // links already reported, by path
+    std::optional<std::pair<QString, std::optional<QSet<int>>>> m_vortag;  // for the day last asked
 };
 
 }  // namespace warmex

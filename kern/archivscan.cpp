@@ -105,6 +105,16 @@ void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& d, ArchivZeile
         else if (d.anzahl == ArchivDurchgaenge::MaxDurchgaenge)
             if (const qsizetype weiter = puffer.indexOf(u"A000", j + 5); weiter >= 0)
                 grenze = weiter;
+        // An answer's lines carry the stamp of its A000: a line with another one belongs to
+        // another answer (whose A000 was lost) and ends this one.
+        if (j >= 18) {
+            const QString stempel = puffer.mid(j - 18, 17);
+            for (int i = 1; i <= 20; ++i) {
+                const qsizetype q = d.schluessel[p][i];
+                if (q >= 18 && q < grenze && puffer.mid(q - 18, 17) != stempel)
+                    grenze = q;
+            }
+        }
         for (int i = 1; i <= 20; ++i) {
             AZeile[i].clear();
             // A key within the first 18 characters has lost the start of its line.

@@ -12,7 +12,8 @@ using ArchivZeilen = std::array<QString, 63>;
 
 /// Finds every archive answer (A000 to A020) in the buffer, at most 62 per call, copies its
 /// lines into `AZeile` and calls `MakeArchiv` once per answer with the file name "A" + yymmdd.
-/// An answer reaches up to the next A000; `AZeile` then holds that answer's complete lines only
+/// An answer reaches up to the next A000, or up to a line whose date and time are not those of
+/// its A000 (a line of another answer); `AZeile` then holds that answer's complete lines only
 /// (a line missing from it, or not yet complete, is empty), and an A000 whose date is not yet
 /// complete ends the scan without a file.
 /// The result is that of searching each key from each answer's A000, but every character of the

@@ -1,5 +1,7 @@
 #include "kern/zeitplan.h"
 
+#include <iterator>
+
 namespace warmex {
 
 Zeitplan::Zeitplan(Anfragezeiten zeiten, const QDateTime& start)
@@ -32,7 +34,20 @@ std::optional<FaelligeAnfrage> Zeitplan::naechste(const QDateTime& jetzt, bool l
             // Either request asks for the same day, so one serves both.
             m_startOffen = false;
             m_bedient = termin;
+            m_nachfrage = Nachfrage{jetzt, 1, QString()};
+            m_letzterGrund.clear();
             return FaelligeAnfrage{QStringLiteral("A"), start ? Anlass::ArchivBeimStart : Anlass::ArchivTaeglich};
+        }
+        if (m_nachfrage) {
+            if (jetzt < m_nachfrage->gesendet)
+                m_nachfrage->gesendet = jetzt;  // the clock was set back
+            if (m_nachfrage->gesendet.msecsTo(jetzt) >= pauseNach(m_nachfrage->versuch)) {
+                m_nachfrage->gesendet = jetzt;
+                ++m_nachfrage->versuch;
+                m_nachfrage->grund = m_letzterGrund.isEmpty() ? QStringLiteral("no answer") : m_letzterGrund;
+                m_letzterGrund.clear();
+                return FaelligeAnfrage{QStringLiteral("A"), Anlass::ArchivWiederholung};
+            }
         }
     }
 
@@ -48,6 +63,27 @@ std::optional<FaelligeAnfrage> Zeitplan::naechste(const QDateTime& jetzt, bool l
         }
     }
     return std::nullopt;
+}
+
+qint64 Zeitplan::pauseNach(int versuch)
+{
+    static constexpr int minuten[] = {1, 2, 5, 10, 30};
+    const int i = versuch - 1;
+    return qint64(i >= 0 && i < int(std::size(minuten)) ? minuten[i] : 60) * 60 * 1000;
+}
+
+int Zeitplan::tagGehalten()
+{
+    const int versuche = m_nachfrage ? m_nachfrage->versuch : 0;
+    m_nachfrage.reset();
+    m_letzterGrund.clear();
+    return versuche;
+}
+
+void Zeitplan::tagNichtGehalten(const QString& grund)
+{
+    if (m_nachfrage)
+        m_letzterGrund = grund;
 }
 
 std::optional<QTime> leseUhrzeit(QStringView text)

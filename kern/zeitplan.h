@@ -23,12 +23,22 @@ enum class Anlass {
     Anlauf,  ///< the start-up "P" of the first cycle
     ArchivBeimStart,  ///< the "A" after the answer to the start-up "P"
     ArchivTaeglich,  ///< the day's "A" at its time, or made up for once the line is back
+    ArchivWiederholung,  ///< the "A" asked again because the day was not kept
     Abfrage,  ///< the "V" of the poll interval
 };
 
 struct FaelligeAnfrage {
     QString zeichen;
     Anlass anlass;
+};
+
+/// A daily archive request whose day is not kept yet.
+struct Nachfrage {
+    QDateTime gesendet;
+    /// 1 for the first request of the day, 2 for the first retry, and so on.
+    int versuch = 1;
+    /// Why the last request did not keep the day; empty while nothing came of it.
+    QString grund;
 };
 
 /// The rules of the requests by time, asked once a cycle with the PC clock.
@@ -47,6 +57,19 @@ public:
     /// `anlaufBeantwortet`: the answer to the start-up "P" has arrived.
     std::optional<FaelligeAnfrage> naechste(const QDateTime& jetzt, bool leitungBereit, bool anlaufBeantwortet);
 
+    /// The day asked for has been kept (a daily file holds it). The number of requests it took;
+    /// 0 when none was waiting.
+    int tagGehalten();
+    /// The day asked for was not kept, for `grund` ("answer incomplete (lacks A009)", the
+    /// system's reason for a failed write). It is asked for again after a pause that grows: 1, 2,
+    /// 5, 10 and 30 minutes, then every hour, until it is kept or the next day's time comes.
+    void tagNichtGehalten(const QString& grund);
+    /// The daily request waiting to be kept, if any; after a retry was issued, its `grund` is
+    /// why it was issued.
+    [[nodiscard]] const std::optional<Nachfrage>& nachfrage() const { return m_nachfrage; }
+    /// The pause after request `versuch` before it is asked again.
+    [[nodiscard]] static qint64 pauseNach(int versuch);
+
     [[nodiscard]] const Anfragezeiten& zeiten() const { return m_zeiten; }
 
 private:
@@ -57,6 +80,8 @@ private:
     QDate m_bedient;  // the last day whose time has been served
     bool m_startOffen = false;
     QDateTime m_letzteAbfrage;
+    std::optional<Nachfrage> m_nachfrage;
+    QString m_letzterGrund;  // why the waiting request did not keep the day, so far
 };
 
 /// "HH:MM" with hours 00 to 23 and minutes 00 to 59; nothing else.

@@ -40,11 +40,36 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
 
     if (!fensterSichtbar)
         m_antwort.vorDemScan(k.puffer);
-    // The file of an archive answer that may still be arriving waits for the cycle that finds it
+    // The file of an archive answer that is still arriving waits for the cycle that finds it
     // complete: a file with only its first lines would be what is left if the program ended now.
+    scanne(!fensterSichtbar && m_antwort.ankommend(k.puffer) == u'A', e);
+
+    if (!fensterSichtbar)
+        m_antwort.leere(k.puffer);
+    else
+        m_antwort.vergiss(k.puffer);
+
+    if (z.PWert[0].isEmpty()) {
+        z.PWert[0] = QStringLiteral("Anlauf IO");
+        SendeAnfrage(k, u"P");
+        Q_EMIT anfrageGesendet(QStringLiteral("P"), Anlass::Anlauf);
+    } else if (m_zeitplan) {
+        fragePlanmaessig(e.jetzt);
+    }
+    return e;
+}
+
+void Zyklus::abschluss()
+{
+    ZyklusErgebnis e;
+    scanne(false, e);
+}
+
+void Zyklus::scanne(bool letzteKommtNoch, ZyklusErgebnis& e)
+{
+    Zustand& z = k.zustand;
     // A file held back is written when its answer is scanned again, or, when it is not, as it
     // was: its answer has gone from the buffer, whole.
-    const bool letzteKommtNoch = !fensterSichtbar && m_antwort.ankommend(k.puffer) == u'A';
     auto vorher = std::exchange(m_zurueck, std::nullopt);
     int dateien = 0;
     // Read around the place last typed at: the text is not moved for the scan, so the next key
@@ -73,20 +98,6 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     }
     if (funde.p001 >= 18)
         meldePAntwort(puffer, funde.p001);
-
-    if (!fensterSichtbar)
-        m_antwort.leere(k.puffer);
-    else
-        m_antwort.vergiss();
-
-    if (z.PWert[0].isEmpty()) {
-        z.PWert[0] = QStringLiteral("Anlauf IO");
-        SendeAnfrage(k, u"P");
-        Q_EMIT anfrageGesendet(QStringLiteral("P"), Anlass::Anlauf);
-    } else if (m_zeitplan) {
-        fragePlanmaessig(e.jetzt);
-    }
-    return e;
 }
 
 namespace {
@@ -143,17 +154,37 @@ void Zyklus::MakeArchiv(const QString& datei) { schreibeTagesdatei(datei, k.zust
 
 void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen)
 {
-    switch (m_archiv.schreibeDatei(datei, zeilen)) {
+    const Tagesarchiv::Bericht b = m_archiv.schreibeTag(datei, zeilen);
+    // Whether the controller's last day is now on disk, for a daily request still waiting.
+    std::optional<QString> nichtGehalten;
+    switch (b.ergebnis) {
     case Tagesarchiv::Ergebnis::Geschrieben:
         Q_EMIT tagesdateiGeschrieben(datei, archivInhalt(zeilen));
+        if (!b.fehlt.isEmpty()) {
+            Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), true);
+            nichtGehalten = QStringLiteral("answer incomplete (lacks %1)").arg(saetzeText(b.fehlt));
+        }
+        break;
+    case Tagesarchiv::Ergebnis::Kuerzer:
+        Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), false);
         break;
     case Tagesarchiv::Ergebnis::Abgelehnt:
         // An unsafe name is reported by the writer itself, once.
         if (istSichererArchivname(datei))
-            Q_EMIT tagesdateiAbgelehnt(datei);
+            Q_EMIT tagesdateiAbgelehnt(datei, b.grund);
+        nichtGehalten
+            = QStringLiteral("daily file %1 not written%2")
+                  .arg(datei + QStringLiteral(".csv"), b.grund.isEmpty() ? QString() : QStringLiteral(": ") + b.grund);
         break;
     case Tagesarchiv::Ergebnis::Unveraendert:
         break;
+    }
+    if (!m_zeitplan)
+        return;
+    if (nichtGehalten) {
+        m_zeitplan->tagNichtGehalten(*nichtGehalten);
+    } else if (const int versuche = m_zeitplan->tagGehalten(); versuche > 1) {
+        Q_EMIT tagNachgeholt(datei, versuche);
     }
 }
 

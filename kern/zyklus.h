@@ -42,11 +42,17 @@ public:
     /// user's and stays as it is.
     ZyklusErgebnis schritt(bool fensterSichtbar);
 
+    /// The last scan before the program ends: what has arrived is scanned once more and every
+    /// daily file due is written, also one held back while its answer was still arriving.
+    void abschluss();
+
     /// Writes the daily archive file `datei`.csv from AZeile.
     void MakeArchiv(const QString& datei);
 
     [[nodiscard]] std::int16_t sekunden() const { return m_Sekunden; }
     [[nodiscard]] const Tagesarchiv& tagesarchiv() const { return m_archiv; }
+    /// The requests by time, when there are any.
+    [[nodiscard]] const std::optional<Zeitplan>& zeitplan() const { return m_zeitplan; }
 
 Q_SIGNALS:
     /// A daily archive file was written: its name without folder and ".csv", and its bytes.
@@ -58,12 +64,23 @@ Q_SIGNALS:
     /// complete up to P011. An answer that stays in the buffer is reported once.
     void neuePAntwort();
     /// A daily archive file with a safe name could not be written (the folder missing or not
-    /// writable, the disk full): it does not hold its answer's lines.
-    void tagesdateiAbgelehnt(const QString& datei);
+    /// writable, the disk full): it does not hold its answer's lines. `grund`: the system's
+    /// reason, when known.
+    void tagesdateiAbgelehnt(const QString& datei, const QString& grund);
+    /// An answer for the day of `datei` lacks the records `fehlt` ("A009–A017"): against the day
+    /// already on disk, which then stays as it is (`geschrieben` false), or against the day
+    /// before, when it was written as the first of its day.
+    void tagesdateiUnvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben);
+    /// A day asked for by time was kept only after it had been asked for again: `versuche`
+    /// requests in all.
+    void tagNachgeholt(const QString& datei, int versuche);
     /// The cycle issued a request by itself: the start-up "P" or one of the requests by time.
     void anfrageGesendet(const QString& zeichen, Anlass anlass);
 
 private:
+    /// The scans with the daily files and the answers' reports; `letzteKommtNoch`: the last
+    /// archive answer is still arriving, so its file waits.
+    void scanne(bool letzteKommtNoch, ZyklusErgebnis& e);
     void meldeVAntwort(const Textteile& puffer, qsizetype v001, const QString& datum, const QString& zeit);
     void meldePAntwort(const Textteile& puffer, qsizetype p001);
     /// Issues the request by time that is due, if any.

@@ -42,6 +42,12 @@ inline void ScanArchiv(QStringView b, ArchivZeilen& a, const std::function<void(
         qsizetype grenze = b.indexOf(u"A000", j + 5);
         if (grenze < 0)
             grenze = b.size();
+        // A line with another date and time than the A000's ends the answer.
+        if (j >= 18)
+            for (int i = 1; i <= 20; ++i)
+                if (const qsizetype q = b.indexOf(schluessel(u'A', i), j);
+                    q >= 18 && q < grenze && b.mid(q - 18, 17) != b.mid(j - 18, 17))
+                    grenze = q;
         for (int i = 1; i <= 20; ++i) {
             a[i].clear();
             const qsizetype q = b.indexOf(schluessel(u'A', i), j);

@@ -1,8 +1,11 @@
 // Answers that arrive over several cycles while the receive buffer window is hidden: each value
 // of an answer is taken, and each day's file holds its own answer's lines and nothing else.
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "common/ansi.h"
 #include "kern/antworthalter.h"
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
@@ -33,16 +36,6 @@ QString antwort(QChar familie, const QString& kennzeichen, int von, int bis,
     return a;
 }
 
-/// Offsets of every line start behind the first line, and one in the middle of a line.
-QList<qsizetype> schnitte(const QString& a)
-{
-    QList<qsizetype> s;
-    for (qsizetype i = a.indexOf(u"\r\n"); i >= 0 && i + 2 < a.size(); i = a.indexOf(u"\r\n", i + 2))
-        s << i + 2;
-    s << a.indexOf(u"A006") - 10 << a.size() - 3;
-    return s;
-}
-
 struct Lauf {
     TestProgramm t;
     Zyklus zyklus{t.k()};
@@ -65,70 +58,193 @@ QByteArray golden()
 
 }  // namespace
 
-TEST(AntwortUeberZyklen, TagesdateiNurAusIhrerAntwort)
+TEST(AntwortUeberZyklen, GanzeAntwortGehtMitIhremZyklus)
 {
-    // The day before has a complete answer with all 20 lines; the sample answer has 14. Cut at
-    // every line boundary, with no pause, 2.5 s and 10 s between the parts.
-    const QString vortag = antwort(u'A', QStringLiteral("30.06.11"), 0, 20);
-    const QString a = SimText(u"A");
-    ASSERT_EQ(golden().count("\r\n"), 14);
-    for (const int pause : {0, 2, 10}) {
-        for (const qsizetype schnitt : schnitte(a)) {
-            SCOPED_TRACE(testing::Message() << "pause " << pause << " cut at " << schnitt);
-            Lauf l;
-            l.kommt(vortag);
-            l.zyklen(2);  // a file is written once a cycle finds nothing new behind its answer
-            const QByteArray vortagDatei = l.datei("A110630.csv");
-            ASSERT_EQ(vortagDatei.count("\r\n"), 20);
-            l.zyklen(3);
-            l.kommt(QStringView(a).left(schnitt));
-            l.zyklen();
-            for (int i = 0; i <= pause; ++i) {
-                const QByteArray teil = l.datei("A110631.csv");
-                if (i == 0) {
-                    ASSERT_EQ(teil, "") << "no file while its answer may still be arriving";
+    // A complete answer is scanned and goes: a P or V answer in the cycle that finds it, an
+    // archive answer in the first cycle in which nothing more came. A daily file deleted then is
+    // not written again.
+    struct Fall {
+        QChar familie;
+        int zyklen;  // until the buffer is empty
+    };
+    for (const Fall f : {Fall{u'P', 1}, Fall{u'V', 1}, Fall{u'A', 2}}) {
+        SCOPED_TRACE(f.familie.toLatin1());
+        Lauf l;
+        l.kommt(SimText(QString(f.familie)));
+        l.zyklen();
+        EXPECT_EQ(l.t.puffer().text().isEmpty(), f.zyklen == 1);
+        l.zyklen(f.zyklen - 1);
+        EXPECT_EQ(l.t.puffer().text(), "");
+        if (f.familie == u'A') {
+            ASSERT_EQ(l.datei("A110631.csv"), golden());
+            ASSERT_TRUE(QFile::remove(QDir(l.t.archiv()).filePath(QStringLiteral("A110631.csv"))));
+            l.zyklen(5);
+            EXPECT_FALSE(QFileInfo::exists(QDir(l.t.archiv()).filePath(QStringLiteral("A110631.csv"))));
+        }
+    }
+    {
+        // Two complete answers in one piece: the first one's values, as for any two answers.
+        Lauf l;
+        l.kommt(antwort(u'P', QStringLiteral("erste"), 1, 11) + antwort(u'P', QStringLiteral("zweite"), 1, 11));
+        l.zyklen(3);
+        EXPECT_EQ(l.t.z().PWert[11], "erste/11");
+        EXPECT_EQ(l.t.puffer().text(), "");
+    }
+}
+
+TEST(AntwortUeberZyklen, GeschnittenUeberZweiZyklen)
+{
+    // Each answer cut at every line and in the middle of lines, with 0, 1 or 2 quiet cycles
+    // before its rest. Within a second the answer is whole; a line cut in the middle is waited
+    // for; after a quiet cycle at a line end the answer counts as what had come (its rest,
+    // alone, has no first record). An answer's values and its file are never mixed with another.
+    for (const QChar familie : {QChar(u'P'), QChar(u'V'), QChar(u'A')}) {
+        const int bis = familie == u'P' ? 11 : familie == u'V' ? 16 : 17;
+        const QString a = antwort(familie, familie == u'A' ? QStringLiteral("03.01.24") : QStringLiteral("neu"),
+                                  familie == u'A' ? 0 : 1, bis);
+        const QByteArray ganzeDatei = zuAnsi(antwort(u'A', QStringLiteral("03.01.24"), 1, bis));
+        QList<qsizetype> schnitte;
+        for (qsizetype i = a.indexOf(u"\r\n"); i >= 0 && i + 2 < a.size(); i = a.indexOf(u"\r\n", i + 2))
+            schnitte << i + 2 << i + 2 + 21;
+        for (const int ruhe : {0, 1, 2}) {
+            for (const qsizetype schnitt : schnitte) {
+                SCOPED_TRACE(testing::Message() << familie.toLatin1() << " quiet " << ruhe << " cut at " << schnitt);
+                Lauf l;
+                const bool amZeilenende = a[schnitt - 1] == u'\n';
+                l.kommt(QStringView(a).left(schnitt));
+                l.zyklen(1 + ruhe);
+                l.kommt(QStringView(a).mid(schnitt));
+                l.zyklen(2);
+                EXPECT_EQ(l.t.puffer().text(), "");
+                const bool ganz = ruhe == 0 || !amZeilenende;
+                if (familie == u'A') {
+                    const QByteArray datei = l.datei("A240103.csv");
+                    if (ganz)
+                        EXPECT_EQ(datei, ganzeDatei);
+                    else
+                        EXPECT_EQ(datei, ganzeDatei.left(datei.size()));
+                    continue;
                 }
-                ASSERT_TRUE(golden().startsWith(teil)) << "only lines of its own answer: " << teil.toStdString();
-                if (i < pause)
-                    l.zyklen();
+                const WerteTabelle& tabelle = familie == u'P' ? l.t.z().PWert : l.t.z().VWert;
+                for (int i = 1; i <= bis; ++i) {
+                    if (ganz || !tabelle[i].isEmpty()) {
+                        EXPECT_EQ(tabelle[i], QStringLiteral("neu/%1").arg(i)) << i;
+                    }
+                }
             }
-            l.kommt(QStringView(a).mid(schnitt));
-            l.zyklen(2);
-            EXPECT_EQ(l.datei("A110631.csv"), golden());
-            EXPECT_EQ(l.datei("A110630.csv"), vortagDatei);
         }
     }
 }
 
-TEST(AntwortUeberZyklen, ZweiAntwortenUndEineVerloreneZeile)
+TEST(AntwortUeberZyklen, GerahmteAntwortNachEinerBehaltenen)
 {
-    Lauf l;
-    const QString a = SimText(u"A");
-    // Two days back to back, the second one's lines arriving in pieces.
-    const QString erste = antwort(u'A', QStringLiteral("01.01.24"), 0, 17);
-    const QString zweite = antwort(u'A', QStringLiteral("02.01.24"), 0, 17);
-    const qsizetype mitte = zweite.indexOf(u"A006") - 18;
-    l.kommt(erste + zweite.left(mitte));
-    l.zyklen(3);
-    l.kommt(QStringView(zweite).mid(mitte));
-    l.zyklen(2);
-    const QByteArray eins = l.datei("A240101.csv");
-    const QByteArray zwei = l.datei("A240102.csv");
-    EXPECT_EQ(eins.count("\r\n"), 17);
-    EXPECT_EQ(zwei.count("\r\n"), 17);
-    EXPECT_EQ(eins.count("01.01.24/"), 17);
-    EXPECT_EQ(zwei.count("02.01.24/"), 17);
+    // The logger's notation lines (STX, DLE) are no part of the answer before them: a framed
+    // answer that follows one is shown in the cycle after it came, whether the one before was
+    // complete or stopped at a line end.
+    const QString v1 = antwort(u'V', QStringLiteral("alt"), 1, 16, QStringLiteral("01.07.11;08:04:41"));
+    const QString v2 = antwort(u'V', QStringLiteral("neu"), 1, 16, QStringLiteral("01.07.11;08:04:44"));
+    for (const qsizetype ende : {v1.size(), v1.indexOf(u"V009") - 18}) {
+        for (const QString& vermerk : {QStringLiteral("\x02"), QStringLiteral("\x10")}) {
+            SCOPED_TRACE(testing::Message()
+                         << "first answer up to " << ende << ", notation " << int(vermerk[0].unicode()));
+            Lauf l;
+            l.kommt(QStringView(v1).left(ende));
+            l.zyklen();
+            l.kommt(vermerk);
+            l.kommt(v2);
+            l.zyklen();
+            EXPECT_EQ(l.letztes.reglerZeit, "08:04:44");
+            EXPECT_EQ(l.t.z().VWert[16], "neu/16");
+        }
+    }
+    EXPECT_TRUE(istVermerkzeile(u"005 14:03:07 123 >02(STX)<"));
+    EXPECT_TRUE(istVermerkzeile(u"14:03:07 123 007  >02(STX)< "));
+    EXPECT_TRUE(istVermerkzeile(u" >03(ETX)<"));
+    EXPECT_FALSE(istVermerkzeile(u"01.07.11;08:04:41;V016;0;Step >03(ETX)<"));
+    EXPECT_FALSE(istVermerkzeile(u"005 14:03:07 123"));
+}
 
-    // A line lost on the way is absent, not taken from the day before.
-    QString ohne = a;
-    const qsizetype a008 = ohne.indexOf(u"A008") - 18;
-    ohne.remove(a008, ohne.indexOf(u"\r\n", a008) + 2 - a008);
-    l.kommt(ohne);
-    l.zyklen(2);
-    QByteArray erwartet = golden();
-    const qsizetype z = erwartet.indexOf("A008") - 18;
-    erwartet.remove(z, erwartet.indexOf("\r\n", z) + 2 - z);
-    EXPECT_EQ(l.datei("A110631.csv"), erwartet);
+TEST(AntwortUeberZyklen, NachDemFensterLeer)
+{
+    // While the receive buffer window is shown the buffer stays; the first cycle after it was
+    // closed empties it, as nothing is arriving.
+    Lauf l;
+    l.kommt(SimText(u"V") + SimText(u"V").left(300));
+    for (int i = 0; i < 3; ++i)
+        l.letztes = l.zyklus.schritt(true);
+    l.zyklen();
+    EXPECT_EQ(l.t.puffer().text(), "");
+}
+
+TEST(AntwortUeberZyklen, GeschnitteneAntwortErsetztKeinenTag)
+{
+    // A whole day on disk, then the same day's answer cut at every line and in the middle of
+    // lines, with pauses of 0.5, 2.5, 10 and 40 s before its rest, or a hang-up (no rest): the
+    // day never shrinks, at no cycle.
+    const QString a = antwort(u'A', QStringLiteral("03.01.24"), 0, 17);
+    const QByteArray ganz = zuAnsi(antwort(u'A', QStringLiteral("03.01.24"), 1, 17));
+    QList<qsizetype> schnitte;
+    for (qsizetype i = a.indexOf(u"\r\n"); i >= 0 && i + 2 < a.size(); i = a.indexOf(u"\r\n", i + 2))
+        schnitte << i + 2 << i + 2 + 30;
+    for (const int pause : {0, 2, 10, 40, -1}) {
+        for (const qsizetype schnitt : schnitte) {
+            SCOPED_TRACE(testing::Message() << "pause " << pause << " cut at " << schnitt);
+            Lauf l;
+            l.kommt(a);
+            l.zyklen(2);
+            ASSERT_EQ(l.datei("A240103.csv"), ganz);
+            l.kommt(QStringView(a).left(schnitt));
+            for (int i = 0; i <= (pause < 0 ? 40 : pause); ++i) {
+                l.zyklen();
+                ASSERT_EQ(l.datei("A240103.csv"), ganz);
+            }
+            if (pause >= 0)
+                l.kommt(QStringView(a).mid(schnitt));
+            l.zyklen(2);
+            EXPECT_EQ(l.datei("A240103.csv"), ganz);
+        }
+    }
+}
+
+TEST(AntwortUeberZyklen, KeinTagNimmtDieZeileEinesAnderen)
+{
+    // Two days back to back, a line of the second one lost at every place (its A000 too): each
+    // day's file holds lines of its own stamp only. The 23rd lacks its A010; the 24th's A010 is
+    // not taken for it.
+    const QString erste = antwort(u'A', QStringLiteral("23.12.26"), 0, 17, QStringLiteral("24.12.26;00:15:01"));
+    const QString zweite = antwort(u'A', QStringLiteral("24.12.26"), 0, 17, QStringLiteral("25.12.26;00:15:02"));
+    const auto ohne = [](QString text, const QString& kennung) {
+        const qsizetype z = text.indexOf(kennung) - 18;
+        text.remove(z, text.indexOf(u"\r\n", z) + 2 - z);
+        return text;
+    };
+    for (int verloren = 0; verloren <= 17; ++verloren) {
+        SCOPED_TRACE(verloren);
+        Lauf l;
+        l.kommt(ohne(erste, QStringLiteral("A010"))
+                + ohne(zweite, QStringLiteral("A%1").arg(verloren, 3, 10, QChar(u'0'))));
+        l.zyklen(3);
+        const QByteArray eins = l.datei("A261223.csv");
+        EXPECT_EQ(eins.count("\r\n"), 16);
+        EXPECT_EQ(eins.count("24.12.26;00:15:01;"), 16);
+        EXPECT_FALSE(eins.contains(";A010;"));
+        const QByteArray zwei = l.datei("A261224.csv");
+        EXPECT_EQ(zwei.count("\r\n"), verloren == 0 ? 0 : 16);
+        EXPECT_EQ(zwei.count("25.12.26;00:15:02;"), verloren == 0 ? 0 : 16);
+    }
+    {
+        // A line lost on the way is absent, not taken from the day before.
+        Lauf l;
+        l.kommt(SimText(u"A"));
+        l.zyklen(2);
+        l.kommt(ohne(SimText(u"A"), QStringLiteral("A008")));
+        l.zyklen(2);
+        EXPECT_EQ(l.datei("A110631.csv"), golden()) << "nor does the shorter answer replace the day";
+        Lauf m;
+        m.kommt(ohne(SimText(u"A"), QStringLiteral("A008")));
+        m.zyklen(2);
+        EXPECT_FALSE(m.datei("A110631.csv").contains(";A008;"));
+    }
 }
 
 TEST(AntwortUeberZyklen, JederWertEinerGeschnittenenAntwort)

@@ -344,20 +344,50 @@ TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
     EXPECT_EQ(leseBytes(pfad), golden());
 
     // A changed answer replaces the file, one copy of each line.
-    a[3].clear();
+    a[3] = QStringLiteral("02.07.11;09:25:41;A003;43;[min] Time Wasserpumpe");
     a[15] = QStringLiteral("02.07.11;09:25:41;A015;60;Vorlauf");
     EXPECT_TRUE(archiv.schreibe(QStringLiteral("A110631"), a));
     const QByteArray neu = leseBytes(pfad);
     EXPECT_EQ(neu, archivInhalt(a));
-    EXPECT_FALSE(neu.contains(";A003;"));
+    EXPECT_TRUE(neu.contains(";A003;43;"));
     EXPECT_EQ(neu.count(";A002;"), 1);
     EXPECT_TRUE(neu.endsWith("A015;60;Vorlauf\r\n"));
 
-    // No AZeile line at all: the file is emptied, not left as it was.
-    EXPECT_TRUE(archiv.schreibe(QStringLiteral("A110631"), ArchivZeilen()));
-    EXPECT_TRUE(QFileInfo::exists(pfad));
-    EXPECT_EQ(leseBytes(pfad), QByteArray());
+    // An answer that lacks a record of the day on disk never replaces it: not one without A003,
+    // not one cut after its A000. What it lacks is told.
+    a[3].clear();
+    for (const ArchivZeilen& kuerzer : {a, ArchivZeilen()}) {
+        const Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110631"), kuerzer);
+        EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Kuerzer);
+        EXPECT_TRUE(b.fehlt.contains(3));
+        EXPECT_EQ(leseBytes(pfad), neu);
+    }
+    EXPECT_EQ(saetzeText(archiv.schreibeTag(QStringLiteral("A110631"), ArchivZeilen()).fehlt),
+              QStringLiteral("A001\u2013A015"));
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")}) << "no temporary file left";
+}
+
+TEST(Archivdatei, NeuerTagGegenDenVortag)
+{
+    // A day written anew is told against the newest day before it: a cut answer shows what it
+    // lacks, and is written all the same, as the only one of its day so far.
+    TestProgramm t;
+    Tagesarchiv archiv(t.archiv());
+    ArchivZeilen a;
+    ScanArchiv(SimText(u"A"), a, [](const QString&) {});
+    schreibeBytes(QDir(t.archiv()).filePath(QStringLiteral("A110630.csv")), archivInhalt(a));
+    schreibeBytes(QDir(t.archiv()).filePath(QStringLiteral("A110702.csv")), "02.07.11;09:25:41;A001;0;x\r\n");
+    ArchivZeilen geschnitten = a;
+    for (int i = 9; i <= 20; ++i)
+        geschnitten[i].clear();
+    Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110631"), geschnitten);
+    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    EXPECT_EQ(saetzeText(b.fehlt), QStringLiteral("A009\u2013A014"));
+    // The whole answer then replaces it; a later day is no measure.
+    b = archiv.schreibeTag(QStringLiteral("A110631"), a);
+    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    EXPECT_TRUE(b.fehlt.isEmpty());
+    EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"))), golden());
 }
 
 TEST(Archivdatei, SchreibgeschuetzterOrdnerLaesstAlteDatei)

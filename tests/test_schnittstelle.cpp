@@ -472,7 +472,7 @@ TEST(Schnittstelle, ReglerAntwortImHauptfenster)
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text9"))->text(), "07:00:00");
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text7"))->text(), "-264");
     EXPECT_EQ(form.findChild<VbKnopf*>(QStringLiteral("Command16"))->backColor(), Gruen) << "receive indicator";
-    EXPECT_EQ(t.puffer().text(), SimText(u"V")) << "the last answer stays while it may still be arriving";
+    EXPECT_EQ(t.puffer().text(), "") << "a complete answer goes with the cycle that found it";
     form.show();
     speichereBild(&form, QStringLiteral("form1_leitung"));
 }

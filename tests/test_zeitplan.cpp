@@ -38,7 +38,12 @@ struct Schritt {
     const char* zeit;
     bool bereit;  // the line is open
     bool beantwortet;  // the start-up "P" has its answer
-    char erwartet;  // '-' nothing, 'S' "A" at start, 'T' the day's "A", 'V' a poll
+    char erwartet;  // '-' nothing, 'S' "A" at start, 'T' the day's "A", 'R' asked again, 'V' a poll
+    /// What came of an "A" sent in this step: null, the day was kept; "", nothing (no answer);
+    /// otherwise why it was not kept.
+    const char* danach = nullptr;
+    /// For 'R': why the day is asked for again.
+    const char* grund = nullptr;
 };
 
 struct Fall {
@@ -58,6 +63,8 @@ char kurz(const std::optional<FaelligeAnfrage>& a)
         return a->zeichen == u"A" ? 'S' : '?';
     case Anlass::ArchivTaeglich:
         return a->zeichen == u"A" ? 'T' : '?';
+    case Anlass::ArchivWiederholung:
+        return a->zeichen == u"A" ? 'R' : '?';
     case Anlass::Abfrage:
         return a->zeichen == u"V" ? 'V' : '?';
     case Anlass::Anlauf:
@@ -159,6 +166,48 @@ const std::vector<Fall> Faelle = {
      {{"2024-10-27 02:00:29 +01", true, true, '-'},
       {"2024-10-27 02:00:30 +01", true, true, 'V'},  // a minute of real time, an hour back on the wall
       {"2024-10-27 02:01:30 +01", true, true, 'V'}}},
+    // A day not kept is asked for again after 1, 2, 5, 10 and 30 minutes, then hourly.
+    {"OhneAntwortWiederholt", "00:15", 0, "2024-05-01 10:00:00",
+     {{"2024-05-01 10:00:01", true, true, 'S', ""},
+      {"2024-05-01 10:01:00", true, true, '-'},
+      {"2024-05-01 10:01:01", true, true, 'R', "", "no answer"},
+      {"2024-05-01 10:03:00", true, true, '-'},
+      {"2024-05-01 10:03:01", true, true, 'R', "", "no answer"},
+      {"2024-05-01 10:08:01", true, true, 'R', ""},
+      {"2024-05-01 10:18:01", true, true, 'R', ""},
+      {"2024-05-01 10:48:01", true, true, 'R', ""},
+      {"2024-05-01 11:48:00", true, true, '-'},
+      {"2024-05-01 11:48:01", true, true, 'R', ""},
+      {"2024-05-01 12:48:01", true, true, 'R'},  // kept at last
+      {"2024-05-01 23:00:00", true, true, '-'},
+      {"2024-05-02 00:15:00", true, true, 'T'}}},
+    {"GrundDesFehlschlags", "00:15", 0, "2024-05-01 10:00:00",
+     {{"2024-05-01 10:00:01", true, true, 'S', "answer incomplete (lacks A009–A017)"},
+      {"2024-05-01 10:01:01", true, true, 'R', "daily file A240430.csv not written: No space left on device",
+       "answer incomplete (lacks A009–A017)"},
+      {"2024-05-01 10:03:01", true, true, 'R', nullptr,
+       "daily file A240430.csv not written: No space left on device"},
+      {"2024-05-01 10:08:01", true, true, '-'}}},
+    {"WiederholungWartetAufDieLeitung", "00:15", 0, "2024-05-01 10:00:00",
+     {{"2024-05-01 10:00:01", true, true, 'S', ""},
+      {"2024-05-01 10:01:01", false, true, '-'},
+      {"2024-05-01 10:30:00", false, true, '-'},
+      {"2024-05-01 10:30:01", true, true, 'R', "", "no answer"},
+      {"2024-05-01 10:32:00", true, true, '-'},
+      {"2024-05-01 10:32:01", true, true, 'R'}}},
+    {"ZweiTageOhneAntwort", "00:15", 0, "2024-05-01 23:00:00",
+     {{"2024-05-01 23:00:01", true, true, 'S', ""},
+      {"2024-05-01 23:01:01", true, true, 'R', ""},
+      // The next day's time asks for the next day, and the pauses start again.
+      {"2024-05-02 00:15:00", true, true, 'T', ""},
+      {"2024-05-02 00:16:00", true, true, 'R', "", "no answer"},
+      {"2024-05-02 00:17:59", true, true, '-'},
+      {"2024-05-02 00:18:00", true, true, 'R', ""}}},
+    {"UhrZurueckWaehrendDerPause", "00:15", 0, "2024-05-01 10:00:00",
+     {{"2024-05-01 10:00:01", true, true, 'S', ""},
+      {"2024-05-01 09:00:00", true, true, '-'},
+      {"2024-05-01 09:00:59", true, true, '-'},
+      {"2024-05-01 09:01:00", true, true, 'R'}}},
     {"EineAnfrageJeZyklus", "00:15", 30, "2024-05-01 10:00:00",
      {{"2024-05-01 10:00:30", true, true, 'S'},
       {"2024-05-01 10:00:31", true, true, 'V'},
@@ -182,7 +231,18 @@ TEST_P(ZeitplanTabelle, Regeln)
     Zeitplan plan(zeiten, um(f.start));
     for (const Schritt& s : f.schritte) {
         ASSERT_TRUE(um(s.zeit).isValid()) << s.zeit;
-        EXPECT_EQ(kurz(plan.naechste(um(s.zeit), s.bereit, s.beantwortet)), s.erwartet) << s.zeit;
+        const char art = kurz(plan.naechste(um(s.zeit), s.bereit, s.beantwortet));
+        EXPECT_EQ(art, s.erwartet) << s.zeit;
+        if (art == 'R' && s.grund) {
+            ASSERT_TRUE(plan.nachfrage());
+            EXPECT_EQ(plan.nachfrage()->grund, QString::fromUtf8(s.grund)) << s.zeit;
+        }
+        if (art == 'S' || art == 'T' || art == 'R') {
+            if (!s.danach)
+                (void)plan.tagGehalten();
+            else if (*s.danach)
+                plan.tagNichtGehalten(QString::fromUtf8(s.danach));
+        }
     }
 }
 
@@ -190,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Faelle, ZeitplanTabelle, ::testing::ValuesIn(Faelle),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A cycle every second for three days, with the line lost for a few hours on the second:
-// exactly one "A" for each day's time.
+// exactly one "A" for each day's time, as each is kept.
 TEST(Zeitplan, EinmalJeTagImSekundentakt)
 {
     Anfragezeiten zeiten;
@@ -202,8 +262,10 @@ TEST(Zeitplan, EinmalJeTagImSekundentakt)
     const QDateTime wegAb = um("2024-05-02 00:10:00"), wegBis = um("2024-05-02 04:00:00");
     for (; t < ende; t = t.addSecs(1)) {
         const bool bereit = t < wegAb || t >= wegBis;
-        if (const auto a = plan.naechste(t, bereit, true))
+        if (const auto a = plan.naechste(t, bereit, true)) {
             ++jeTag[t.date()];
+            (void)plan.tagGehalten();
+        }
     }
     const std::map<QDate, int> erwartet
         = {{QDate(2024, 5, 1), 1}, {QDate(2024, 5, 2), 1}, {QDate(2024, 5, 3), 1}, {QDate(2024, 5, 4), 1}};

@@ -391,6 +391,7 @@ void Form1::Form_Activate() { FensterPlatzieren(1, QString()); }
 
 void Form1::closeEvent(QCloseEvent* e)
 {
+    m_zyklus.abschluss();
     SchnittstelleEnde(k.com);
     e->accept();
     QCoreApplication::quit();
@@ -408,6 +409,8 @@ void Form1::zeigeFenster(QPointer<F>& fenster)
 
 void Form1::Command1_Click()
 {
+    // No day is lost to the stop: what has arrived is scanned once more first.
+    m_zyklus.abschluss();
     SchnittstelleEnde(k.com);
     QCoreApplication::quit();
 }
