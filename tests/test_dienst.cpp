@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
@@ -13,8 +14,11 @@
 #include "app/dienst.h"
 #include "common/ansi.h"
 #include "common/satz.h"
+#include "kern/simulation.h"
 #include "kern/umgebung.h"
+#include "tests/laufwerk.h"
 #include "tests/prozesse.h"
+#include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -272,4 +276,61 @@ TEST(OhneFenster, SigkillLaesstNurGanzeTagesdateien)
                 << inhalt.toStdString();
         }
     }
+}
+
+// SIGTERM right after an archive answer came, before a cycle could find it whole: the day is
+// written before the program ends.
+TEST(OhneFenster, SigtermSchreibtDenTagDerEbenKam)
+{
+    Datenwurzel a;
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    OhneFensterProzess warmex;
+    ASSERT_TRUE(
+        warmex.start(a, {u"--port"_s, pty.slave(), u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s}));
+    ASSERT_TRUE(warmex.warteAufZeile(u"request P sent"_s)) << warmex.alles().toStdString();
+    ASSERT_TRUE(pty.schreibe(zuAnsi(SimText(u"A"))));
+    QThread::msleep(50);
+    ::kill(pid_t(warmex.p.processId()), SIGTERM);
+    ASSERT_TRUE(warmex.p.waitForFinished(5000));
+    EXPECT_EQ(warmex.p.exitCode(), 0);
+    EXPECT_EQ(leseBytes(a.archiv(u"A110631.csv"_s)),
+              leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(u"A110631.csv"_s)))
+        << warmex.alles().toStdString();
+}
+
+// The disk is full when the day is asked for: the failure is told with its reason, the day is
+// asked for again after the first pause, and once there is room it lands whole.
+TEST(OhneFenster, TagNachVollerPlatteNachgeholt)
+{
+    KleinesLaufwerk lw(Dateisystem::Tmpfs);
+    if (!lw.fehlt().empty())
+        GTEST_SKIP() << lw.fehlt();
+    for (const char* ordner : {"Archiv", "Jahr"})
+        ASSERT_TRUE(QDir(lw.pfad(QString())).mkdir(QString::fromLatin1(ordner)));
+    lw.fuelle();
+    Datenwurzel a;
+    ReglerProzess regler;
+    ASSERT_TRUE(
+        regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"3"_s, u"--start"_s, u"2026-01-10T08:00:00"_s}));
+    OhneFensterProzess warmex;
+    ASSERT_TRUE(warmex.start(a, {u"--port"_s, a.link, u"--data-dir"_s, lw.pfad(QString())}));
+    const QString datei = lw.pfad(u"Archiv/A260109.csv"_s);
+    ASSERT_TRUE(warmex.warteAufZeile(u"daily file "_s + datei + u" not written: No space left on device"_s))
+        << warmex.alles().toStdString();
+    for (const QString& f : QDir(lw.pfad(QString())).entryList({u"fuellung*"_s}, QDir::Files))
+        ASSERT_TRUE(QFile::remove(lw.pfad(f)));
+    ASSERT_TRUE(warmex.warteAufZeile(u"daily file "_s + datei + u" written"_s, 90000)) << warmex.alles().toStdString();
+    EXPECT_FALSE(warmex.zeilen()
+                     .filter(u"request A sent (again, retry 1; the day was not kept: daily file A260109.csv "
+                             u"not written: No space left on device)"_s)
+                     .isEmpty())
+        << warmex.alles().toStdString();
+    ASSERT_TRUE(warmex.warteAufZeile(u"daily file "_s + datei + u" kept after 2 requests"_s, 3000))
+        << warmex.alles().toStdString();
+    const auto antworten = archivAntworten(regler.protokoll(50));
+    ASSERT_EQ(antworten.count(u"A260109.csv"_s), 1u);
+    EXPECT_EQ(antworten.at(u"A260109.csv"_s).count(leseBytes(datei)), 1u) << "one of the day's answers, byte for byte";
+    ::kill(pid_t(warmex.p.processId()), SIGTERM);
+    EXPECT_TRUE(warmex.p.waitForFinished(5000));
 }

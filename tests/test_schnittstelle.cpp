@@ -1,7 +1,10 @@
 // The serial line on a real pseudo terminal: the test is the controller on the master side, the
 // program's own port code opens the slave.
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
@@ -475,4 +478,26 @@ TEST(Schnittstelle, ReglerAntwortImHauptfenster)
     EXPECT_EQ(t.puffer().text(), "") << "a complete answer goes with the cycle that found it";
     form.show();
     speichereBild(&form, QStringLiteral("form1_leitung"));
+}
+
+TEST(Schnittstelle, EndeSchreibtDenZurueckgehaltenenTag)
+{
+    // "Ende" in the cycle that holds back the file of an archive answer (it came in this second,
+    // so more of it might follow): the day is written before the program ends.
+    TestProgramm t;
+    PseudoTerminal& pty = *t.leitung;
+    ASSERT_TRUE(pty.ok());
+    Form1 form(t.k());
+    ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
+    form.Timer1_Timer();
+    const QString antwort = SimText(u"A");
+    ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
+    ASSERT_TRUE(wartePuffer(t, antwort));
+    form.Timer1_Timer();
+    const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
+    ASSERT_FALSE(QFileInfo::exists(datei)) << "held back while its answer may still be arriving";
+    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
+    EXPECT_EQ(leseBytes(datei),
+              leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(QStringLiteral("A110631.csv"))));
+    EXPECT_FALSE(t.k().com.istOffen());
 }
