@@ -2,14 +2,25 @@
 // terminal, with no display variables at all, and the same runner in this process with a clock
 // the test sets.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
+#include <poll.h>
 #include <set>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 #include "app/dienst.h"
 #include "common/ansi.h"
@@ -333,4 +344,142 @@ TEST(OhneFenster, TagNachVollerPlatteNachgeholt)
     EXPECT_EQ(antworten.at(u"A260109.csv"_s).count(leseBytes(datei)), 1u) << "one of the day's answers, byte for byte";
     ::kill(pid_t(warmex.p.processId()), SIGTERM);
     EXPECT_TRUE(warmex.p.waitForFinished(5000));
+}
+
+namespace {
+
+/// Passes the bytes between the emulator's line and a pseudo terminal of Warmex's, both ways, on
+/// a thread of its own, and notes when the last byte of each V answer (the line end of its V016)
+/// went to Warmex: the emulator's trace tells when an answer is queued, not when it is through.
+class Zwischenstecker {
+public:
+    Zwischenstecker(const QString& reglerLeitung, PseudoTerminal& warmex) : m_warmex(warmex)
+    {
+        m_regler = ::open(QFile::encodeName(reglerLeitung).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        termios t{};
+        if (m_regler >= 0 && ::tcgetattr(m_regler, &t) == 0) {
+            ::cfmakeraw(&t);
+            ::tcsetattr(m_regler, TCSANOW, &t);
+        }
+        m_faden = std::thread([this] { laufe(); });
+    }
+    ~Zwischenstecker()
+    {
+        m_ende = true;
+        m_faden.join();
+        if (m_regler >= 0)
+            ::close(m_regler);
+    }
+    [[nodiscard]] bool ok() const { return m_regler >= 0; }
+    /// Controller stamp ("dd.mm.yy;hh:mm:ss") and PC time of each V answer's first record (its
+    /// line end) and of its last byte.
+    std::vector<std::pair<QString, QDateTime>> ersteSaetze()
+    {
+        std::lock_guard lock(m_sperre);
+        return m_erste;
+    }
+    std::vector<std::pair<QString, QDateTime>> letzteZeichen()
+    {
+        std::lock_guard lock(m_sperre);
+        return m_letzte;
+    }
+
+private:
+    void laufe()
+    {
+        QByteArray zeile;
+        while (!m_ende) {
+            if (const QByteArray anfragen = m_warmex.lies(10); !anfragen.isEmpty())
+                (void)::write(m_regler, anfragen.constData(), size_t(anfragen.size()));
+            pollfd p{m_regler, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                continue;
+            char puffer[256];
+            const ssize_t n = ::read(m_regler, puffer, sizeof puffer);
+            for (ssize_t i = 0; i < n; ++i) {
+                m_warmex.schreibe(QByteArray(1, puffer[i]));
+                zeile += puffer[i];
+                if (puffer[i] != '\n')
+                    continue;
+                for (const char* kennung : {";V001;", ";V016;"}) {
+                    if (const qsizetype k = zeile.indexOf(kennung); k >= 17) {
+                        std::lock_guard lock(m_sperre);
+                        (kennung[4] == '1' ? m_erste : m_letzte)
+                            .emplace_back(QString::fromLatin1(zeile.mid(k - 17, 17)), QDateTime::currentDateTime());
+                    }
+                }
+                zeile.clear();
+            }
+        }
+    }
+
+    PseudoTerminal& m_warmex;
+    int m_regler = -1;
+    std::atomic<bool> m_ende = false;
+    std::mutex m_sperre;
+    std::vector<std::pair<QString, QDateTime>> m_erste, m_letzte;
+    std::thread m_faden;
+};
+
+}  // namespace
+
+// The emulator pushing framed V answers byte by byte at the line's pace, with control characters
+// between lines: the main window shows every answer in the cycle after it came, the value
+// history records each once, and the day's file is the emulator's answer byte for byte.
+TEST(OhneFenster, JedeAntwortImZyklusNachIhremLetztenZeichen)
+{
+    Datenwurzel a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"13"_s, u"--push"_s, u"3"_s,
+                              u"--chunks"_s, u"1"_s, u"--baud-pace"_s, u"--control-chars"_s}));
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    Zwischenstecker stecker(a.link, pty);
+    ASSERT_TRUE(stecker.ok());
+    WarmexProzess warmex;
+    ASSERT_TRUE(
+        warmex.start({u"--port"_s, pty.slave(), u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"00:15"_s}));
+    std::map<QString, QDateTime> gezeigt;  // controller stamp -> when the window first showed it
+    QDateTime ab;  // the first value shown: what came before lay waiting on the line, in one piece
+    QElapsedTimer dauer;
+    dauer.start();
+    while (stecker.letzteZeichen().size() < 12 && dauer.elapsed() < 70000) {
+        const QJsonObject s = warmex.status();
+        const QString stempel = s.value(u"Text2"_s).toString() + u';' + s.value(u"Text3"_s).toString();
+        gezeigt.try_emplace(stempel, QDateTime::currentDateTime());
+        if (!ab.isValid() && !s.value(u"Text3"_s).toString().isEmpty())
+            ab = QDateTime::currentDateTime().addSecs(1);
+        QThread::msleep(40);
+    }
+    const auto letzte = stecker.letzteZeichen();
+    ASSERT_GE(letzte.size(), 12u);
+    // The controller's date and time show in the cycle after the answer's first record came,
+    // the answer whole in the cycle after its last byte (its time shows all along).
+    int geprueft = 0;
+    for (const auto& [s, erster] : stecker.ersteSaetze()) {
+        if (erster < ab || !std::count_if(letzte.begin(), letzte.end(), [&](const auto& l) { return l.first == s; }))
+            continue;  // waiting on the line before the window was up, or not through at the end
+        ++geprueft;
+        ASSERT_TRUE(gezeigt.count(s)) << "never shown: " << s.toStdString();
+        EXPECT_LE(erster.msecsTo(gezeigt.at(s)), 1150) << s.toStdString();
+    }
+    EXPECT_GE(geprueft, 6);
+
+    std::map<QString, int> zeilen;  // controller stamp -> rows
+    const QDir verlauf(a.wurzel.filePath(u"Verlauf"_s));
+    for (const QString& tag : verlauf.entryList({u"*.csv"_s}, QDir::Files))
+        for (const QByteArray& zeile : leseBytes(verlauf.filePath(tag)).split('\n').mid(1))
+            if (const QStringList f = QString::fromUtf8(zeile).split(u';'); f.size() > 3)
+                ++zeilen[f[1] + u';' + f[2]];
+    for (std::size_t i = 0; i + 1 < letzte.size(); ++i) {
+        if (letzte[i].second >= ab) {
+            EXPECT_EQ(zeilen[letzte[i].first], 1) << letzte[i].first.toStdString();
+        }
+    }
+
+    const auto antworten = archivAntworten(regler.protokoll(50));
+    const QStringList dateien = QDir(a.wurzel.filePath(u"Archiv"_s)).entryList({u"A*.csv"_s}, QDir::Files);
+    ASSERT_EQ(dateien.size(), 1);
+    ASSERT_TRUE(antworten.count(dateien.first()));
+    EXPECT_TRUE(antworten.at(dateien.first()).count(leseBytes(a.archiv(dateien.first()))));
 }
