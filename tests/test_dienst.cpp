@@ -13,6 +13,7 @@
 #include "app/dienst.h"
 #include "common/ansi.h"
 #include "common/satz.h"
+#include "kern/anfrage.h"
 #include "kern/umgebung.h"
 #include "tests/prozesse.h"
 #include "tests/testkit.h"
@@ -235,6 +236,50 @@ TEST(OhneFenster, ArchivzeitMitGestellterUhr)
     EXPECT_EQ(anfragen().value(2), u"< A"_s);
     dienst.beende(u"the test"_s);
     EXPECT_FALSE(t.programm->com().istOffen());
+}
+
+// A daily file with a safe name that cannot be written (here a folder stands in its place) is
+// named once, though its answer stays in the buffer and is tried again every second; once the
+// way is free it is written and named as written.
+TEST(OhneFenster, AbgelehnteTagesdateiEinmalGemeldet)
+{
+    Datenwurzel a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--start"_s, u"2026-01-10T10:00:00"_s}));
+    TestProgramm t(true, a.link);
+    t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+    t.programm->umgebung().anfragezeiten.archivUm = QTime(0, 15);
+    const QString datei = QDir(t.archiv()).filePath(u"A260109.csv"_s);
+    ASSERT_TRUE(QDir().mkdir(datei));
+    Dienst dienst(*t.programm);
+    Fehlerausgabe fehler;
+    ASSERT_TRUE(dienst.starte());
+    const QString abgelehnt = u"warmex: daily file "_s + datei + u" not written"_s;
+    QByteArray text;
+    const auto zeilen = [&] { return QString::fromLocal8Bit(text = fehler.bisher()).split(u'\n'); };
+    ASSERT_TRUE(warteBis([&] {
+        dienst.Takt();
+        return zeilen().contains(abgelehnt);
+    })) << text.constData();
+    // The answer is kept and scanned again for a while, the file refused each time.
+    for (int n = 0; n < 5; ++n)
+        dienst.Takt();
+    EXPECT_TRUE(t.puffer().text().contains(u"A017"_s)) << "the answer is still in the buffer";
+    EXPECT_EQ(zeilen().count(abgelehnt), 1) << text.constData();
+
+    ASSERT_TRUE(QDir().rmdir(datei));
+    dienst.Takt();
+    EXPECT_EQ(zeilen().count(u"warmex: daily file "_s + datei + u" written"_s), 1) << text.constData();
+    EXPECT_EQ(leseBytes(datei).count("\r\n"), 17);
+
+    // Refused again later, it is named again.
+    ASSERT_TRUE(QFile::remove(datei) && QDir().mkdir(datei));
+    SendeAnfrage(t.k(), u"A");
+    EXPECT_TRUE(warteBis([&] {
+        dienst.Takt();
+        return zeilen().count(abgelehnt) == 2;
+    })) << text.constData();
+    dienst.beende(u"the test"_s);
 }
 
 // Killed without warning again and again while daily files are being written, at the line's real
