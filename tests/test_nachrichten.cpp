@@ -121,6 +121,8 @@ TEST_F(Nachrichten, WerteUndIhreRaender)
         {3, "1e", "wassertemperatur", QJsonValue::Null},
         {3, ".", "wassertemperatur", QJsonValue::Null},
         {4, "0x10", "vorlauftemperatur", QJsonValue::Null},
+        {4, "+-5", "vorlauftemperatur", QJsonValue::Null},
+        {4, "+53", "vorlauftemperatur", 53},
         {5, "1", "brenner", QStringLiteral("ein")},
         {5, "0", "brenner", QStringLiteral("aus")},
         {5, "", "brenner", QJsonValue::Null},
