@@ -43,9 +43,10 @@ enum class Uebergroesse {
 [[nodiscard]] Dateiergebnis leseDatei(const QString& pfad, qint64 grenze, Uebergroesse ueber, QByteArray& bytes);
 
 /// Brings what was written to the open file `datei` onto the disk; false when the disk reports
-/// that it did not get there (an I/O error, a full thin-provisioned volume, a network share gone).
+/// that it did not get there (an I/O error, a network share gone). Handed in, so that a test can
+/// make it fail.
 using Festschreiben = std::function<bool(QFile& datei)>;
-/// The system's own: fsync (nothing more to do on Windows, whose writes were unbuffered).
+/// The system's own: fsync on Unix; elsewhere the flush before it is all there is.
 [[nodiscard]] bool schreibeFest(QFile& datei);
 
 /// Replaces the file at `pfad` with `bytes`: afterwards the folder holds either the complete new
