@@ -56,14 +56,12 @@ bool oeffneZwischendatei(const QString& ziel, QFile& datei)
 
 /// Writes all of `bytes` and closes the file; true only when every byte reached the disk. The
 /// file is unbuffered, so a full disk fails the write itself rather than a later flush.
-bool schreibeGanz(QFile& datei, const QByteArray& bytes)
+bool schreibeGanz(QFile& datei, const QByteArray& bytes, const Festschreiben& fest)
 {
     if (datei.write(bytes) != bytes.size() || !datei.flush())
         return false;
-#ifdef Q_OS_UNIX
-    if (::fsync(datei.handle()) != 0)
+    if (!fest(datei))
         return false;
-#endif
     if (datei.size() != bytes.size())
         return false;
     datei.close();
@@ -72,10 +70,11 @@ bool schreibeGanz(QFile& datei, const QByteArray& bytes)
 
 /// A temporary beside `ziel` that holds all of `bytes`; false, and nothing left behind, otherwise,
 /// with the system's reason in `grund` when asked for.
-bool schreibeZwischendatei(const QString& ziel, const QByteArray& bytes, QFile& neu, QString* grund = nullptr)
+bool schreibeZwischendatei(const QString& ziel, const QByteArray& bytes, QFile& neu, const Festschreiben& fest,
+                           QString* grund = nullptr)
 {
     const bool offen = oeffneZwischendatei(ziel, neu);
-    if (offen && schreibeGanz(neu, bytes))
+    if (offen && schreibeGanz(neu, bytes, fest))
         return true;
     // Taken before the temporary goes, which may set an error of its own.
     const int fehler = errno;
@@ -100,6 +99,15 @@ void syncOrdner([[maybe_unused]] const QString& pfad)
 }
 
 }  // namespace
+
+bool schreibeFest([[maybe_unused]] QFile& datei)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(datei.handle()) == 0;
+#else
+    return true;
+#endif
+}
 
 Dateiergebnis leseDatei(const QString& pfad, qint64 grenze, Uebergroesse ueber, QByteArray& bytes)
 {
@@ -185,7 +193,7 @@ fs::file_type artAn(const QString& pfad)
 
 }  // namespace
 
-Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes, QString* grund)
+Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes, const Festschreiben& fest, QString* grund)
 {
     const fs::file_type art = artAn(pfad);
     if (art == fs::file_type::none)
@@ -199,7 +207,7 @@ Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes, QString* gru
         return Dateiergebnis::KeineDatei;
 
     QFile neu;
-    if (!schreibeZwischendatei(pfad, bytes, neu, grund))
+    if (!schreibeZwischendatei(pfad, bytes, neu, fest, grund))
         return Dateiergebnis::Fehler;
     if (vorhanden)
         (void)neu.setPermissions(QFile::permissions(pfad));
@@ -216,7 +224,7 @@ Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes, QString* gru
     return Dateiergebnis::Ok;
 }
 
-Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes)
+Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes, const Festschreiben& fest)
 {
     const fs::file_type art = artAn(pfad);
     if (art == fs::file_type::none)
@@ -225,7 +233,7 @@ Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes)
         return Dateiergebnis::Vorhanden;
 
     QFile neu;
-    if (!schreibeZwischendatei(pfad, bytes, neu))
+    if (!schreibeZwischendatei(pfad, bytes, neu, fest))
         return Dateiergebnis::Fehler;
     // A hard link gives the complete file its name only if the name is still free.
     std::error_code ec;
@@ -242,7 +250,7 @@ Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes)
     QFile datei(pfad);
     if (!datei.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return fs::exists(fs::symlink_status(fsPfad(pfad), ec)) ? Dateiergebnis::Vorhanden : Dateiergebnis::Fehler;
-    if (!schreibeGanz(datei, bytes)) {
+    if (!schreibeGanz(datei, bytes, fest)) {
         datei.remove();
         return Dateiergebnis::Fehler;
     }

@@ -5,6 +5,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <functional>
+
+class QFile;
 
 namespace warmex {
 
@@ -39,12 +42,20 @@ enum class Uebergroesse {
 /// not waited on but refused; a read error is reported. `bytes` is empty unless the result is Ok.
 [[nodiscard]] Dateiergebnis leseDatei(const QString& pfad, qint64 grenze, Uebergroesse ueber, QByteArray& bytes);
 
+/// Brings what was written to the open file `datei` onto the disk; false when the disk reports
+/// that it did not get there (an I/O error, a network share gone). Handed in, so that a test can
+/// make it fail.
+using Festschreiben = std::function<bool(QFile& datei)>;
+/// The system's own: fsync on Unix; elsewhere the flush before it is all there is.
+[[nodiscard]] bool schreibeFest(QFile& datei);
+
 /// Replaces the file at `pfad` with `bytes`: afterwards the folder holds either the complete new
 /// file or the old one untouched. The bytes go to a hidden temporary file in the same folder,
-/// are synced and checked, and only then is it renamed over the old name. Refuses a symbolic
-/// link (dangling or not) and anything else that is not a regular file. A failed write leaves the
-/// system's reason in `grund` when given ("No space left on device").
-[[nodiscard]] Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes, QString* grund = nullptr);
+/// are made durable by `fest` and checked, and only then is it renamed over the old name.
+/// Refuses a symbolic link (dangling or not) and anything else that is not a regular file. A
+/// failed write leaves the system's reason in `grund` when given ("No space left on device").
+[[nodiscard]] Dateiergebnis ersetze(const QString& pfad, const QByteArray& bytes,
+                                    const Festschreiben& fest = schreibeFest, QString* grund = nullptr);
 [[nodiscard]] inline bool ersetzeDatei(const QString& pfad, const QByteArray& bytes)
 {
     return ersetze(pfad, bytes) == Dateiergebnis::Ok;
@@ -52,7 +63,8 @@ enum class Uebergroesse {
 
 /// Creates the file at `pfad` with `bytes`, complete or not at all; never replaces or follows
 /// anything already there (Vorhanden).
-[[nodiscard]] Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes);
+[[nodiscard]] Dateiergebnis legeNeuAn(const QString& pfad, const QByteArray& bytes,
+                                      const Festschreiben& fest = schreibeFest);
 
 /// True for a symbolic link, dangling or not.
 [[nodiscard]] bool istVerknuepfung(const QString& pfad);

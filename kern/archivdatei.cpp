@@ -153,11 +153,17 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
         if (const auto davor = vortag(datei))
             b.fehlt = *davor - neu;
     }
-    if (!QDir(m_ordner).exists())
+    if (!QDir(m_ordner).exists()) {
+        b.grund = QStringLiteral("its folder does not exist");
         return b;
-    const Dateiergebnis ergebnis = ersetze(pfad, bytes, &b.grund);
-    if (ergebnis == Dateiergebnis::Verknuepfung)
+    }
+    const Dateiergebnis ergebnis = ersetze(pfad, bytes, schreibeFest, &b.grund);
+    if (ergebnis == Dateiergebnis::Verknuepfung) {
         meldeVerknuepfung(pfad, m_gemeldeteLinks);
+        b.grund = QStringLiteral("a symbolic link stands at its name");
+    } else if (ergebnis == Dateiergebnis::KeineDatei) {
+        b.grund = QStringLiteral("something that is not a file stands at its name");
+    }
     if (ergebnis == Dateiergebnis::Ok) {
         b.ergebnis = Ergebnis::Geschrieben;
         m_vortag.reset();  // this day may be the newest one before the next

@@ -28,7 +28,7 @@ namespace {
 std::optional<double> zahl(const QString& text)
 {
     const QStringView t = QStringView(text).trimmed();
-    std::array<char, 32> ziffern;
+    std::array<char, 32> ziffern{};
     if (t.isEmpty() || t.size() > qsizetype(ziffern.size()))
         return std::nullopt;
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -37,8 +37,11 @@ std::optional<double> zahl(const QString& text)
             return std::nullopt;
         ziffern[i] = static_cast<char>(c);
     }
+    // from_chars takes no "+"; one in front is skipped, but it must not hide a second sign.
     const char* anfang = ziffern.data() + (ziffern[0] == '+' ? 1 : 0);
     const char* ende = ziffern.data() + t.size();
+    if (anfang != ziffern.data() && anfang != ende && (*anfang == '-' || *anfang == '+'))
+        return std::nullopt;
     double d = 0;
     const auto [rest, fehler] = std::from_chars(anfang, ende, d);
     if (fehler != std::errc() || rest != ende || !std::isfinite(d))

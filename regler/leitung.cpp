@@ -79,8 +79,10 @@ qint64 PtyLeitung::schreibe(QByteArrayView bytes)
 {
     for (;;) {
         const ssize_t n = ::write(m_master, bytes.data(), static_cast<size_t>(bytes.size()));
-        if (n >= 0)
+        if (n >= 0) {
+            m_geschrieben += n;
             return n;
+        }
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)

@@ -21,6 +21,8 @@ public:
     virtual qint64 schreibe(QByteArrayView bytes) = 0;
     /// How many bytes written earlier still wait unread (as far as the line can tell).
     [[nodiscard]] virtual qint64 unGelesen() const { return 0; }
+    /// How many bytes have been written so far.
+    [[nodiscard]] virtual qint64 geschrieben() const { return 0; }
     /// Drops output that nobody read.
     virtual void verwirfUngelesenes() {}
     /// The path the program opens.
@@ -44,6 +46,7 @@ public:
 
     qint64 schreibe(QByteArrayView bytes) override;
     [[nodiscard]] qint64 unGelesen() const override;
+    [[nodiscard]] qint64 geschrieben() const override { return m_geschrieben; }
     void verwirfUngelesenes() override;
     [[nodiscard]] QString pfad() const override { return m_pfad; }
 
@@ -55,6 +58,7 @@ private:
     int m_slave = -1;
     QString m_pfad;
     QSocketNotifier m_lesen;
+    qint64 m_geschrieben = 0;
 };
 
 /// A real serial device at 19200,N,8,1 (for a controller stand-in on a null-modem cable).

@@ -56,17 +56,19 @@ void Regler::schiebeVariable()
 {
     // Output that nobody has taken for seconds means nobody has the line open: drop it, so that
     // whoever opens it next gets fresh values and the line never fills up. Seconds, not less: a
-    // reader that is only busy for a while must lose nothing it asked for. (The count the line
-    // reports stops growing once its buffer is full, so only a falling count shows a reader.)
+    // reader that is only busy for a while must lose nothing it asked for. A reader shows by
+    // what it has taken since the last push: a slow one that keeps a byte or two waiting all
+    // the time reads all the same.
     qint64 offen = m_leitung.unGelesen();
-    if (offen == 0 || offen < m_offenZuvor) {
+    const qint64 genommen = m_leitung.geschrieben() - offen;
+    if (offen == 0 || genommen > m_genommenZuvor) {
         m_zuletztGelesen.restart();
     } else if (m_zuletztGelesen.elapsed() > 5000) {
         m_leitung.verwirfUngelesenes();
         m_zuletztGelesen.restart();
         offen = 0;
     }
-    m_offenZuvor = offen;
+    m_genommenZuvor = m_leitung.geschrieben() - offen;
     antworte('V');
 }
 

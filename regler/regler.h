@@ -62,7 +62,7 @@ private:
     Sender m_sender;
     QElapsedTimer m_lauf;
     QElapsedTimer m_zuletztGelesen;  // when the line last showed a reader at work
-    qint64 m_offenZuvor = 0;  // unread bytes at the previous push
+    qint64 m_genommenZuvor = 0;  // bytes taken by the reader up to the previous push
     QTimer m_takt;
     QTimer m_push;
 };

@@ -144,3 +144,91 @@ TEST(Dateien, LesenNurRegulaereDateienBisZurGrenze)
         }
     }
 }
+
+// The disk reports at the sync that the bytes did not get there: the old file stays as it was,
+// nothing new takes a name, and no temporary is left.
+TEST(Dateien, FehlerBeimFestschreibenLaesstAllesWieEsWar)
+{
+    QTemporaryDir dir;
+    const QString alt = dir.filePath(QStringLiteral("Ja2024.csv"));
+    schreibeBytes(alt, "alter Inhalt\r\n");
+    QByteArray gesehen;
+    const Festschreiben scheitert = [&](QFile& datei) {
+        // It is asked about the whole of the new bytes, in a temporary beside the target.
+        gesehen = leseBytes(datei.fileName());
+        EXPECT_TRUE(istZwischendatei(QFileInfo(datei.fileName()).fileName())) << datei.fileName().toStdString();
+        return false;
+    };
+    struct Fall {
+        const char* name;
+        std::function<Dateiergebnis()> schreibe;
+        QString pfad;
+        QByteArray danach;  // null: no file
+    };
+    const QString neu = dir.filePath(QStringLiteral("A240101.csv"));
+    const Fall faelle[] = {
+        {"replacing a file", [&] { return ersetze(alt, "neuer Inhalt\r\n", scheitert); }, alt, "alter Inhalt\r\n"},
+        {"replacing a missing file", [&] { return ersetze(neu, "neuer Inhalt\r\n", scheitert); }, neu, {}},
+        {"creating a file", [&] { return legeNeuAn(neu, "neuer Inhalt\r\n", scheitert); }, neu, {}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        gesehen.clear();
+        EXPECT_EQ(f.schreibe(), Dateiergebnis::Fehler);
+        EXPECT_EQ(gesehen, "neuer Inhalt\r\n");
+        EXPECT_EQ(QFile::exists(f.pfad), !f.danach.isNull());
+        EXPECT_EQ(leseBytes(f.pfad), f.danach);
+        EXPECT_EQ(alles(dir.path()), QStringList{QStringLiteral("Ja2024.csv")}) << "no temporary file left";
+    }
+    // The same sync succeeding writes.
+    EXPECT_EQ(ersetze(alt, "neu\r\n", [](QFile&) { return true; }), Dateiergebnis::Ok);
+    EXPECT_EQ(leseBytes(alt), "neu\r\n");
+}
+
+// The start-up sweep takes only our own temporaries, and only once they are more than a day old:
+// a younger one may belong to a save still under way in another Warmex.
+TEST(Dateien, AlteZwischendateienNachNameUndAlter)
+{
+    QTemporaryDir dir;
+    QTemporaryDir aussen;
+    const QDateTime jetzt = QDateTime::currentDateTime();
+    struct Fall {
+        const char* name;
+        int stunden;  // age
+        bool bleibt;
+    };
+    const Fall faelle[] = {
+        {".A240101.csv.Ab3xY9.tmp", 2, true},      {".A240102.csv.000000.tmp", 23, true},
+        {".A240103.csv.zzzzzz.tmp", 25, false},    {".Ja2024.csv.Q1w2E3.tmp", 24 * 30, false},
+        {".notes_abcdef.tmp", 48, true},  // a user's hidden file: no "." before the six
+        {".A240104.csv.abc_ef.tmp", 48, true},     {".A240105.csv.abcdefg.tmp", 48, true},
+        {"A240106.csv.abcdef.tmp", 48, true},  // not hidden
+        {".A240107.csv.abcdef.tmp.bak", 48, true}, {".abcdef.tmp", 48, true},  // no name before it
+    };
+    int gehen = 0;
+    for (const Fall& f : faelle) {
+        const QString pfad = dir.filePath(QString::fromLatin1(f.name));
+        schreibeBytes(pfad, "inhalt");
+        QFile d(pfad);
+        ASSERT_TRUE(d.open(QIODevice::Append));
+        ASSERT_TRUE(d.setFileTime(jetzt.addSecs(-3600LL * f.stunden), QFileDevice::FileModificationTime));
+        gehen += f.bleibt ? 0 : 1;
+    }
+    // A link or a folder of our pattern is nobody's save; what a link names stays.
+    const QString ziel = aussen.filePath(QStringLiteral("fremd"));
+    schreibeBytes(ziel, "fremd");
+    ASSERT_TRUE(QFile::link(ziel, dir.filePath(QStringLiteral(".A240108.csv.abcdef.tmp"))));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".A240109.csv.abcdef.tmp")));
+    {
+        QFile d(ziel);
+        ASSERT_TRUE(d.open(QIODevice::Append));
+        ASSERT_TRUE(d.setFileTime(jetzt.addDays(-3), QFileDevice::FileModificationTime));
+    }
+
+    EXPECT_EQ(entferneAlteZwischendateien(dir.path(), jetzt), gehen);
+    for (const Fall& f : faelle)
+        EXPECT_EQ(QFile::exists(dir.filePath(QString::fromLatin1(f.name))), f.bleibt) << f.name;
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".A240108.csv.abcdef.tmp"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".A240109.csv.abcdef.tmp"))).isDir());
+    EXPECT_EQ(leseBytes(ziel), "fremd");
+}

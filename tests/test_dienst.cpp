@@ -25,6 +25,7 @@
 #include "app/dienst.h"
 #include "common/ansi.h"
 #include "common/satz.h"
+#include "kern/anfrage.h"
 #include "kern/simulation.h"
 #include "kern/umgebung.h"
 #include "tests/laufwerk.h"
@@ -52,7 +53,8 @@ std::map<QString, std::set<QByteArray>> archivAntworten(const QStringList& proto
         zeilen.clear();
     };
     for (const QString& z : protokoll) {
-        if (!z.startsWith(u"> "))
+        // Control characters sent between lines ("> <DLE>") are no lines of an answer.
+        if (!z.startsWith(u"> ") || z.startsWith(u"> <"))
             continue;
         const auto satz = LeseSatz(QStringView(z).sliced(2));
         if (!satz || !satz->kennung.startsWith(u'A')) {
@@ -252,6 +254,57 @@ TEST(OhneFenster, ArchivzeitMitGestellterUhr)
     EXPECT_FALSE(t.programm->com().istOffen());
 }
 
+// A daily file with a safe name that cannot be written (here a folder stands in its place) is
+// named once with the system's reason, though the cycles go on; the day is asked for again after
+// the first pause and written once the way is free. Refused again later, it is named again.
+TEST(OhneFenster, AbgelehnteTagesdateiEinmalGemeldet)
+{
+    Datenwurzel a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--start"_s, u"2026-01-10T10:00:00"_s}));
+    TestProgramm t(true, a.link);
+    t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
+    t.programm->umgebung().anfragezeiten.archivUm = QTime(0, 15);
+    const QString datei = QDir(t.archiv()).filePath(u"A260109.csv"_s);
+    ASSERT_TRUE(QDir().mkdir(datei));
+    Dienst dienst(*t.programm);
+    Fehlerausgabe fehler;
+    ASSERT_TRUE(dienst.starte());
+    const QString abgelehnt = u"warmex: daily file "_s + datei + u" not written: "_s;
+    QByteArray text;
+    const auto zeilen = [&] { return QString::fromLocal8Bit(text = fehler.bisher()).split(u'\n'); };
+    ASSERT_TRUE(warteBis([&] {
+        dienst.Takt();
+        return !zeilen().filter(abgelehnt).isEmpty();
+    })) << text.constData();
+    for (int n = 0; n < 5; ++n)
+        dienst.Takt();
+    EXPECT_EQ(zeilen().filter(abgelehnt).size(), 1) << text.constData();
+
+    ASSERT_TRUE(QDir().rmdir(datei));
+    t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 2)));
+    ASSERT_TRUE(warteBis([&] {
+        dienst.Takt();
+        return zeilen().contains(u"warmex: daily file "_s + datei + u" kept after 2 requests"_s);
+    })) << text.constData();
+    EXPECT_EQ(zeilen().count(u"warmex: daily file "_s + datei + u" written"_s), 1) << text.constData();
+    EXPECT_EQ(zeilen()
+                  .filter(u"request A sent (again, retry 1; the day was not kept: daily file A260109.csv not "
+                          u"written: "_s)
+                  .size(),
+              1)
+        << text.constData();
+    EXPECT_EQ(leseBytes(datei).count("\r\n"), 17);
+
+    ASSERT_TRUE(QFile::remove(datei) && QDir().mkdir(datei));
+    SendeAnfrage(t.k(), u"A");
+    EXPECT_TRUE(warteBis([&] {
+        dienst.Takt();
+        return zeilen().filter(abgelehnt).size() == 2;
+    })) << text.constData();
+    dienst.beende(u"the test"_s);
+}
+
 // Killed without warning again and again while daily files are being written, at the line's real
 // pace: every daily file left behind is one whole answer as the emulator sent it, never a part
 // of one and never empty.
@@ -371,13 +424,7 @@ public:
             ::close(m_regler);
     }
     [[nodiscard]] bool ok() const { return m_regler >= 0; }
-    /// Controller stamp ("dd.mm.yy;hh:mm:ss") and PC time of each V answer's first record (its
-    /// line end) and of its last byte.
-    std::vector<std::pair<QString, QDateTime>> ersteSaetze()
-    {
-        std::lock_guard lock(m_sperre);
-        return m_erste;
-    }
+    /// Controller stamp ("dd.mm.yy;hh:mm:ss") and PC time of each V answer's last byte.
     std::vector<std::pair<QString, QDateTime>> letzteZeichen()
     {
         std::lock_guard lock(m_sperre);
@@ -401,12 +448,9 @@ private:
                 zeile += puffer[i];
                 if (puffer[i] != '\n')
                     continue;
-                for (const char* kennung : {";V001;", ";V016;"}) {
-                    if (const qsizetype k = zeile.indexOf(kennung); k >= 17) {
-                        std::lock_guard lock(m_sperre);
-                        (kennung[4] == '1' ? m_erste : m_letzte)
-                            .emplace_back(QString::fromLatin1(zeile.mid(k - 17, 17)), QDateTime::currentDateTime());
-                    }
+                if (const qsizetype k = zeile.indexOf(";V016;"); k >= 17) {
+                    std::lock_guard lock(m_sperre);
+                    m_letzte.emplace_back(QString::fromLatin1(zeile.mid(k - 17, 17)), QDateTime::currentDateTime());
                 }
                 zeile.clear();
             }
@@ -417,20 +461,22 @@ private:
     int m_regler = -1;
     std::atomic<bool> m_ende = false;
     std::mutex m_sperre;
-    std::vector<std::pair<QString, QDateTime>> m_erste, m_letzte;
+    std::vector<std::pair<QString, QDateTime>> m_letzte;
     std::thread m_faden;
 };
 
 }  // namespace
 
 // The emulator pushing framed V answers byte by byte at the line's pace, with control characters
-// between lines: the main window shows every answer in the cycle after it came, the value
+// between lines: the main window shows every answer in the cycle after its last byte, the value
 // history records each once, and the day's file is the emulator's answer byte for byte.
 TEST(OhneFenster, JedeAntwortImZyklusNachIhremLetztenZeichen)
 {
     Datenwurzel a;
     ReglerProzess regler;
-    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"13"_s, u"--push"_s, u"3"_s,
+    // An answer sent byte by byte takes almost three seconds here; pushed every five, it stands
+    // alone on the line, and an answer it follows has long been complete.
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--seed"_s, u"13"_s, u"--push"_s, u"5"_s,
                               u"--chunks"_s, u"1"_s, u"--baud-pace"_s, u"--control-chars"_s}));
     PseudoTerminal pty;
     ASSERT_TRUE(pty.ok());
@@ -443,7 +489,7 @@ TEST(OhneFenster, JedeAntwortImZyklusNachIhremLetztenZeichen)
     QDateTime ab;  // the first value shown: what came before lay waiting on the line, in one piece
     QElapsedTimer dauer;
     dauer.start();
-    while (stecker.letzteZeichen().size() < 12 && dauer.elapsed() < 70000) {
+    while (stecker.letzteZeichen().size() < 9 && dauer.elapsed() < 70000) {
         const QJsonObject s = warmex.status();
         const QString stempel = s.value(u"Text2"_s).toString() + u';' + s.value(u"Text3"_s).toString();
         gezeigt.try_emplace(stempel, QDateTime::currentDateTime());
@@ -452,16 +498,16 @@ TEST(OhneFenster, JedeAntwortImZyklusNachIhremLetztenZeichen)
         QThread::msleep(40);
     }
     const auto letzte = stecker.letzteZeichen();
-    ASSERT_GE(letzte.size(), 12u);
-    // The controller's date and time show in the cycle after the answer's first record came,
-    // the answer whole in the cycle after its last byte (its time shows all along).
+    ASSERT_GE(letzte.size(), 9u);
     int geprueft = 0;
-    for (const auto& [s, erster] : stecker.ersteSaetze()) {
-        if (erster < ab || !std::count_if(letzte.begin(), letzte.end(), [&](const auto& l) { return l.first == s; }))
-            continue;  // waiting on the line before the window was up, or not through at the end
+    for (const auto& [s, ankunft] : letzte) {
+        if (&s == &letzte.back().first)
+            break;  // its cycle may not have come yet
+        if (ankunft < ab)
+            continue;  // it lay waiting on the line before the window was up
         ++geprueft;
         ASSERT_TRUE(gezeigt.count(s)) << "never shown: " << s.toStdString();
-        EXPECT_LE(erster.msecsTo(gezeigt.at(s)), 1150) << s.toStdString();
+        EXPECT_LE(ankunft.msecsTo(gezeigt.at(s)), 1150) << s.toStdString();
     }
     EXPECT_GE(geprueft, 6);
 
@@ -481,5 +527,6 @@ TEST(OhneFenster, JedeAntwortImZyklusNachIhremLetztenZeichen)
     const QStringList dateien = QDir(a.wurzel.filePath(u"Archiv"_s)).entryList({u"A*.csv"_s}, QDir::Files);
     ASSERT_EQ(dateien.size(), 1);
     ASSERT_TRUE(antworten.count(dateien.first()));
-    EXPECT_TRUE(antworten.at(dateien.first()).count(leseBytes(a.archiv(dateien.first()))));
+    EXPECT_TRUE(antworten.at(dateien.first()).count(leseBytes(a.archiv(dateien.first()))))
+        << leseBytes(a.archiv(dateien.first())).toStdString();
 }

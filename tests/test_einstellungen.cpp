@@ -158,6 +158,109 @@ TEST(Einstellungen, ArchivzeitJeNachBetrieb)
     }
 }
 
+// The values the help and the example settings name are taken, on the command line and in the
+// file alike, up to the documented limits; one step beyond is refused.
+TEST(Einstellungen, DokumentierteWerteUndGrenzen)
+{
+    struct Fall {
+        const char* schluessel;
+        const char* text;
+        const char* erwartet;  // nullptr: refused
+        bool alsOption = true;  // the option takes this value too
+    };
+    // clang-format off
+    const Fall faelle[] = {
+        {"year-archive", "true", "true", false}, {"year-archive", "on", "true", false},
+        {"year-archive", "yes", "true", false},  {"year-archive", "1", "true", false},
+        {"year-archive", "FALSE", "false", false}, {"year-archive", "off", "false", false},
+        {"year-archive", "ja", nullptr, false},
+        {"mqtt-discovery", "on", "true"},        {"mqtt-discovery", "off", "false"},
+        {"mqtt-discovery", "true", "true"},      {"mqtt-discovery", "aus", nullptr},
+        {"poll", "0", "0"},                      {"poll", "1", "1"},
+        {"poll", "86400", "86400"},              {"poll", "86401", nullptr},
+        {"poll", "-1", nullptr},                 {"poll", "1.5", nullptr},
+        {"archive-at", "00:00", "00:00"},        {"archive-at", "23:59", "23:59"},
+        {"archive-at", "off", "off"},            {"archive-at", "24:00", nullptr},
+    };
+    // clang-format on
+    const auto wert = [](const Einstellungen& e, const QString& schluessel) -> QString {
+        const auto wahr
+            = [](const std::optional<bool>& b) { return b ? QString::fromLatin1(*b ? "true" : "false") : QString(); };
+        if (schluessel == u"year-archive")
+            return wahr(e.jahresArchiv);
+        if (schluessel == u"mqtt-discovery")
+            return wahr(e.mqttEntdeckung);
+        if (schluessel == u"poll")
+            return e.abfrage ? QString::number(*e.abfrage) : QString();
+        return alsText(e.archivUm);
+    };
+    QTemporaryDir ordner;
+    int nr = 0;
+    for (const Fall& f : faelle) {
+        const QString schluessel = QString::fromLatin1(f.schluessel);
+        // A file of its own each time: a settings file read before, of the same size and time,
+        // would be taken from the settings' cache.
+        const QString datei = ordner.filePath(QStringLiteral("warmex%1.conf").arg(++nr));
+        SCOPED_TRACE(testing::Message() << f.schluessel << "=" << f.text);
+        {
+            SCOPED_TRACE("in the settings file");
+            schreibeBytes(datei, QByteArray("[General]\n") + f.schluessel + "=" + f.text + "\n");
+            Befehlszeile b;
+            ASSERT_TRUE(b.parser.parse({QStringLiteral("warmex")}));
+            const Startwerte s = werteAus(b, datei, ordner.path());
+            EXPECT_EQ(s.fehler, QString());
+            EXPECT_EQ(s.meldungen.size(), f.erwartet ? 0 : 1) << s.meldungen.join(u'\n').toStdString();
+            EXPECT_EQ(wert(s.einstellungen, schluessel), QString::fromLatin1(f.erwartet ? f.erwartet : ""));
+        }
+        if (f.alsOption) {
+            SCOPED_TRACE("on the command line");
+            Befehlszeile b;
+            ASSERT_TRUE(b.parser.parse(
+                {QStringLiteral("warmex"), QStringLiteral("--") + schluessel, QString::fromLatin1(f.text)}));
+            const Startwerte s = werteAus(b, ordner.filePath(QStringLiteral("keine.conf")), ordner.path());
+            EXPECT_EQ(s.fehler.isEmpty(), f.erwartet != nullptr) << s.fehler.toStdString();
+            if (f.erwartet) {
+                EXPECT_EQ(wert(s.einstellungen, schluessel), QString::fromLatin1(f.erwartet));
+            }
+        }
+    }
+}
+
+// Without a window the program starts on the core application alone, decided before the command
+// line is parsed: the same answer as the parser's, and after "--" nothing is an option.
+TEST(Befehlszeile, OhneFensterVorDemParser)
+{
+    struct Fall {
+        std::vector<const char*> args;
+        bool ohneFenster;
+    };
+    const Fall faelle[] = {
+        {{"--headless"}, true},
+        {{"--simulation", "--headless", "--poll", "5"}, true},
+        {{"--data-dir", "/srv/warmex", "--headless"}, true},
+        {{"--", "--headless"}, false},
+        {{"--simulation", "--", "--headless"}, false},
+        {{}, false},
+        {{"--simulation"}, false},
+    };
+    for (const Fall& f : faelle) {
+        std::vector<QByteArray> bytes{"warmex"};
+        for (const char* a : f.args)
+            bytes.emplace_back(a);
+        std::vector<char*> argv;
+        QStringList args;
+        for (QByteArray& b : bytes) {
+            argv.push_back(b.data());
+            args << QString::fromLatin1(b);
+        }
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        EXPECT_EQ(hatOhneFenster(int(argv.size()), argv.data()), f.ohneFenster);
+        Befehlszeile b;
+        ASSERT_TRUE(b.parser.parse(args)) << b.parser.errorText().toStdString();
+        EXPECT_EQ(b.parser.isSet(b.ohneFenster), f.ohneFenster);
+    }
+}
+
 // Neither option nor setting: the per-user default is created with Archiv/ and Jahr/. A folder
 // the user named is never created, and its missing archive folder is named.
 TEST(Datenordner, StandardWirdAngelegtGenannterNicht)

@@ -20,6 +20,7 @@
 #include "mqtt/adresse.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/nachrichten.h"
+#include "mqtt/verbindung.h"
 #include "tests/freierport.h"
 #include "tests/prozesse.h"
 #include "tests/testkit.h"
@@ -406,6 +407,52 @@ TEST_F(Mqtt, PasswortAusDateiOderUmgebung)
             EXPECT_FALSE(aufruf.contains(geheim));
         }
     }
+}
+
+// A broker that takes the connection and closes it again (here it refuses the login) is tried
+// again after a pause that doubles, 1, 2, 4 s ..., not hammered every second, and the outage is
+// one line however often it is tried.
+TEST_F(Mqtt, PauseWaechstGegenEinenBrokerDerSchliesst)
+{
+    const QString protokoll = broker.datei(u"mosquitto.log"_s);
+    broker.schreibeKonfig("allow_anonymous false\nlog_dest file " + QFile::encodeName(protokoll) + "\n");
+    ASSERT_TRUE(broker.start());
+    MqttZugang zugang;
+    zugang.adresse = MqttAdresse{false, u"127.0.0.1"_s, broker.port};
+    zugang.benutzer = u"warmex"_s;
+    zugang.passwort = u"Falsch-7x"_s;
+    zugang.clientKennung = u"warmex-pause"_s;
+    Verbindung v(zugang, thema("status"));
+    QStringList meldungen;
+    QObject empfaenger;
+    QObject::connect(&v, &Verbindung::meldung, &empfaenger, [&](const QString& m) { meldungen << m; });
+
+    // When the broker turned each attempt away, by its log line, seen within 20 ms.
+    QElapsedTimer uhr;
+    QList<qint64> versuche;
+    const auto neueVersuche = [&] {
+        const qsizetype n = leseBytes(protokoll).count("disconnected, not authorised");
+        while (versuche.size() < n)
+            versuche << uhr.elapsed();
+    };
+    uhr.start();
+    v.starte();
+    QElapsedTimer frist;
+    frist.start();
+    while (versuche.size() < 4 && frist.elapsed() < 15000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        neueVersuche();
+    }
+    ASSERT_EQ(versuche.size(), 4);
+    for (int i = 1; i < 4; ++i) {
+        const qint64 pause = versuche[i] - versuche[i - 1];
+        const qint64 erwartet = 1000LL << (i - 1);
+        EXPECT_GT(pause, erwartet - 200) << "attempt " << i;
+        EXPECT_LT(pause, erwartet + 800) << "attempt " << i;
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(meldungen,
+              QStringList{u"MQTT: "_s + url() + u" refused the connection: Connection Refused: not authorised."_s});
 }
 
 // A broker URL that does not parse ends the start with status 2 and names what was expected,

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 #include <time.h>
@@ -105,12 +106,27 @@ TEST_F(Nachrichten, WerteUndIhreRaender)
         QJsonValue wert;
     };
     const Fall faelle[] = {
-        {1, "215", "raumtemperatur", 21.5},          {1, "-12", "raumtemperatur", -1.2},
-        {1, "", "raumtemperatur", QJsonValue::Null}, {1, "2x1", "raumtemperatur", QJsonValue::Null},
-        {2, "-5", "aussentemperatur", -5},           {2, "nan", "aussentemperatur", QJsonValue::Null},
-        {3, " 48 ", "wassertemperatur", 48},         {4, "1e999", "vorlauftemperatur", QJsonValue::Null},
-        {5, "1", "brenner", QStringLiteral("ein")},  {5, "0", "brenner", QStringLiteral("aus")},
-        {5, "", "brenner", QJsonValue::Null},        {11, "3", "notbetrieb", 3},
+        {1, "215", "raumtemperatur", 21.5},
+        {1, "-12", "raumtemperatur", -1.2},
+        {1, "", "raumtemperatur", QJsonValue::Null},
+        {1, "2x1", "raumtemperatur", QJsonValue::Null},
+        {2, "-5", "aussentemperatur", -5},
+        {2, "nan", "aussentemperatur", QJsonValue::Null},
+        {3, " 48 ", "wassertemperatur", 48},
+        {4, "1e999", "vorlauftemperatur", QJsonValue::Null},
+        {1, "21.5.3", "raumtemperatur", QJsonValue::Null},
+        {2, "1-2", "aussentemperatur", QJsonValue::Null},
+        {2, "--5", "aussentemperatur", QJsonValue::Null},
+        {3, "4 8", "wassertemperatur", QJsonValue::Null},
+        {3, "1e", "wassertemperatur", QJsonValue::Null},
+        {3, ".", "wassertemperatur", QJsonValue::Null},
+        {4, "0x10", "vorlauftemperatur", QJsonValue::Null},
+        {4, "+-5", "vorlauftemperatur", QJsonValue::Null},
+        {4, "+53", "vorlauftemperatur", 53},
+        {5, "1", "brenner", QStringLiteral("ein")},
+        {5, "0", "brenner", QStringLiteral("aus")},
+        {5, "", "brenner", QJsonValue::Null},
+        {11, "3", "notbetrieb", 3},
     };
     for (const Fall& f : faelle) {
         WerteTabelle V;
@@ -130,11 +146,17 @@ TEST_F(Nachrichten, WerteUndIhreRaender)
                                          "09.01.26;23:50:00;A004;40;[min] Time Brenner\r\n"
                                          "09.01.26;23:50:00;A012;300;[°C] Temperatur min. Wasser\r\n"
                                          "09.01.26;23:50:00;A006;-12;[°C] Temperatur min. Innen\r\n"
-                                         "09.01.26;23:50:00;A009;-7\r\n");
+                                         "09.01.26;23:50:00;A009;-7\r\n"
+                                         "09.01.26;23:50:00;A005;60;[min] Time Warmexspumpe\r\n"
+                                         "09.01.26;23:50:00;A003;42;[min] Time Wasserpumpe\r\n");
     const QJsonObject a = objekt(Nachricht::archiv(u"A260109.csv", datei));
     EXPECT_EQ(a[u"brenner"].toObject()[u"laufzeit_min"], 40);
     EXPECT_EQ(a[u"brenner"].toObject()[u"verbrauch_qm"], 1.2);
     EXPECT_EQ(a[u"brenner"].toObject()[u"schaltungen"], QJsonValue::Null);
+    EXPECT_EQ(a[u"heizpumpe"].toObject()[u"laufzeit_min"], 60);
+    EXPECT_EQ(a[u"heizpumpe"].toObject()[u"verbrauch_kwh"], 0.01);
+    EXPECT_EQ(a[u"wasserpumpe"].toObject()[u"laufzeit_min"], 42);
+    EXPECT_EQ(a[u"wasserpumpe"].toObject()[u"verbrauch_kwh"], 0.042);
     EXPECT_EQ(a[u"wasser"].toObject()[u"min"], QJsonValue::Null);
     EXPECT_EQ(a[u"aussen"].toObject()[u"min"], QJsonValue::Null);
     EXPECT_EQ(a[u"raum"].toObject()[u"min"], -1.2);
@@ -168,7 +190,7 @@ TEST(JsonSchreiber, TexteUndZahlen)
 {
     // Whatever the controller sends stands in the JSON as the same text; numbers in their
     // shortest exact form, and what is no number as null.
-    const QString fremd = QStringLiteral("a\"b\\c\r\n\x01\x7f°€");
+    const QString fremd = QStringLiteral("a\"b\\c\r\n\x01\x7f°€\x1f\t");
     JsonSchreiber j;
     j.auf().text("t", fremd).zahl("a", 4.4).zahl("b", -0.1 * 3).zahl("c", 1e21).zahl("d", std::nullopt);
     j.zahl("e", std::numeric_limits<double>::infinity()).auf("f").liste("l").text(u"x").text(u"y").listeZu().zu();
@@ -181,4 +203,7 @@ TEST(JsonSchreiber, TexteUndZahlen)
     EXPECT_TRUE(o[u"d"].isNull() && o[u"e"].isNull());
     EXPECT_EQ(o[u"f"][u"l"].toArray(), (QJsonArray{QStringLiteral("x"), QStringLiteral("y")}));
     EXPECT_TRUE(json.startsWith(R"({"t":"a\"b\\c\u000d\u000a\u0001)")) << json.constData();
+    EXPECT_TRUE(json.contains(R"(\u001f\u0009")")) << json.constData();
+    EXPECT_TRUE(std::none_of(json.begin(), json.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        << "no control character stands unescaped";
 }

@@ -164,7 +164,7 @@ TEST(Anlage, SchritteUndTageszaehlerUeberEinenTag)
         = {{0, 5}, {5, 1}, {1, 2}, {2, 3}, {3, 4}, {3, 5}, {4, 1}, {3, 0}, {1, 3}, {4, 0}, {5, 0}};
     const std::set<std::pair<int, int>> heizErlaubt = {{0, 1}, {0, 3}, {1, 2}, {2, 1}, {2, 3}, {3, 1}};
     std::map<std::pair<int, int>, int> gesehen;
-    int brennerEin = 0, wasserpumpeEin = 0, brennerSek = 0, heizpumpeSek = 0;
+    int brennerEin = 0, wasserpumpeEin = 0, brennerSek = 0, heizpumpeSek = 0, wasserpumpeSek = 0;
     bool brenner = a.brenner(), wasserpumpe = a.wasserpumpe();
     int ws = a.schrittWasser(), hs = a.schrittHeizen();
     int wsSeit = 0, hsSeit = 0;
@@ -207,6 +207,7 @@ TEST(Anlage, SchritteUndTageszaehlerUeberEinenTag)
         wasserpumpe = a.wasserpumpe();
         brennerSek += a.brenner();
         heizpumpeSek += a.heizpumpe();
+        wasserpumpeSek += a.wasserpumpe();
         if (sek == 8 * 3600)
             achtUhrInnen = a.innenZehntel();
         ASSERT_EQ(a.wasserpumpe(), ws >= 1 && ws <= 3);
@@ -224,7 +225,21 @@ TEST(Anlage, SchritteUndTageszaehlerUeberEinenTag)
     EXPECT_EQ(b.wasserpumpeSchaltungen, wasserpumpeEin);
     EXPECT_NEAR(b.brennerSekunden, brennerSek, 1);
     EXPECT_NEAR(b.heizpumpeSekunden, heizpumpeSek, 1);
+    EXPECT_NEAR(b.wasserpumpeSekunden, wasserpumpeSek, 1);
     EXPECT_EQ(b.innen.achtUhr, achtUhrInnen);
+    // The archive answer reports that day: switch-ons and whole minutes of each output.
+    std::map<QString, int> archiv;
+    for (const QString& z : Antwort(u'A', a))
+        if (const auto satz = LeseSatz(z))
+            archiv[satz->kennung] = satz->wert.toInt();
+    const std::pair<const char*, int> tageswerte[] = {
+        {"A001", wasserpumpeEin},  {"A002", brennerEin},        {"A003", wasserpumpeSek / 60},
+        {"A004", brennerSek / 60}, {"A005", heizpumpeSek / 60},
+    };
+    for (const auto& [kennung, erwartet] : tageswerte) {
+        EXPECT_GT(erwartet, 0) << kennung << ": the day has it";
+        EXPECT_NEAR(archiv[QString::fromLatin1(kennung)], erwartet, 1) << kennung;
+    }
     for (const Tageswerte* w : {&b.innen, &b.aussen, &b.wasser, &b.vorlauf}) {
         EXPECT_LE(w->min, w->achtUhr);
         EXPECT_LE(w->achtUhr, w->max);

@@ -141,6 +141,14 @@ const std::vector<Fall> Faelle = {
      {{"2030-01-01 00:20:01", true, true, 'S'},
       {"2024-05-01 10:00:00", true, true, '-'},
       {"2024-05-02 00:15:00", true, true, 'T'}}},
+    {"UhrZweiTageZurueckgestellt", "00:15", 0, "2024-05-10 10:00:00",
+     {{"2024-05-10 10:00:01", true, true, 'S'},
+      {"2024-05-11 00:15:00", true, true, 'T'},
+      {"2024-05-09 12:00:00", true, true, '-'},  // the date corrected by two days
+      {"2024-05-10 00:14:59", true, true, '-'},
+      {"2024-05-10 00:15:00", true, true, 'T'},  // not waiting for the 12th
+      {"2024-05-10 00:15:01", true, true, '-'},
+      {"2024-05-11 00:15:00", true, true, 'T'}}},
     {"UhrVorgestellt", "00:15", 0, "2024-05-01 10:00:00",
      {{"2024-05-01 10:00:01", true, true, 'S'},
       {"2024-05-10 08:00:00", true, true, 'T'},

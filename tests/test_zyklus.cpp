@@ -1,4 +1,5 @@
 // The one-second cycle on its own, without a window.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "kern/empfangspuffer.h"
@@ -70,6 +71,17 @@ QString pAntwort(const char* zeit, int nacht)
     return text;
 }
 
+/// A V answer, V001 to V017, stamped with `zeit`; V016 (the heating step) is `schritt`.
+QString vAntwort(const char* zeit, const char* schritt)
+{
+    QString text;
+    for (int i = 1; i <= 17; ++i)
+        text += QStringLiteral("01.02.26;%1;V%2;%3;Variable\r\n")
+                    .arg(QLatin1String(zeit), QString::number(i).rightJustified(3, u'0'),
+                         i == 16 ? QLatin1String(schritt) : QString::number(i));
+    return text;
+}
+
 }  // namespace
 
 // A new P answer is reported once, and only when it has come up to P011: a listener then finds
@@ -105,6 +117,56 @@ TEST(Zyklus, NeuePAntwortEinmalUndGanz)
         zyklus.schritt(fensterSichtbar);
         zyklus.schritt(fensterSichtbar);
         EXPECT_EQ(gemeldet, (QStringList{QStringLiteral("18"), QStringLiteral("16")}));
+    }
+}
+
+// A V answer is reported once it has come up to the value of V016 and the ";" that closes it, a
+// P answer up to that of P011, wherever the line cut it: before, a listener would find the
+// previous answer's value in the table, and the answer, once counted, is not reported again.
+TEST(Zyklus, NeueAntwortErstMitDemWertDesLetztenSatzes)
+{
+    struct Familie {
+        const char16_t* letzter;
+        std::function<QString(const char* zeit, int wert)> antwort;
+        int nr;  // of the last record
+    };
+    const Familie familien[] = {
+        {u"V016", [](const char* zeit, int w) { return vAntwort(zeit, QByteArray::number(w).constData()); }, 16},
+        {u"P011", pAntwort, 11},
+    };
+    for (const Familie& f : familien) {
+        const QString neu = f.antwort("08:00:02", 12);
+        const qsizetype letzter = neu.indexOf(f.letzter);
+        // Where the first part ends: in the line before, in the key, after it, inside the value,
+        // after it.
+        const qsizetype schnitte[]
+            = {letzter - 10, letzter + 3, letzter + 4, letzter + 5, letzter + 6, letzter + 7, letzter + 8};
+        for (bool fensterSichtbar : {false, true}) {
+            for (const qsizetype schnitt : schnitte) {
+                SCOPED_TRACE(testing::Message() << fensterSichtbar << " " << neu.mid(schnitt - 6, 6).toStdString());
+                TestProgramm t;
+                t.z().PWert[0] = QStringLiteral("Anlauf IO");
+                Zyklus zyklus(t.k());
+                QStringList gemeldet;
+                const auto merke = [&] { gemeldet << (f.nr == 16 ? t.z().VWert : t.z().PWert)[f.nr]; };
+                QObject::connect(&zyklus, &Zyklus::neueVAntwort, merke);
+                QObject::connect(&zyklus, &Zyklus::neuePAntwort, merke);
+
+                t.puffer().setText(f.antwort("08:00:00", 7));
+                zyklus.schritt(fensterSichtbar);
+                ASSERT_EQ(gemeldet, QStringList{QStringLiteral("7")});
+
+                t.puffer().leeren();
+                t.puffer().empfangen(QStringView(neu).left(schnitt));
+                zyklus.schritt(fensterSichtbar);
+                const bool ganz = schnitt > neu.indexOf(u';', letzter + 5);
+                EXPECT_EQ(gemeldet.size(), ganz ? 2 : 1) << "once the last value has come, and not before";
+                t.puffer().empfangen(QStringView(neu).mid(schnitt));
+                zyklus.schritt(fensterSichtbar);
+                zyklus.schritt(fensterSichtbar);
+                EXPECT_EQ(gemeldet, (QStringList{QStringLiteral("7"), QStringLiteral("12")}));
+            }
+        }
     }
 }
 

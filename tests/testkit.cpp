@@ -76,6 +76,21 @@ Fehlerausgabe::~Fehlerausgabe()
     std::fclose(m_datei);
 }
 
+QByteArray Fehlerausgabe::bisher()
+{
+    std::fflush(stderr);
+    // pread: standard error shares the file's offset, which must stay at its end.
+    QByteArray bytes;
+    char puffer[4096];
+    for (off_t ab = 0;;) {
+        const ssize_t n = ::pread(::fileno(m_datei), puffer, sizeof puffer, ab);
+        if (n <= 0)
+            return bytes;
+        bytes.append(puffer, n);
+        ab += n;
+    }
+}
+
 QByteArray Fehlerausgabe::text()
 {
     if (m_alt >= 0) {

@@ -66,6 +66,8 @@ public:
     Fehlerausgabe& operator=(const Fehlerausgabe&) = delete;
     /// Ends the capture and returns what was written.
     QByteArray text();
+    /// What was written so far; the capture goes on.
+    QByteArray bisher();
 
 private:
     std::FILE* m_datei;
