@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace warmex {
@@ -62,6 +63,12 @@ void meldeVerknuepfung(const QString& pfad, QSet<QString>& gemeldet);
 /// True for the name of a temporary file of ours: "." + name + "." + six letters or digits +
 /// ".tmp". Hidden, so neither the year lists ("Ja*.*") nor the daily viewer show it.
 [[nodiscard]] bool istZwischendatei(QStringView dateiname);
+
+/// The files in `ordner` whose names match `muster` as a Windows file list matches them: case
+/// does not matter, and a pattern ending in ".*" also takes a name without a dot ("Ja*.*" lists
+/// "Ja2044", "*.*" every file). Plain files only (also through a symbolic link), sorted by name;
+/// hidden files, folders and our temporary files are not listed. A missing folder lists nothing.
+[[nodiscard]] QStringList dateienNachMuster(const QString& ordner, const QString& muster);
 
 /// Removes our temporary files last changed more than a day before `jetzt` from `ordner`: the
 /// remains of a save cut short by a crash or a power cut. A fresh one may belong to a save still
