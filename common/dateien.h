@@ -18,6 +18,7 @@ enum class Dateiergebnis {
     Ok,
     Fehlt,  ///< nothing of that name (a dangling link when reading)
     Verknuepfung,  ///< a symbolic link where a file is to be written: refused
+    HarterLink,  ///< a file with more than one name, to be changed in place: refused
     KeineDatei,  ///< a folder, pipe, device or socket
     ZuGross,  ///< larger than the cap
     Vorhanden,  ///< a new file was to be created, but the name is taken
