@@ -26,10 +26,11 @@ enum class Dateiergebnis {
 };
 
 /// The most the program reads of each kind of file. A day's file holds about a kilobyte, a year
-/// file or inhalt.ini a few hundred bytes.
+/// file, inhalt.ini or the settings file a few hundred bytes.
 inline constexpr qint64 GroessteTagesdatei = 1024 * 1024;
 inline constexpr qint64 GroessteJahresdatei = 1024 * 1024;
 inline constexpr qint64 GroessteIniDatei = 1024 * 1024;
+inline constexpr qint64 GroessteEinstellungsdatei = 1024 * 1024;
 
 /// What a read does with a file above its cap.
 enum class Uebergroesse {
