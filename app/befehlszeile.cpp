@@ -122,6 +122,11 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
         befehl.jahresArchiv = true;
 
     if (p.isSet(b.konfig)) {
+        // An empty name would name the working folder.
+        if (p.value(b.konfig).isEmpty()) {
+            s.fehler = QStringLiteral("--config: malformed value \"\" (expected a file)");
+            return s;
+        }
         s.konfigDatei = QDir(arbeitsOrdner).absoluteFilePath(p.value(b.konfig));
         if (!QFileInfo::exists(s.konfigDatei)) {
             s.fehler = QStringLiteral("settings file %1 does not exist").arg(QDir::toNativeSeparators(s.konfigDatei));

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "common/dateien.h"
 #include "kern/zeitplan.h"
 
 namespace warmex {
@@ -205,15 +206,26 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
 Einstellungen leseEinstellungsdatei(const QString& pfad, QStringList& meldungen)
 {
     Einstellungen e;
-    const QFileInfo info(pfad);
-    if (!info.exists())
-        return e;
     const QString name = QDir::toNativeSeparators(pfad);
-    // A pipe or a device would keep the start waiting.
-    if (!info.isFile()) {
+    // A pipe or a device would keep the start waiting, a huge file its memory.
+    QByteArray bytes;
+    switch (leseDatei(pfad, GroessteEinstellungsdatei, Uebergroesse::Ablehnen, bytes)) {
+    case Dateiergebnis::Ok:
+        break;
+    case Dateiergebnis::Fehlt:
+        return e;
+    case Dateiergebnis::KeineDatei:
         meldungen += QStringLiteral("%1: not a regular file; its settings are ignored").arg(name);
         return e;
+    case Dateiergebnis::ZuGross:
+        meldungen += QStringLiteral("%1: larger than %2 bytes; its settings are ignored")
+                         .arg(name, QString::number(GroessteEinstellungsdatei));
+        return e;
+    default:
+        meldungen += QStringLiteral("%1: cannot be read; its settings are ignored").arg(name);
+        return e;
     }
+    const QFileInfo info(pfad);
     QSettings datei(pfad, QSettings::IniFormat);
     if (datei.status() != QSettings::NoError) {
         meldungen += QStringLiteral("%1: cannot be read; its settings are ignored").arg(name);
@@ -229,17 +241,17 @@ Einstellungen leseEinstellungsdatei(const QString& pfad, QStringList& meldungen)
         if (wert.typeId() == QMetaType::QStringList) {
             // The format splits a value at its commas unless it stands in double quotes.
             if (!setzeEinstellung(e, schluessel, QString(), basis, erwartet) && erwartet.isEmpty())
-                meldungen += QStringLiteral("%1: unknown key \"%2\"; ignored").arg(name, schluessel);
+                meldungen += QStringLiteral("%1: unknown key %2; ignored").arg(name, zitiert(schluessel));
             else
-                meldungen += QStringLiteral("%1: \"%2\" has a value with a comma; put it in double quotes. Ignored")
-                                 .arg(name, schluessel);
+                meldungen += QStringLiteral("%1: %2 has a value with a comma; put it in double quotes. Ignored")
+                                 .arg(name, zitiert(schluessel));
             continue;
         }
         const QString text = wert.toString();
         if (setzeEinstellung(e, schluessel, text, basis, erwartet))
             continue;
         if (erwartet.isEmpty())
-            meldungen += QStringLiteral("%1: unknown key \"%2\"; ignored").arg(name, schluessel);
+            meldungen += QStringLiteral("%1: unknown key %2; ignored").arg(name, zitiert(schluessel));
         else
             meldungen += QStringLiteral("%1: \"%2\" has the malformed value %3 (expected %4); ignored")
                              .arg(name, schluessel,

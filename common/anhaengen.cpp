@@ -1,6 +1,7 @@
 #include "common/anhaengen.h"
 
 #include <QFile>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -34,9 +35,16 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
         return Dateiergebnis::Fehler;
 #ifdef Q_OS_UNIX
     // O_NOFOLLOW refuses a link in the last place of the path; O_NONBLOCK keeps a pipe put there
-    // from holding the open, and fstat then refuses everything that is not a plain file.
-    const int fd = ::open(QFile::encodeName(pfad).constData(),
-                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    // from holding the open, and fstat then refuses everything that is not a plain file. The
+    // file is created exclusively, so that we know whether it is ours to remove again.
+    const QByteArray name = QFile::encodeName(pfad);
+    constexpr int art = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    bool neu = true;
+    int fd = ::open(name.constData(), art | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        neu = false;
+        fd = ::open(name.constData(), art);
+    }
     if (fd < 0) {
         if (errno == ELOOP)
             return Dateiergebnis::Verknuepfung;
@@ -48,6 +56,11 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return Dateiergebnis::KeineDatei;
+    }
+    // A second name may stand outside the folder: the rows would land in that file too.
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        return Dateiergebnis::HarterLink;
     }
     const off_t groesse = st.st_size;
     char letztes = '\n';
@@ -66,8 +79,12 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
         geschrieben += n;
     }
     if (geschrieben != bytes.size()) {
-        // The part that made it would be a cut line; take it back if the disk lets us.
-        (void)::ftruncate(fd, groesse);
+        // The part that made it would be a cut line; take it back if the disk lets us. A file
+        // made for this line would be left empty or headed only: it goes.
+        if (neu)
+            (void)::unlink(name.constData());
+        else
+            (void)::ftruncate(fd, groesse);
         ::close(fd);
         return Dateiergebnis::Fehler;
     }
@@ -78,8 +95,14 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
     const fs::file_status status = fs::symlink_status(fs::path(pfad.toStdWString()), ec);
     if (status.type() == fs::file_type::symlink)
         return Dateiergebnis::Verknuepfung;
-    if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::regular)
+    const bool neu = status.type() == fs::file_type::not_found;
+    if (!neu && status.type() != fs::file_type::regular)
         return Dateiergebnis::KeineDatei;
+    if (!neu) {
+        const std::uintmax_t namen = fs::hard_link_count(fs::path(pfad.toStdWString()), ec);
+        if (!ec && namen > 1)
+            return Dateiergebnis::HarterLink;
+    }
     QFile datei(pfad);
     if (!datei.open(QIODevice::ReadWrite | QIODevice::Append | QIODevice::Unbuffered))
         return Dateiergebnis::Fehler;
@@ -89,7 +112,10 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
         return Dateiergebnis::Fehler;
     const QByteArray bytes = ganzeZeile(groesse, letztes, zeile, kopf);
     if (datei.write(bytes) != bytes.size()) {
-        (void)datei.resize(groesse);
+        if (neu)
+            (void)datei.remove();
+        else
+            (void)datei.resize(groesse);
         return Dateiergebnis::Fehler;
     }
     datei.close();

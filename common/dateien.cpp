@@ -286,6 +286,19 @@ bool istZwischendatei(QStringView dateiname)
     });
 }
 
+QStringList dateienNachMuster(const QString& ordner, const QString& muster)
+{
+    QStringList filter{muster};
+    if (muster.endsWith(u".*"))
+        filter.append(muster.chopped(2));
+    // Without QDir::CaseSensitive the name filters ignore case; without QDir::Hidden dot names
+    // stay out, and the check below keeps our temporaries out where hiding is an attribute.
+    QStringList namen
+        = QDir(ordner).entryList(filter, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    namen.removeIf([](const QString& name) { return istZwischendatei(name); });
+    return namen;
+}
+
 int entferneAlteZwischendateien(const QString& ordner, const QDateTime& jetzt)
 {
     int entfernt = 0;

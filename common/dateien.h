@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <functional>
 
@@ -20,6 +21,7 @@ enum class Dateiergebnis {
     Ok,
     Fehlt,  ///< nothing of that name (a dangling link when reading)
     Verknuepfung,  ///< a symbolic link where a file is to be written: refused
+    HarterLink,  ///< a file with more than one name, to be changed in place: refused
     KeineDatei,  ///< a folder, pipe, device or socket
     ZuGross,  ///< larger than the cap
     Vorhanden,  ///< a new file was to be created, but the name is taken
@@ -27,10 +29,11 @@ enum class Dateiergebnis {
 };
 
 /// The most the program reads of each kind of file. A day's file holds about a kilobyte, a year
-/// file or inhalt.ini a few hundred bytes.
+/// file, inhalt.ini or the settings file a few hundred bytes.
 inline constexpr qint64 GroessteTagesdatei = 1024 * 1024;
 inline constexpr qint64 GroessteJahresdatei = 1024 * 1024;
 inline constexpr qint64 GroessteIniDatei = 1024 * 1024;
+inline constexpr qint64 GroessteEinstellungsdatei = 1024 * 1024;
 
 /// What a read does with a file above its cap.
 enum class Uebergroesse {
@@ -75,6 +78,12 @@ void meldeVerknuepfung(const QString& pfad, QSet<QString>& gemeldet);
 /// True for the name of a temporary file of ours: "." + name + "." + six letters or digits +
 /// ".tmp". Hidden, so neither the year lists ("Ja*.*") nor the daily viewer show it.
 [[nodiscard]] bool istZwischendatei(QStringView dateiname);
+
+/// The files in `ordner` whose names match `muster` as a Windows file list matches them: case
+/// does not matter, and a pattern ending in ".*" also takes a name without a dot ("Ja*.*" lists
+/// "Ja2044", "*.*" every file). Plain files only (also through a symbolic link), sorted by name;
+/// hidden files, folders and our temporary files are not listed. A missing folder lists nothing.
+[[nodiscard]] QStringList dateienNachMuster(const QString& ordner, const QString& muster);
 
 /// Removes our temporary files last changed more than a day before `jetzt` from `ordner`: the
 /// remains of a save cut short by a crash or a power cut. A fresh one may belong to a save still

@@ -221,6 +221,12 @@ TEST(OhneFenster, EinstellungenAusDerDatei)
     EXPECT_EQ(falsch.p.exitCode(), 2);
     EXPECT_EQ(falsch.zeilen().value(0),
               u"warmex: --poll: malformed value \"-1\" (expected whole seconds from 0 (off) to 86400)"_s);
+
+    OhneFensterProzess leer;
+    ASSERT_TRUE(leer.start(a, {u"--config"_s, QString()}));
+    ASSERT_TRUE(leer.p.waitForFinished(5000));
+    EXPECT_EQ(leer.p.exitCode(), 2);
+    EXPECT_EQ(leer.zeilen().value(0), u"warmex: --config: malformed value \"\" (expected a file)"_s);
 }
 
 // The same runner in this process, on the emulator's line, with the clock set by the test: the

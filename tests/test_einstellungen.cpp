@@ -12,6 +12,7 @@
 #include "app/einstellungen.h"
 #include "app/widgets/form1.h"
 #include "app/widgets/ordnerhinweis.h"
+#include "common/dateien.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -74,6 +75,11 @@ const std::vector<Fall> Faelle = {
      {},
      "", "/a,b", "", "", -1,
      {"%F: \"port\" has the malformed value \"\\x1b[2J\" (expected a device such as /dev/ttyUSB0); ignored"}},
+    {"SteuerzeichenImSchluessel",
+     "[General]\n\x1b[31mrot\x1b[0m=1\nport=/dev/ttyS1\n",
+     {},
+     "/dev/ttyS1", "", "", "", -1,
+     {"%F: unknown key \"\\x1b[31mrot\\x1b[0m\"; ignored"}},
     {"RelativePfadeVomOrtDerDatei",
      "[General]\nport=dev/regler.tty\ndata-dir=daten\n",
      {},
@@ -84,6 +90,8 @@ const std::vector<Fall> Faelle = {
     {"FehlendeDatei", nullptr, {}, "", "", "", "", -1, {}},
     {"GenannteDateiFehlt", nullptr, {"--config", "gibtsnicht.conf"},
      "", "", "", "", -1, {}, "settings file %D/gibtsnicht.conf does not exist"},
+    {"LeererDateiname", nullptr, {"--config", ""},
+     "", "", "", "", -1, {}, "--config: malformed value \"\" (expected a file)"},
     {"FehlerhafteOption", nullptr, {"--poll", "eine Minute"},
      "", "", "", "", -1, {}, "--poll: malformed value \"eine Minute\" (expected whole seconds from 0 (off) to 86400)"},
     {"FehlerhafteUhrzeitAlsOption", nullptr, {"--archive-at", "7:30"},
@@ -134,6 +142,31 @@ TEST_P(EinstellungenTabelle, DateiUndBefehlszeile)
 
 INSTANTIATE_TEST_SUITE_P(Faelle, EinstellungenTabelle, ::testing::ValuesIn(Faelle),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A settings file is a few lines: one larger than the cap is not read at all, and said so.
+TEST(Einstellungen, UebergrosseDateiWirdAbgelehnt)
+{
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("warmex.conf"));
+    const QByteArray kopf = "[General]\nport=/dev/ttyUSB0\n";
+    for (const qint64 groesse : {GroessteEinstellungsdatei, GroessteEinstellungsdatei + 1}) {
+        SCOPED_TRACE(groesse);
+        QByteArray text = kopf + QByteArray(groesse - kopf.size() - 1, ';') + '\n';
+        ASSERT_EQ(text.size(), groesse);
+        schreibeBytes(datei, text);
+        QStringList meldungen;
+        const Einstellungen e = leseEinstellungsdatei(datei, meldungen);
+        if (groesse <= GroessteEinstellungsdatei) {
+            EXPECT_EQ(e.port.value_or(QString()), "/dev/ttyUSB0");
+            EXPECT_EQ(meldungen, QStringList());
+        } else {
+            EXPECT_FALSE(e.port);
+            EXPECT_EQ(meldungen, QStringList{datei
+                                             + QStringLiteral(": larger than 1048576 bytes; its settings are "
+                                                              "ignored")});
+        }
+    }
+}
 
 // The day's "A" is at 00:15 without a window unless set otherwise; the window asks only when
 // it is set.

@@ -65,3 +65,38 @@ TEST(Fernsteuerung, StatusBeiOffenenFenstern)
     for (const char* fremd : {"Label1", "Label11", "TextRecv"})
         EXPECT_FALSE(s.contains(QString::fromLatin1(fremd))) << fremd << " belongs to another window";
 }
+
+// A command line is short: a longer one is dropped whole, with one line on standard error, and
+// no part of it is carried out.
+TEST(Fernsteuerung, UeberlangeZeileWirdGanzVerworfen)
+{
+    QTemporaryDir wurzel;
+    QDir(wurzel.path()).mkpath(QStringLiteral("Archiv"));
+    WarmexProzess warmex;
+    ASSERT_TRUE(warmex.start({QStringLiteral("--simulation"), QStringLiteral("--data-dir"), wurzel.path()}));
+    ASSERT_TRUE(warteBis([&] { return !warmex.status().isEmpty(); })) << "no answer to status";
+
+    struct Fall {
+        qsizetype laenge;  // of the line without its line end, "status" at its end
+        bool ausgefuehrt;
+    };
+    for (const Fall& f : {Fall{4096, true}, Fall{4097, false}, Fall{5000, false}, Fall{20000, false}}) {
+        SCOPED_TRACE(f.laenge);
+        (void)warmex.p.readAllStandardOutput();
+        (void)warmex.p.readAllStandardError();
+        warmex.befehl(QByteArray(f.laenge - 6, ' ') + "status");
+        // A status asked for afterwards marks where the answers to the long line would end.
+        warmex.befehl("status");
+        QByteArray aus;
+        ASSERT_TRUE(warteBis([&] {
+            aus += warmex.p.readAllStandardOutput();
+            return aus.count('\n') >= (f.ausgefuehrt ? 2 : 1);
+        })) << aus.constData();
+        while (warmex.p.waitForReadyRead(300))
+            aus += warmex.p.readAllStandardOutput();
+        EXPECT_EQ(aus.count('\n'), f.ausgefuehrt ? 2 : 1);
+        const QByteArray fehler = warmex.p.readAllStandardError();
+        EXPECT_EQ(fehler.count("warmex: --control line longer than 4096 bytes dropped\n"), f.ausgefuehrt ? 0 : 1)
+            << fehler.constData();
+    }
+}

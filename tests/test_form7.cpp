@@ -397,6 +397,66 @@ TEST(Form7, AndereJahresdateiGiltErstBeimNaechstenMonatsklick)
     EXPECT_EQ(f.grid2()->zelle(0, 1), " 0");
 }
 
+TEST(Form7, KlickAufDenGewaehltenMonatLiestIhnNeu)
+{
+    Fenster f;
+    f.jahresdatei(QStringLiteral("Ja2011.csv"), kennzeilen());
+    f.tag("11", 3, 1, "7");
+    f.oeffnen();
+    f.form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.form.get()));
+    f.waehleDatei(QStringLiteral("Ja2011.csv"));
+    QListWidget* l = f.list1();
+    const QPoint maerz = l->visualItemRect(l->item(2)).center();
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, maerz);
+    ASSERT_EQ(f.grid1()->zelle(1, 11), "7");
+    EXPECT_EQ(f.grid1()->zelle(2, 11), "");
+    EXPECT_EQ(f.statistik()[0], " 0") << "30 days without a file count as 0 °C";
+
+    // The day's file arrives while the month is shown; clicking the month again shows it.
+    f.tag("11", 3, 2, "-12");
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, maerz);
+    EXPECT_EQ(f.grid1()->zelle(1, 11), "7");
+    EXPECT_EQ(f.grid1()->zelle(2, 11), "-12");
+    EXPECT_EQ(f.statistik(), (QStringList{"-12", " 7", " 1", " 0", " 0", " 29", " 1", " 0", " 0"}));
+}
+
+TEST(Form7, JahreslistenNehmenNamenOhneEndung)
+{
+    // "Ja*.*" as Windows lists it: a name without a dot matches too, nothing hidden, no folder.
+    struct Name {
+        const char* name;
+        bool gelistet;
+    };
+    const Name namen[] = {
+        {"Ja2044", true},         {"Ja2045.csv", true},   {"JA2046.CSV", true},
+        {"Ja2047.csv.alt", true}, {".Ja2048.csv", false}, {".Ja2045.csv.Ab12cD.tmp", false},
+        {"xJa2049", false},       {"Jx2050", false},
+    };
+    Fenster f;
+    QStringList erwartet;
+    for (const Name& n : namen) {
+        f.jahresdatei(QString::fromLatin1(n.name), kennzeilen());
+        if (n.gelistet)
+            erwartet.append(QString::fromLatin1(n.name));
+    }
+    for (const char* ordner : {"Ja2051", "Ja2052.csv"})
+        ASSERT_TRUE(QDir(f.t.jahr()).mkdir(QString::fromLatin1(ordner)));
+    erwartet.sort(Qt::CaseInsensitive);
+
+    f.oeffnen();
+    EXPECT_EQ(eintraege(f.file1()), erwartet) << "Form7";
+    Form6 form6(f.t.k());
+    EXPECT_EQ(eintraege(form6.findChild<QListWidget*>(QStringLiteral("File1"))), erwartet) << "Form6";
+
+    // The file without a dot serves as a year file like any other: its month line is written.
+    f.tag("44", 5, 1, "4");
+    f.waehleDatei(QStringLiteral("Ja2044"));
+    f.waehleMonat(5);
+    f.schreiben();
+    EXPECT_EQ(zeilenVon(leseBytes(f.jahrPfad(QStringLiteral("Ja2044")))).value(5).left(20), "05,45,6,270,S, 0, 4,");
+}
+
 TEST(Form7, SchreibenNimmtDieStatistikDerGewaehltenDateiUndDesMonats)
 {
     // The month line must never carry another year's temperatures, nor empty ones because the

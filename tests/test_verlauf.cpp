@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -174,6 +175,14 @@ TEST(Anhaengen, NieDurchEinenLinkOderInEtwasAnderes)
     ohneHaengen("append to a pipe", [&] { EXPECT_EQ(haengeZeileAn(rohr, "Z\r\n"), Dateiergebnis::KeineDatei); });
     EXPECT_EQ(haengeZeileAn(dir.path(), "Z\r\n"), Dateiergebnis::KeineDatei);
     EXPECT_EQ(haengeZeileAn(dir.filePath(QStringLiteral("fehlt/t.csv")), "Z\r\n"), Dateiergebnis::Fehlt);
+    // A hard link: the same file under a second name, which may stand outside the folder.
+    QTemporaryDir aussen;
+    const QString zweit = aussen.filePath(QStringLiteral("zweit.csv"));
+    schreibeBytes(zweit, "fremd\r\n");
+    const QString hart = dir.filePath(QStringLiteral("hart.csv"));
+    ASSERT_EQ(::link(QFile::encodeName(zweit).constData(), QFile::encodeName(hart).constData()), 0);
+    EXPECT_EQ(haengeZeileAn(hart, "Z\r\n", "K\r\n"), Dateiergebnis::HarterLink);
+    EXPECT_EQ(leseBytes(zweit), "fremd\r\n");
 }
 
 TEST(Verlauf, LinkStattTagesdateiEinmalGemeldet)
@@ -272,6 +281,30 @@ TEST(Verlauf, VollePlatteEinmalGemeldetUndZyklusLaeuftWeiter)
     EXPECT_EQ(z[1] + '\n', zeile);
     EXPECT_TRUE(z[2].startsWith("2026-02-01T08:00:06;01.02.26;08:00:06;400;")) << z[2].constData();
     EXPECT_EQ(a.verlauf.fehlschlaege(), 0);
+}
+
+TEST(Verlauf, ErsteZeileAufVollerPlatteLaesstKeineLeereDatei)
+{
+    Aufnahme a;
+    KleinesLaufwerk lw(a.verlauf.ordner());
+    if (!lw.fehlt().empty())
+        GTEST_SKIP() << lw.fehlt();
+    lw.fuelle();
+    Fehlerausgabe fehler;
+    a.t.puffer().setText(vAntwort("01.02.26", "08:00:00", 210));
+    a.zyklus.schritt(false);
+    EXPECT_EQ(a.verlauf.fehlschlaege(), 1);
+    EXPECT_EQ(fehler.text().count("warmex: Verlauf"), 1);
+    EXPECT_FALSE(QFileInfo::exists(a.datei())) << "a day's file without its first row is not left behind";
+
+    lw.leere();
+    a.t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 1)));
+    a.t.puffer().setText(vAntwort("01.02.26", "08:00:01", 211));
+    a.zyklus.schritt(false);
+    const QList<QByteArray> z = a.zeilen();
+    ASSERT_EQ(z.size(), 2) << "the header and the row";
+    EXPECT_EQ(z[0] + '\n', verlaufsKopf());
+    EXPECT_TRUE(z[1].startsWith("2026-02-01T08:00:01;01.02.26;08:00:01;211;")) << z[1].constData();
 }
 
 TEST(Verlauf, HauptfensterZeichnetAuf)

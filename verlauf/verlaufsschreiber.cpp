@@ -67,6 +67,7 @@ void Verlaufsschreiber::nimm(const QString& reglerDatum, const QString& reglerZe
     }
     if (m_fehlschlaege++ == 0) {
         const char* grund = ergebnis == Dateiergebnis::Verknuepfung ? "ist ein symbolischer Link"
+                            : ergebnis == Dateiergebnis::HarterLink ? "hat einen zweiten Namen (harter Link)"
                             : ergebnis == Dateiergebnis::KeineDatei ? "ist keine Datei"
                                                                     : "nicht beschreibbar (Platte voll?)";
         std::fprintf(stderr, "warmex: Verlauf %s %s, Zeilen gehen verloren\n",

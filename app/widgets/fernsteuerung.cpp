@@ -37,14 +37,30 @@ void Fernsteuerung::lies()
         return;
     }
     m_rest.append(puffer, n);
+    // No command is that long: such a line is dropped whole, up to its line end, so that no
+    // part of it is taken for a command.
+    constexpr qsizetype laengste = 4096;
+    const auto verwirf = [this] {
+        if (!m_verwerfen)
+            std::fprintf(stderr, "warmex: --control line longer than %d bytes dropped\n", int(laengste));
+    };
     qsizetype nl;
     while ((nl = m_rest.indexOf('\n')) >= 0) {
         const QByteArray zeile = m_rest.left(nl);
         m_rest.remove(0, nl + 1);
+        if (m_verwerfen || zeile.size() > laengste) {
+            verwirf();
+            m_verwerfen = false;
+            continue;
+        }
         befehl(zeile);
     }
-    if (m_rest.size() > 4096)
-        m_rest.clear();  // no command is that long
+    if (m_rest.size() > laengste) {
+        verwirf();
+        m_verwerfen = true;
+        m_rest.clear();
+    }
+    std::fflush(stderr);
 #endif
 }
 

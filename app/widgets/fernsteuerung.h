@@ -33,6 +33,7 @@ private:
     Kontext& k;
     QWidget& m_fenster;
     QByteArray m_rest;
+    bool m_verwerfen = false;  // the line being read is too long: dropped up to its end
     std::unique_ptr<QSocketNotifier> m_notiz;
 };
 

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include "common/dateien.h"
 #include "common/widgets/vbcontrols.h"
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
@@ -154,10 +155,7 @@ bool Form2::eventFilter(QObject* objekt, QEvent* e)
 
 void Form2::aktualisiereDateien()
 {
-    // "*.*" means every file, with or without a dot; hidden ones are not listed. A missing folder
-    // lists nothing.
-    const QStringList dateien
-        = QDir(m_ordner).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    const QStringList dateien = dateienNachMuster(m_ordner, QStringLiteral("*.*"));
     if (dateien == m_dateien)
         return;
     const int alt = gewaehlteZeile();

@@ -96,8 +96,7 @@ int Form6::gewaehlterMonat() const
 QStringList Form6::jahresDateien() const
 {
     // Names come from the folder listing itself, so they carry no path parts.
-    return QDir(k.umgebung.jahrOrdner())
-        .entryList({QStringLiteral("Ja*.*")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    return dateienNachMuster(k.umgebung.jahrOrdner(), QStringLiteral("Ja*.*"));
 }
 
 void Form6::MakeGrid1()

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,13 +79,14 @@ Form7::Form7(Kontext& kontext, QWidget* parent)
     connect(Command2, &QPushButton::clicked, this, &Form7::Command2_Click);
     connect(CommandNeu, &QPushButton::clicked, this, &Form7::CommandNeu_Click);
     // Choosing a month (mouse, keys or code) loads it; the focus alone gives the list a current
-    // row without choosing it. A click on the month already shown loads it again only when
-    // another year file was chosen since.
+    // row without choosing it. A click on the month already chosen loads it again, so that a
+    // daily file added since is seen.
     connect(List1, &QListWidget::itemSelectionChanged, this, &Form7::List1_Click);
-    connect(List1, &QListWidget::itemClicked, this, [this] {
-        if (m_geladeneDatei != jahresdatei() || m_geladenerMonat != gewaehlterMonat() - 1)
+    connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (List1->row(item) + 1 == m_monatVorDruck)
             List1_Click();
     });
+    List1->viewport()->installEventFilter(this);
 
     // Load.
     fuelleFile1();
@@ -100,11 +102,18 @@ void Form7::fuelleFile1()
 {
     const QString gewaehlt = jahresdatei();
     File1->clear();
-    const QDir ordner(k.umgebung.jahrOrdner());
-    File1->addItems(ordner.entryList({QStringLiteral("Ja*.*")}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    File1->addItems(dateienNachMuster(k.umgebung.jahrOrdner(), QStringLiteral("Ja*.*")));
     const QList<QListWidgetItem*> wieder = File1->findItems(gewaehlt, Qt::MatchExactly);
     if (!gewaehlt.isEmpty() && !wieder.isEmpty())
         File1->setCurrentItem(wieder.first());
+}
+
+bool Form7::eventFilter(QObject* objekt, QEvent* e)
+{
+    // Seen before the list handles the press, so the month is still the one chosen before it.
+    if (objekt == List1->viewport() && e->type() == QEvent::MouseButtonPress)
+        m_monatVorDruck = gewaehlterMonat();
+    return QWidget::eventFilter(objekt, e);
 }
 
 QString Form7::jahresdatei() const

@@ -37,6 +37,9 @@ public Q_SLOTS:
     /// "Neues Jahr": creates the year file of the year in the spin box.
     void CommandNeu_Click();
 
+protected:
+    bool eventFilter(QObject* objekt, QEvent* e) override;
+
 private:
     /// The year file and the month chosen, that is selected: "" and 0 while none is.
     [[nodiscard]] QString jahresdatei() const;
@@ -58,11 +61,10 @@ private:
     QSpinBox* JahrNeu = nullptr;
     VbKnopf* CommandNeu = nullptr;
 
-    // What the last load was made of, so that the click that follows a row change does not
-    // load the same month twice, while a click on the same month after another year was
-    // chosen does load it.
+    // What the last load was made of: a write loads the month first when it shows another.
     QString m_geladeneDatei;
     int m_geladenerMonat = -1;
+    int m_monatVorDruck = 0;  // the month chosen when the mouse went down on the month list
     QSet<QString> m_gemeldeteLinks;  // year files refused as symbolic links, reported once
 };
 
