@@ -100,6 +100,7 @@ int main(int argc, char* argv[])
     u.jahresArchiv = s.einstellungen.jahresArchiv.value_or(false);
     u.anfragezeiten = s.anfragezeiten();
     u.setzePortGeraete(s.einstellungen.port.value_or(QString()));
+    u.einstellungsDatei = s.konfigDatei;
     const std::optional<MqttStart> mqtt
         = s.mqttStart(QSysInfo::machineHostName(), qEnvironmentVariable(MqttPasswortVariable));
     const Datenordner ordner = waehleDatenordner(s.einstellungen.datenOrdner, standardDatenordner());

@@ -10,6 +10,7 @@
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "link/fsscom.h"
+#include "link/geraetehinweis.h"
 #include "link/msscom.h"
 
 namespace warmex {
@@ -56,6 +57,8 @@ bool Dienst::starte()
         meldeZeile(QStringLiteral("simulated controller; the serial port stays closed"));
     } else if (!k.com.istOffen()) {
         meldeZeile(QStringLiteral("cannot open serial line %1: %2").arg(geraet, m_fehler));
+        for (const QString& zeile : hinweisProtokoll(geraeteHinweis(k.umgebung, geraet)))
+            meldeZeile(zeile);
         return false;
     } else {
         meldeZeile(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));

@@ -5,16 +5,22 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <pwd.h>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/dienst.h"
 #include "common/ansi.h"
 #include "common/satz.h"
 #include "kern/umgebung.h"
 #include "tests/prozesse.h"
+#include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -176,8 +182,105 @@ TEST(OhneFenster, PortFehltBeimStart)
     ASSERT_TRUE(warmex.start(a, {u"--port"_s, fehlt, u"--data-dir"_s, a.wurzel.path()}));
     ASSERT_TRUE(warmex.p.waitForFinished(5000));
     EXPECT_EQ(warmex.p.exitCode(), 1);
-    EXPECT_EQ(warmex.zeilen(), QStringList{u"warmex: cannot open serial line "_s + fehlt
-                                           + u": Fehler (1): No such file or directory"_s});
+    // Then the serial devices of this machine, whichever they are, and where to choose one.
+    const QStringList zeilen = warmex.zeilen();
+    EXPECT_EQ(zeilen.value(0),
+              u"warmex: cannot open serial line "_s + fehlt + u": Fehler (1): No such file or directory"_s);
+    EXPECT_EQ(zeilen.value(zeilen.size() - 1),
+              u"warmex: choose one with --port DEVICE or port=DEVICE in "_s + a.konfig());
+}
+
+// A device this user may not open: the group that owns it and the command that lets the user
+// in, in the box (whose lines go to standard error too) and in the log without a window. As root
+// the program runs as nobody, for whom the device is closed; otherwise it is closed to its owner.
+TEST(OhneFenster, GesperrtesGeraetNenntGruppe)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const QString geraet = pty.slave();
+    const QByteArray pfad = QFile::encodeName(geraet);
+    const bool alsRoot = ::geteuid() == 0;
+    QString benutzer = u"nobody"_s;
+    if (alsRoot) {
+        if (const group* g = ::getgrnam("dialout")) {
+            ASSERT_EQ(::chown(pfad.constData(), uid_t(-1), g->gr_gid), 0);
+        }
+        ASSERT_EQ(::chmod(pfad.constData(), 0660), 0);
+    } else {
+        benutzer = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        ASSERT_EQ(::chmod(pfad.constData(), 0060), 0);
+    }
+    const QString gruppe = QFileInfo(geraet).group();
+    ASSERT_FALSE(gruppe.isEmpty());
+    // A folder the program may use whoever it runs as.
+    QTemporaryDir wurzel;
+    for (const QString& ordner : {wurzel.path(), wurzel.filePath(u"Archiv"_s), wurzel.filePath(u"Jahr"_s)}) {
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0777), 0);
+    }
+    struct Fall {
+        const char* name;
+        bool fenster;
+        QStringList zeilen;
+    };
+    const Fall faelle[] = {
+        {"ohne Fenster",
+         false,
+         {u"warmex: cannot open serial line "_s + geraet + u": Fehler (2): "_s,
+          u"warmex: %1 belongs to the group %2; add the user with `sudo usermod -aG %2 %3`, then log in again"_s.arg(
+              geraet, gruppe, benutzer)}},
+        {"Fenster",
+         true,
+         {u"warmex: Fehler (2): "_s, u"warmex: Gerät: "_s + geraet,
+          u"warmex: %1 gehört der Gruppe %2. Den Benutzer aufnehmen mit"_s.arg(geraet, gruppe),
+          u"warmex:   sudo usermod -aG %1 %2"_s.arg(gruppe, benutzer), u"warmex: und danach neu anmelden."_s}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        if (f.fenster)
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, wurzel.path());
+        env.insert(u"HOME"_s, wurzel.path());
+        p.setProcessEnvironment(env);
+        if (alsRoot) {
+            p.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            });
+        }
+        QStringList args{u"--port"_s, geraet, u"--data-dir"_s, wurzel.path()};
+        if (!f.fenster)
+            args.prepend(u"--headless"_s);
+        p.start(qEnvironmentVariable("WARMEX_BIN"), args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+        QByteArray fehler;
+        auto zeilen = [&] {
+            fehler += p.readAllStandardError();
+            return QString::fromLocal8Bit(fehler).split(u'\n', Qt::SkipEmptyParts);
+        };
+        // The window's box waits for its OK; the lines stand on standard error before it shows.
+        EXPECT_TRUE(warteBis([&] { return zeilen().contains(f.zeilen.constLast()); }, 10000))
+            << zeilen().join(u'\n').toStdString();
+        // The first line ends in the system's text: "Permission denied", or a lock file in
+        // /run/lock the user may not take over.
+        QStringList alle = zeilen();
+        const auto ab = std::find_if(alle.begin(), alle.end(),
+                                     [&](const QString& z) { return z.startsWith(f.zeilen.constFirst()); });
+        ASSERT_NE(ab, alle.end()) << alle.join(u'\n').toStdString();
+        alle.erase(alle.begin(), ab);
+        alle[0].truncate(f.zeilen.constFirst().size());
+        EXPECT_EQ(alle.mid(0, f.zeilen.size()), f.zeilen);
+        if (!f.fenster) {
+            EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(5000));
+            EXPECT_EQ(p.exitCode(), 1);
+        }
+        p.kill();
+        p.waitForFinished(5000);
+    }
 }
 
 // A malformed setting names its key and file and is passed over; a malformed option ends the
@@ -192,11 +295,12 @@ TEST(OhneFenster, EinstellungenAusDerDatei)
     ASSERT_TRUE(warmex.start(a, {u"--data-dir"_s, a.wurzel.path()}));
     ASSERT_TRUE(warmex.p.waitForFinished(5000));
     EXPECT_EQ(
-        warmex.zeilen(),
+        warmex.zeilen().mid(0, 2),
         (QStringList{u"warmex: "_s + konf
                          + u": \"archive-at\" has the malformed value \"25:00\" (expected HH:MM or off); ignored"_s,
                      u"warmex: cannot open serial line "_s + a.wurzel.filePath(u"kein.tty"_s)
                          + u": Fehler (1): No such file or directory"_s}));
+    EXPECT_EQ(warmex.zeilen().constLast(), u"warmex: choose one with --port DEVICE or port=DEVICE in "_s + konf);
 
     OhneFensterProzess falsch;
     ASSERT_TRUE(falsch.start(a, {u"--poll"_s, u"-1"_s}));
