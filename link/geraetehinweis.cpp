@@ -20,9 +20,8 @@ namespace {
 QStringList eintraege(const QString& ordner, const QString& muster)
 {
     QStringList namen = QDir(ordner).entryList({muster}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    std::sort(namen.begin(), namen.end(), [](const QString& a, const QString& b) {
-        return a.size() != b.size() ? a.size() < b.size() : a < b;
-    });
+    std::sort(namen.begin(), namen.end(),
+              [](const QString& a, const QString& b) { return a.size() != b.size() ? a.size() < b.size() : a < b; });
     for (QString& n : namen)
         n = QDir(ordner).filePath(n);
     return namen;
@@ -130,10 +129,9 @@ QStringList hinweisProtokoll(const GeraeteHinweis& h)
             for (const SeriellesGeraet& g : h.geraete)
                 zeilen << geraetZeile(g);
         }
-        zeilen << (h.einstellungsDatei.isEmpty()
-                       ? QStringLiteral("choose one with --port DEVICE")
-                       : QStringLiteral("choose one with --port DEVICE or port=DEVICE in %1")
-                             .arg(QDir::toNativeSeparators(h.einstellungsDatei)));
+        zeilen << (h.einstellungsDatei.isEmpty() ? QStringLiteral("choose one with --port DEVICE")
+                                                 : QStringLiteral("choose one with --port DEVICE or port=DEVICE in %1")
+                                                       .arg(QDir::toNativeSeparators(h.einstellungsDatei)));
     }
     if (!h.gesperrt.isEmpty()) {
         if (gruppeZumBeitreten(h))

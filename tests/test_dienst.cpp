@@ -122,30 +122,46 @@ TEST(OhneFenster, VerlaufWirdAufgezeichnet)
 }
 
 // The window mode without a display says so in one line instead of aborting, and a wrong option
-// is named first.
+// is named first. A display that is named but has no server behind it is the same: status 2 and
+// one line, no abort and no core dump.
 TEST(OhneFenster, FenstermodusOhneAnzeige)
 {
+    // :99 as a user would mistype it, unless a server of this machine has it.
+    int frei = 99;
+    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(frei)))
+        ++frei;
+    const QString tot = u":%1"_s.arg(frei);
     struct Fall {
         QStringList args;
+        QString anzeige;
         int status;
-        const char* meldung;
+        QString meldung;
     };
     const Fall faelle[] = {
-        {{}, 2, "warmex: no display: DISPLAY and WAYLAND_DISPLAY are not set"},
-        {{u"--unbekannt"_s}, 1, "unbekannt"},
+        {{}, {}, 2, u"warmex: no display: DISPLAY and WAYLAND_DISPLAY are not set; --headless runs without a window"_s},
+        {{u"--unbekannt"_s}, {}, 1, u"unbekannt"_s},
+        {{}, tot, 2, u"warmex: no display: cannot open DISPLAY=%1; --headless runs without a window"_s.arg(tot)},
+        {{u"--simulation"_s}, tot, 2, u"warmex: no display: cannot open DISPLAY=%1; --headless"_s.arg(tot)},
+        {{u"--unbekannt"_s}, tot, 1, u"unbekannt"_s},
     };
     for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.anzeige.toStdString() + ' ' + f.args.join(u' ').toStdString());
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
             env.remove(QString::fromLatin1(name));
+        if (!f.anzeige.isEmpty())
+            env.insert(u"DISPLAY"_s, f.anzeige);
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("WARMEX_BIN"), f.args);
         ASSERT_TRUE(p.waitForFinished(10000));
         const QByteArray fehler = p.readAllStandardError();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << fehler.constData();
         EXPECT_EQ(p.exitCode(), f.status) << fehler.constData();
-        EXPECT_TRUE(fehler.contains(f.meldung)) << fehler.constData();
+        EXPECT_TRUE(fehler.contains(f.meldung.toLocal8Bit())) << fehler.constData();
+        if (f.status == 2) {
+            EXPECT_EQ(fehler.count('\n'), 1) << "one line, nothing of the platform's own:\n" << fehler.constData();
+        }
     }
 }
 
