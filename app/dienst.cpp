@@ -32,6 +32,11 @@ Dienst::Dienst(Programm& programm, QObject* parent)
     m_takt.setInterval(1000);
     connect(&m_takt, &QTimer::timeout, this, &Dienst::Takt);
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);
+    connect(&m_zyklus, &Zyklus::neueVAntwort, this, [this] {
+        if (m_abfragenOhneAntwort >= AbfragenBisMeldung)
+            meldeZeile(QStringLiteral("the controller answers the polled V requests again"));
+        m_abfragenOhneAntwort = 0;
+    });
     connect(&m_zyklus, &Zyklus::tagesdateiGeschrieben, this, &Dienst::geschrieben);
     connect(&m_zyklus, &Zyklus::tagesdateiAbgelehnt, this, &Dienst::abgelehnt);
     connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { m_fehler = meldung; });
@@ -122,8 +127,11 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
                     .arg(k.umgebung.anfragezeiten.archivUm.value_or(QTime()).toString(QStringLiteral("HH:mm")));
         break;
     case Anlass::Abfrage:
-        warum = QStringLiteral("every %1 s").arg(k.umgebung.anfragezeiten.abfrageSekunden);
-        break;
+        // A poll every few seconds would fill the journal; the start names the interval, and
+        // only answers that stop coming are worth a line.
+        if (++m_abfragenOhneAntwort == AbfragenBisMeldung)
+            meldeZeile(QStringLiteral("no answer to the last %1 polled V requests").arg(AbfragenBisMeldung));
+        return;
     }
     meldeZeile(QStringLiteral("request %1 sent (%2)").arg(zeichen, warum));
 }

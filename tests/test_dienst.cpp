@@ -18,6 +18,7 @@
 #include "app/dienst.h"
 #include "common/ansi.h"
 #include "common/satz.h"
+#include "kern/simulation.h"
 #include "kern/umgebung.h"
 #include "tests/prozesse.h"
 #include "tests/pseudoterminal.h"
@@ -355,6 +356,42 @@ TEST(OhneFenster, ArchivzeitMitGestellterUhr)
     EXPECT_EQ(anfragen().value(2), u"< A"_s);
     dienst.beende(u"the test"_s);
     EXPECT_FALSE(t.programm->com().istOffen());
+}
+
+// Polls have no line each: the start names the interval, and the log speaks only when polls go
+// unanswered (once, however many follow) and when the answers come again.
+TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
+{
+    TestProgramm t;  // on a line nobody answers
+    PseudoTerminal& pty = *t.leitung;
+    const QDateTime start(QDate(2026, 1, 10), QTime(10, 0));
+    t.uhr.stellen(start);
+    t.programm->umgebung().anfragezeiten.abfrageSekunden = 1;
+    Fehlerausgabe ausgabe;
+    Dienst dienst(*t.programm);
+    ASSERT_TRUE(dienst.starte());
+    int sekunde = 0;
+    auto takte = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            t.uhr.stellen(start.addSecs(++sekunde));
+            dienst.Takt();
+        }
+    };
+    takte(7);
+    EXPECT_EQ(pty.lies(300), "PVVVVVV");
+    ASSERT_TRUE(pty.schreibe(zuAnsi(SimText(u"V"))));
+    ASSERT_TRUE(warteBis([&] { return t.puffer().text().contains(u"V016"_s); }, 3000));
+    takte(3);
+    EXPECT_EQ(pty.lies(300), "VVV");
+    dienst.beende(u"the test"_s);
+    EXPECT_EQ(
+        QString::fromLocal8Bit(ausgabe.text()).split(u'\n', Qt::SkipEmptyParts),
+        (QStringList{u"warmex: serial line "_s + pty.slave() + u" opened at 19200,N,8,1"_s,
+                     u"warmex: daily archive request off, variables every 1 s"_s,
+                     u"warmex: request P sent (start-up)"_s, u"warmex: no answer to the last 3 polled V requests"_s,
+                     u"warmex: the controller answers the polled V requests again"_s,
+                     u"warmex: no answer to the last 3 polled V requests"_s,
+                     u"warmex: stopped by the test; serial line closed"_s}));
 }
 
 // Killed without warning again and again while daily files are being written, at the line's real
