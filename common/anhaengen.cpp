@@ -66,8 +66,9 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
         geschrieben += n;
     }
     if (geschrieben != bytes.size()) {
-        // The part that made it would be a cut line; take it back if the disk lets us.
-        (void)::ftruncate(fd, groesse);
+        // The part that made it would be a cut line; take it back if the disk lets us. A cast to
+        // void does not quiet the fortified header's unused-result warning; a named result does.
+        [[maybe_unused]] const int zurueck = ::ftruncate(fd, groesse);
         ::close(fd);
         return Dateiergebnis::Fehler;
     }
