@@ -128,8 +128,9 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
         break;
     case Anlass::Abfrage:
         // A poll every few seconds would fill the journal; the start names the interval, and
-        // only answers that stop coming are worth a line.
-        if (++m_abfragenOhneAntwort == AbfragenBisMeldung)
+        // only answers that stop coming are worth a line. The simulated controller always
+        // answers, with the same sample each time, so its answers are never new.
+        if (k.zustand.SimModus == 0 && ++m_abfragenOhneAntwort == AbfragenBisMeldung)
             meldeZeile(QStringLiteral("no answer to the last %1 polled V requests").arg(AbfragenBisMeldung));
         return;
     }

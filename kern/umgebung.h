@@ -19,8 +19,12 @@ struct Umgebung {
     std::array<QString, 5> portGeraete;
     /// False while COM1 is the default device: nobody chose it.
     bool portGegeben = false;
-    /// Where the serial devices are looked for when the line cannot be opened.
+    /// Where the serial devices are looked for when the line cannot be opened; none on Windows.
+#ifdef Q_OS_WIN
+    QString geraeteOrdner;
+#else
     QString geraeteOrdner = QStringLiteral("/dev");
+#endif
     /// The settings file of this start (it may not exist), named where a setting is meant to go.
     QString einstellungsDatei;
     /// Start with the simulated controller and leave the serial port closed.

@@ -70,8 +70,11 @@ GeraeteHinweis geraeteHinweis(const Umgebung& umgebung, const QString& geraet)
     const bool da = QFileInfo::exists(geraet);
     h.auswahl = !umgebung.portGegeben || !da;
     if (h.auswahl) {
-        h.geraeteOrdner = QDir(umgebung.geraeteOrdner).path();
-        h.geraete = serielleGeraete(umgebung.geraeteOrdner);
+        // Without a device folder (Windows) only the way to choose one is named.
+        if (!umgebung.geraeteOrdner.isEmpty()) {
+            h.geraeteOrdner = QDir(umgebung.geraeteOrdner).path();
+            h.geraete = serielleGeraete(umgebung.geraeteOrdner);
+        }
         h.einstellungsDatei = umgebung.einstellungsDatei;
     }
 #ifdef Q_OS_UNIX
@@ -90,7 +93,7 @@ GeraeteHinweis geraeteHinweis(const Umgebung& umgebung, const QString& geraet)
 QStringList hinweisText(const GeraeteHinweis& h)
 {
     QStringList zeilen;
-    if (h.auswahl) {
+    if (h.auswahl && !h.geraeteOrdner.isEmpty()) {
         if (h.geraete.isEmpty()) {
             zeilen << QStringLiteral("Kein serielles Gerät gefunden (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*).")
                           .arg(h.geraeteOrdner);
@@ -99,6 +102,8 @@ QStringList hinweisText(const GeraeteHinweis& h)
             for (const SeriellesGeraet& g : h.geraete)
                 zeilen << geraetZeile(g);
         }
+    }
+    if (h.auswahl) {
         zeilen << (h.einstellungsDatei.isEmpty()
                        ? QStringLiteral("Gerät wählen mit --port GERÄT.")
                        : QStringLiteral("Gerät wählen mit --port GERÄT oder mit port=GERÄT in %1.")
@@ -120,7 +125,7 @@ QStringList hinweisText(const GeraeteHinweis& h)
 QStringList hinweisProtokoll(const GeraeteHinweis& h)
 {
     QStringList zeilen;
-    if (h.auswahl) {
+    if (h.auswahl && !h.geraeteOrdner.isEmpty()) {
         if (h.geraete.isEmpty()) {
             zeilen << QStringLiteral("no serial device found (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*)")
                           .arg(h.geraeteOrdner);
@@ -129,6 +134,8 @@ QStringList hinweisProtokoll(const GeraeteHinweis& h)
             for (const SeriellesGeraet& g : h.geraete)
                 zeilen << geraetZeile(g);
         }
+    }
+    if (h.auswahl) {
         zeilen << (h.einstellungsDatei.isEmpty() ? QStringLiteral("choose one with --port DEVICE")
                                                  : QStringLiteral("choose one with --port DEVICE or port=DEVICE in %1")
                                                        .arg(QDir::toNativeSeparators(h.einstellungsDatei)));

@@ -25,6 +25,7 @@ struct GeraeteHinweis {
     /// choose one.
     bool auswahl = false;
     QList<SeriellesGeraet> geraete;
+    /// Where they were looked for; empty where there is no such folder.
     QString geraeteOrdner;
     /// Where port= goes; empty when there is no settings file.
     QString einstellungsDatei;

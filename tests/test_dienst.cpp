@@ -392,6 +392,24 @@ TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
                      u"warmex: the controller answers the polled V requests again"_s,
                      u"warmex: no answer to the last 3 polled V requests"_s,
                      u"warmex: stopped by the test; serial line closed"_s}));
+
+    // The simulated controller answers every poll with the same sample: never "no answer".
+    TestProgramm sim;
+    sim.uhr.stellen(start);
+    sim.programm->umgebung().simulation = true;
+    sim.z().SimModus = 1;
+    sim.programm->umgebung().anfragezeiten.abfrageSekunden = 1;
+    Fehlerausgabe simAusgabe;
+    Dienst simDienst(*sim.programm);
+    ASSERT_TRUE(simDienst.starte());
+    for (int n = 1; n <= 8; ++n) {
+        sim.uhr.stellen(start.addSecs(n));
+        simDienst.Takt();
+    }
+    simDienst.beende(u"the test"_s);
+    const QString simText = QString::fromLocal8Bit(simAusgabe.text());
+    EXPECT_TRUE(simText.contains(u"variables every 1 s"_s)) << simText.toStdString();
+    EXPECT_FALSE(simText.contains(u"no answer"_s)) << simText.toStdString();
 }
 
 // Killed without warning again and again while daily files are being written, at the line's real
