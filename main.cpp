@@ -5,8 +5,10 @@
 #include <QSysInfo>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "app/anzeigewaechter.h"
 #include "app/befehlszeile.h"
 #include "app/datenordner.h"
 #include "app/dienst.h"
@@ -48,8 +50,8 @@ int main(int argc, char* argv[])
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display the platform plug-in would abort the program with a message of its own:
     // a wrong option is answered first, then one line says what is missing.
-    if (!ohneFenster && !nurAuskunft(argc, argv) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-        && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    const bool fensterStart = !ohneFenster && !nurAuskunft(argc, argv);
+    if (fensterStart) {
         Befehlszeile probe;
         QStringList argumente;
         for (int i = 0; i < argc; ++i)
@@ -64,16 +66,25 @@ int main(int argc, char* argv[])
             meldeZeile(probewerte.fehler);
             return 2;
         }
-        meldeZeile(
-            QStringLiteral("no display: DISPLAY and WAYLAND_DISPLAY are not set; --headless runs without a window"));
-        return 2;
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+            meldeZeile(keineAnzeigeMeldung());
+            return 2;
+        }
     }
+#else
+    const bool fensterStart = false;
 #endif
     std::unique_ptr<QCoreApplication> app;
-    if (ohneFenster)
+    if (ohneFenster) {
         app = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    } else {
+        // A display that is named but does not answer is the same as none.
+        std::optional<AnzeigeWaechter> waechter;
+        if (fensterStart)
+            waechter.emplace();
         app = std::make_unique<QApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("warmex"));
     // No display name: the platform would append it to every window caption ("Warmex V250611 — Warmex").
     QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgrammVersion));
@@ -100,6 +111,7 @@ int main(int argc, char* argv[])
     u.jahresArchiv = s.einstellungen.jahresArchiv.value_or(false);
     u.anfragezeiten = s.anfragezeiten();
     u.setzePortGeraete(s.einstellungen.port.value_or(QString()));
+    u.einstellungsDatei = s.konfigDatei;
     const std::optional<MqttStart> mqtt
         = s.mqttStart(QSysInfo::machineHostName(), qEnvironmentVariable(MqttPasswortVariable));
     const Datenordner ordner = waehleDatenordner(s.einstellungen.datenOrdner, standardDatenordner());

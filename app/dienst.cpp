@@ -10,6 +10,7 @@
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "link/fsscom.h"
+#include "link/geraetehinweis.h"
 #include "link/msscom.h"
 
 namespace warmex {
@@ -31,6 +32,11 @@ Dienst::Dienst(Programm& programm, QObject* parent)
     m_takt.setInterval(1000);
     connect(&m_takt, &QTimer::timeout, this, &Dienst::Takt);
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);
+    connect(&m_zyklus, &Zyklus::neueVAntwort, this, [this] {
+        if (m_abfragenOhneAntwort >= AbfragenBisMeldung)
+            meldeZeile(QStringLiteral("the controller answers the polled V requests again"));
+        m_abfragenOhneAntwort = 0;
+    });
     connect(&m_zyklus, &Zyklus::tagesdateiGeschrieben, this, &Dienst::geschrieben);
     connect(&m_zyklus, &Zyklus::tagesdateiAbgelehnt, this, &Dienst::abgelehnt);
     connect(&m_zyklus, &Zyklus::tagesdateiUnvollstaendig, this, &Dienst::unvollstaendig);
@@ -60,6 +66,8 @@ bool Dienst::starte()
         meldeZeile(QStringLiteral("simulated controller; the serial port stays closed"));
     } else if (!k.com.istOffen()) {
         meldeZeile(QStringLiteral("cannot open serial line %1: %2").arg(geraet, m_fehler));
+        for (const QString& zeile : hinweisProtokoll(geraeteHinweis(k.umgebung, geraet)))
+            meldeZeile(zeile);
         return false;
     } else {
         meldeZeile(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));
@@ -132,8 +140,12 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
         break;
     }
     case Anlass::Abfrage:
-        warum = QStringLiteral("every %1 s").arg(k.umgebung.anfragezeiten.abfrageSekunden);
-        break;
+        // A poll every few seconds would fill the journal; the start names the interval, and
+        // only answers that stop coming are worth a line. The simulated controller always
+        // answers, with the same sample each time, so its answers are never new.
+        if (k.zustand.SimModus == 0 && ++m_abfragenOhneAntwort == AbfragenBisMeldung)
+            meldeZeile(QStringLiteral("no answer to the last %1 polled V requests").arg(AbfragenBisMeldung));
+        return;
     }
     meldeZeile(QStringLiteral("request %1 sent (%2)").arg(zeichen, warum));
 }

@@ -20,7 +20,8 @@ struct Kontext;
 /// Warmex without a window, for a machine without a display: the same one-second cycle as the
 /// main window's, with the receive buffer emptied every second as when its window is hidden,
 /// and one line on standard error for every event: the line opened, lost and back, each request
-/// the cycle sends, each daily file written or not written.
+/// the cycle sends but the polls (only polls that go unanswered, and the answers coming again),
+/// each daily file written or not written.
 class Dienst final : public QObject {
     Q_OBJECT
 
@@ -56,9 +57,13 @@ private:
     QString m_fehler;  // the last error of the line
     QSet<QString> m_abgelehnt;  // refused daily files, reported once until written
     QSet<QString> m_unvollstaendig;  // incomplete answers reported, by file and what they lack
+    int m_abfragenOhneAntwort = 0;  // polls sent since the last V answer
     bool m_laeuft = false;
     std::unique_ptr<Heimautomation> m_heimautomation;
 };
+
+/// Polls in a row without a V answer before the log says so.
+inline constexpr int AbfragenBisMeldung = 3;
 
 /// A start without a window: runs until SIGTERM or SIGINT; the exit status. With `mqtt` the
 /// values also go to that broker.

@@ -80,11 +80,13 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
     }
     if (geschrieben != bytes.size()) {
         // The part that made it would be a cut line; take it back if the disk lets us. A file
-        // made for this line would be left empty or headed only: it goes.
-        if (neu)
+        // made for this line would be left empty or headed only: it goes. (A cast to void does
+        // not quiet the fortified header's unused-result warning; a named result does.)
+        if (neu) {
             (void)::unlink(name.constData());
-        else
-            (void)::ftruncate(fd, groesse);
+        } else {
+            [[maybe_unused]] const int zurueck = ::ftruncate(fd, groesse);
+        }
         ::close(fd);
         return Dateiergebnis::Fehler;
     }

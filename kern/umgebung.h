@@ -17,6 +17,16 @@ struct Umgebung {
     QString datenWurzel;
     /// Device behind COM1 to COM4 (index 1 to 4; index 0 unused).
     std::array<QString, 5> portGeraete;
+    /// False while COM1 is the default device: nobody chose it.
+    bool portGegeben = false;
+    /// Where the serial devices are looked for when the line cannot be opened; none on Windows.
+#ifdef Q_OS_WIN
+    QString geraeteOrdner;
+#else
+    QString geraeteOrdner = QStringLiteral("/dev");
+#endif
+    /// The settings file of this start (it may not exist), named where a setting is meant to go.
+    QString einstellungsDatei;
     /// Start with the simulated controller and leave the serial port closed.
     bool simulation = false;
     /// Show the year archive buttons of the main window.
@@ -47,7 +57,8 @@ struct Umgebung {
             portGeraete[n] = QStringLiteral("/dev/ttyS%1").arg(n - 1);
 #endif
         }
-        if (!com1.isEmpty())
+        portGegeben = !com1.isEmpty();
+        if (portGegeben)
             portGeraete[1] = com1;
     }
 };

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The files the package hands to the system: the service unit checked by systemd, the desktop
-# entry by the freedesktop validator. A tool that is not installed skips its check (status 77
-# when neither is there).
+# entry by the freedesktop validator (desktop-file-utils, which scripts/deps.sh installs). A tool
+# that is not installed skips its check, and the test counts as skipped (status 77) unless both
+# have run: a pass always means both files were checked.
 set -euo pipefail
 quelle=$1 warmex=$2
-geprueft=0
+fehlt=()
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 if command -v systemd-analyze >/dev/null; then
@@ -18,11 +19,16 @@ if command -v systemd-analyze >/dev/null; then
     echo "systemd-analyze verify found the problems above" >&2
     exit 1
   fi
-  geprueft=1
+else
+  fehlt+=(systemd-analyze)
 fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$quelle/resources/warmex.desktop"
   grep -qx 'Name=Warmex mit Jahresarchiv' "$quelle/resources/warmex.desktop"
-  geprueft=1
+else
+  fehlt+=(desktop-file-validate)
 fi
-[ "$geprueft" = 1 ] || exit 77
+if [ ${#fehlt[@]} -gt 0 ]; then
+  echo "not installed, so not checked: ${fehlt[*]}" >&2
+  exit 77
+fi

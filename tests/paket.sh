@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package and its manual pages: every option that `--help` lists is described in the
-# program's manual page, the pages format without a warning, and lintian finds neither an error
-# nor a warning in the package built from this build folder. Without lintian only the manual
+# program's manual page, the pages format without a warning, the package built from this build
+# folder has its maintainer scripts, and lintian finds neither an error nor a warning in it, nor
+# in its pedantic run any hardening missing. Without lintian only the manual
 # pages are checked; without man and lintian the test is skipped (status 77).
 set -euo pipefail
 quelle=$1 bau=$2 warmex=$3 regler=$4
@@ -43,11 +44,43 @@ if command -v lintian >/dev/null; then
     grep -q " $pfad\$" <<<"$inhalt" || { echo "$pfad is not in the package" >&2; exit 1; }
   done
   [ "$(dpkg-deb --info "$deb" conffiles)" = /etc/warmex.conf ] || { echo "conffiles" >&2; exit 1; }
+  # The maintainer scripts: executable shell that tells systemd of the unit on install and removal
+  # and stops the service on removal, and never starts it on a fresh install.
+  dpkg-deb -e "$deb" "$tmp/control"
+  for skript in postinst prerm postrm; do
+    [ -x "$tmp/control/$skript" ] || { echo "no executable $skript in the package" >&2; exit 1; }
+    sh -n "$tmp/control/$skript"
+  done
+  grep -q 'systemctl --system daemon-reload' "$tmp/control/postinst"
+  grep -q 'systemctl --system daemon-reload' "$tmp/control/postrm"
+  grep -q "deb-systemd-invoke stop 'warmex.service'" "$tmp/control/prerm"
+  if grep -E "deb-systemd-invoke (start|restart)|systemctl .*(start|enable)" "$tmp/control/postinst"; then
+    echo "postinst must not start the service: it has no port yet" >&2
+    exit 1
+  fi
+  # The settings file in the package is the README's example, and offers no key that the unit
+  # sets on its command line, where it would always be overridden.
+  dpkg-deb -x "$deb" "$tmp/inhalt"
+  cmp "$tmp/inhalt/etc/warmex.conf" "$quelle/resources/warmex.conf"
+  sed -n '/^## Settings/,/^## /p' "$quelle/README.md" | sed -n '/^```ini$/,/^```$/p' | sed '1d;$d' >"$tmp/readme.conf"
+  cmp "$tmp/readme.conf" "$quelle/resources/warmex.conf" || { echo "README's settings example differs" >&2; exit 1; }
+  for option in $(grep '^ExecStart=' "$quelle/resources/warmex.service" | grep -o -- '--[a-z-]*' | sed 's/^--//'); do
+    if grep -E "^;?$option=" "$quelle/resources/warmex.conf"; then
+      echo "warmex.conf offers $option, which the unit's --$option overrides" >&2
+      exit 1
+    fi
+  done
   status=0
   ausgabe=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
   # Its note on running as root, which a test may well do, is no finding.
   grep -v 'running with root privileges' <<<"$ausgabe" || true
   [ "$status" = 0 ] || exit 1
+  # The pedantic run, informational tags too: nothing of the hardening is missing (bind-now,
+  # fortify, PIE, relro, stack protector).
+  if lintian --pedantic -I "$deb" 2>&1 | grep 'hardening-'; then
+    echo "lintian finds the hardening above missing" >&2
+    exit 1
+  fi
   geprueft=1
 fi
 [ "$geprueft" = 1 ] || exit 77

@@ -12,11 +12,14 @@
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <pwd.h>
 #include <set>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -133,30 +136,46 @@ TEST(OhneFenster, VerlaufWirdAufgezeichnet)
 }
 
 // The window mode without a display says so in one line instead of aborting, and a wrong option
-// is named first.
+// is named first. A display that is named but has no server behind it is the same: status 2 and
+// one line, no abort and no core dump.
 TEST(OhneFenster, FenstermodusOhneAnzeige)
 {
+    // :99 as a user would mistype it, unless a server of this machine has it.
+    int frei = 99;
+    while (QFileInfo::exists(u"/tmp/.X11-unix/X%1"_s.arg(frei)))
+        ++frei;
+    const QString tot = u":%1"_s.arg(frei);
     struct Fall {
         QStringList args;
+        QString anzeige;
         int status;
-        const char* meldung;
+        QString meldung;
     };
     const Fall faelle[] = {
-        {{}, 2, "warmex: no display: DISPLAY and WAYLAND_DISPLAY are not set"},
-        {{u"--unbekannt"_s}, 1, "unbekannt"},
+        {{}, {}, 2, u"warmex: no display: DISPLAY and WAYLAND_DISPLAY are not set; --headless runs without a window"_s},
+        {{u"--unbekannt"_s}, {}, 1, u"unbekannt"_s},
+        {{}, tot, 2, u"warmex: no display: cannot open DISPLAY=%1; --headless runs without a window"_s.arg(tot)},
+        {{u"--simulation"_s}, tot, 2, u"warmex: no display: cannot open DISPLAY=%1; --headless"_s.arg(tot)},
+        {{u"--unbekannt"_s}, tot, 1, u"unbekannt"_s},
     };
     for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.anzeige.toStdString() + ' ' + f.args.join(u' ').toStdString());
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
             env.remove(QString::fromLatin1(name));
+        if (!f.anzeige.isEmpty())
+            env.insert(u"DISPLAY"_s, f.anzeige);
         p.setProcessEnvironment(env);
         p.start(qEnvironmentVariable("WARMEX_BIN"), f.args);
         ASSERT_TRUE(p.waitForFinished(10000));
         const QByteArray fehler = p.readAllStandardError();
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << fehler.constData();
         EXPECT_EQ(p.exitCode(), f.status) << fehler.constData();
-        EXPECT_TRUE(fehler.contains(f.meldung)) << fehler.constData();
+        EXPECT_TRUE(fehler.contains(f.meldung.toLocal8Bit())) << fehler.constData();
+        if (f.status == 2) {
+            EXPECT_EQ(fehler.count('\n'), 1) << "one line, nothing of the platform's own:\n" << fehler.constData();
+        }
     }
 }
 
@@ -193,8 +212,105 @@ TEST(OhneFenster, PortFehltBeimStart)
     ASSERT_TRUE(warmex.start(a, {u"--port"_s, fehlt, u"--data-dir"_s, a.wurzel.path()}));
     ASSERT_TRUE(warmex.p.waitForFinished(5000));
     EXPECT_EQ(warmex.p.exitCode(), 1);
-    EXPECT_EQ(warmex.zeilen(), QStringList{u"warmex: cannot open serial line "_s + fehlt
-                                           + u": Fehler (1): No such file or directory"_s});
+    // Then the serial devices of this machine, whichever they are, and where to choose one.
+    const QStringList zeilen = warmex.zeilen();
+    EXPECT_EQ(zeilen.value(0),
+              u"warmex: cannot open serial line "_s + fehlt + u": Fehler (1): No such file or directory"_s);
+    EXPECT_EQ(zeilen.value(zeilen.size() - 1),
+              u"warmex: choose one with --port DEVICE or port=DEVICE in "_s + a.konfig());
+}
+
+// A device this user may not open: the group that owns it and the command that lets the user
+// in, in the box (whose lines go to standard error too) and in the log without a window. As root
+// the program runs as nobody, for whom the device is closed; otherwise it is closed to its owner.
+TEST(OhneFenster, GesperrtesGeraetNenntGruppe)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const QString geraet = pty.slave();
+    const QByteArray pfad = QFile::encodeName(geraet);
+    const bool alsRoot = ::geteuid() == 0;
+    QString benutzer = u"nobody"_s;
+    if (alsRoot) {
+        if (const group* g = ::getgrnam("dialout")) {
+            ASSERT_EQ(::chown(pfad.constData(), uid_t(-1), g->gr_gid), 0);
+        }
+        ASSERT_EQ(::chmod(pfad.constData(), 0660), 0);
+    } else {
+        benutzer = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+        ASSERT_EQ(::chmod(pfad.constData(), 0060), 0);
+    }
+    const QString gruppe = QFileInfo(geraet).group();
+    ASSERT_FALSE(gruppe.isEmpty());
+    // A folder the program may use whoever it runs as.
+    QTemporaryDir wurzel;
+    for (const QString& ordner : {wurzel.path(), wurzel.filePath(u"Archiv"_s), wurzel.filePath(u"Jahr"_s)}) {
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0777), 0);
+    }
+    struct Fall {
+        const char* name;
+        bool fenster;
+        QStringList zeilen;
+    };
+    const Fall faelle[] = {
+        {"ohne Fenster",
+         false,
+         {u"warmex: cannot open serial line "_s + geraet + u": Fehler (2): "_s,
+          u"warmex: %1 belongs to the group %2; add the user with `sudo usermod -aG %2 %3`, then log in again"_s.arg(
+              geraet, gruppe, benutzer)}},
+        {"Fenster",
+         true,
+         {u"warmex: Fehler (2): "_s, u"warmex: Gerät: "_s + geraet,
+          u"warmex: %1 gehört der Gruppe %2. Den Benutzer aufnehmen mit"_s.arg(geraet, gruppe),
+          u"warmex:   sudo usermod -aG %1 %2"_s.arg(gruppe, benutzer), u"warmex: und danach neu anmelden."_s}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        if (f.fenster)
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, wurzel.path());
+        env.insert(u"HOME"_s, wurzel.path());
+        p.setProcessEnvironment(env);
+        if (alsRoot) {
+            p.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(99);
+            });
+        }
+        QStringList args{u"--port"_s, geraet, u"--data-dir"_s, wurzel.path()};
+        if (!f.fenster)
+            args.prepend(u"--headless"_s);
+        p.start(qEnvironmentVariable("WARMEX_BIN"), args);
+        ASSERT_TRUE(p.waitForStarted(5000));
+        QByteArray fehler;
+        auto zeilen = [&] {
+            fehler += p.readAllStandardError();
+            return QString::fromLocal8Bit(fehler).split(u'\n', Qt::SkipEmptyParts);
+        };
+        // The window's box waits for its OK; the lines stand on standard error before it shows.
+        EXPECT_TRUE(warteBis([&] { return zeilen().contains(f.zeilen.constLast()); }, 10000))
+            << zeilen().join(u'\n').toStdString();
+        // The first line ends in the system's text: "Permission denied", or a lock file in
+        // /run/lock the user may not take over.
+        QStringList alle = zeilen();
+        const auto ab = std::find_if(alle.begin(), alle.end(),
+                                     [&](const QString& z) { return z.startsWith(f.zeilen.constFirst()); });
+        ASSERT_NE(ab, alle.end()) << alle.join(u'\n').toStdString();
+        alle.erase(alle.begin(), ab);
+        alle[0].truncate(f.zeilen.constFirst().size());
+        EXPECT_EQ(alle.mid(0, f.zeilen.size()), f.zeilen);
+        if (!f.fenster) {
+            EXPECT_TRUE(p.state() == QProcess::NotRunning || p.waitForFinished(5000));
+            EXPECT_EQ(p.exitCode(), 1);
+        }
+        p.kill();
+        p.waitForFinished(5000);
+    }
 }
 
 // A malformed setting names its key and file and is passed over; a malformed option ends the
@@ -209,11 +325,12 @@ TEST(OhneFenster, EinstellungenAusDerDatei)
     ASSERT_TRUE(warmex.start(a, {u"--data-dir"_s, a.wurzel.path()}));
     ASSERT_TRUE(warmex.p.waitForFinished(5000));
     EXPECT_EQ(
-        warmex.zeilen(),
+        warmex.zeilen().mid(0, 2),
         (QStringList{u"warmex: "_s + konf
                          + u": \"archive-at\" has the malformed value \"25:00\" (expected HH:MM or off); ignored"_s,
                      u"warmex: cannot open serial line "_s + a.wurzel.filePath(u"kein.tty"_s)
                          + u": Fehler (1): No such file or directory"_s}));
+    EXPECT_EQ(warmex.zeilen().constLast(), u"warmex: choose one with --port DEVICE or port=DEVICE in "_s + konf);
 
     OhneFensterProzess falsch;
     ASSERT_TRUE(falsch.start(a, {u"--poll"_s, u"-1"_s}));
@@ -309,6 +426,60 @@ TEST(OhneFenster, AbgelehnteTagesdateiEinmalGemeldet)
         return zeilen().filter(abgelehnt).size() == 2;
     })) << text.constData();
     dienst.beende(u"the test"_s);
+}
+
+// Polls have no line each: the start names the interval, and the log speaks only when polls go
+// unanswered (once, however many follow) and when the answers come again.
+TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
+{
+    TestProgramm t;  // on a line nobody answers
+    PseudoTerminal& pty = *t.leitung;
+    const QDateTime start(QDate(2026, 1, 10), QTime(10, 0));
+    t.uhr.stellen(start);
+    t.programm->umgebung().anfragezeiten.abfrageSekunden = 1;
+    Fehlerausgabe ausgabe;
+    Dienst dienst(*t.programm);
+    ASSERT_TRUE(dienst.starte());
+    int sekunde = 0;
+    auto takte = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            t.uhr.stellen(start.addSecs(++sekunde));
+            dienst.Takt();
+        }
+    };
+    takte(7);
+    EXPECT_EQ(pty.lies(300), "PVVVVVV");
+    ASSERT_TRUE(pty.schreibe(zuAnsi(SimText(u"V"))));
+    ASSERT_TRUE(warteBis([&] { return t.puffer().text().contains(u"V016"_s); }, 3000));
+    takte(3);
+    EXPECT_EQ(pty.lies(300), "VVV");
+    dienst.beende(u"the test"_s);
+    EXPECT_EQ(
+        QString::fromLocal8Bit(ausgabe.text()).split(u'\n', Qt::SkipEmptyParts),
+        (QStringList{u"warmex: serial line "_s + pty.slave() + u" opened at 19200,N,8,1"_s,
+                     u"warmex: daily archive request off, variables every 1 s"_s,
+                     u"warmex: request P sent (start-up)"_s, u"warmex: no answer to the last 3 polled V requests"_s,
+                     u"warmex: the controller answers the polled V requests again"_s,
+                     u"warmex: no answer to the last 3 polled V requests"_s,
+                     u"warmex: stopped by the test; serial line closed"_s}));
+
+    // The simulated controller answers every poll with the same sample: never "no answer".
+    TestProgramm sim;
+    sim.uhr.stellen(start);
+    sim.programm->umgebung().simulation = true;
+    sim.z().SimModus = 1;
+    sim.programm->umgebung().anfragezeiten.abfrageSekunden = 1;
+    Fehlerausgabe simAusgabe;
+    Dienst simDienst(*sim.programm);
+    ASSERT_TRUE(simDienst.starte());
+    for (int n = 1; n <= 8; ++n) {
+        sim.uhr.stellen(start.addSecs(n));
+        simDienst.Takt();
+    }
+    simDienst.beende(u"the test"_s);
+    const QString simText = QString::fromLocal8Bit(simAusgabe.text());
+    EXPECT_TRUE(simText.contains(u"variables every 1 s"_s)) << simText.toStdString();
+    EXPECT_FALSE(simText.contains(u"no answer"_s)) << simText.toStdString();
 }
 
 // Killed without warning again and again while daily files are being written, at the line's real
@@ -442,8 +613,8 @@ private:
     {
         QByteArray zeile;
         while (!m_ende) {
-            if (const QByteArray anfragen = m_warmex.lies(10); !anfragen.isEmpty())
-                (void)::write(m_regler, anfragen.constData(), size_t(anfragen.size()));
+            if (const QByteArray anfragen = m_warmex.lies(10); !anfragen.isEmpty()) [[maybe_unused]]
+                const ssize_t n = ::write(m_regler, anfragen.constData(), size_t(anfragen.size()));
             pollfd p{m_regler, POLLIN, 0};
             if (::poll(&p, 1, 10) <= 0)
                 continue;

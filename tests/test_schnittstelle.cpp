@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,19 +169,66 @@ TEST(Schnittstelle, SimulationsEintragLiestUndVerwirft)
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("X"))) << t.puffer().text().toStdString();
 }
 
+// A missing device ends the program after the box, which names the device, the serial devices
+// the machine has (none, or the fake ones of a device folder: adapters by their stable name and
+// where it points, a link whose adapter is gone left out) and where to choose one.
 TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
 {
-    TestProgramm t;
-    const QString fehlt = t.wurzel.filePath(QStringLiteral("ttyUSB9"));
-    t.programm->umgebung().portGeraete[1] = fehlt;
-    Fehlerausgabe stderrText;
-    Form1 form(t.k());
-    const QString zweite = QStringLiteral("Gerät: ") + fehlt;
-    EXPECT_EQ(t.letzterFehler, QStringLiteral("Fehler (1): No such file or directory\n") + zweite);
-    EXPECT_EQ(QString::fromLocal8Bit(stderrText.text()),
-              QStringLiteral("warmex: Fehler (1): No such file or directory\nwarmex: ") + zweite + u'\n');
-    EXPECT_EQ(t.exitStatus, 1);
-    EXPECT_FALSE(t.k().com.istOffen());
+    struct Fall {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> geraete;  // name below dev/, link target or none
+        QStringList hinweis;  // %1: dev/
+    };
+    const Fall faelle[] = {
+        {"keine", {}, {QStringLiteral("Kein serielles Gerät gefunden (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*).")}},
+        {"einige",
+         {{"ttyS0", nullptr},
+          {"ttyUSB10", nullptr},
+          {"ttyUSB0", nullptr},
+          {"ttyUSB2", nullptr},
+          {"ttyACM0", nullptr},
+          {"serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "../../ttyUSB0"},
+          {"serial/by-id/usb-Arduino_Mega_2560-if00", "../../ttyACM0"},
+          {"serial/by-id/usb-Prolific_weg-if00-port0", "../../ttyUSB7"}},
+         {QStringLiteral("Serielle Geräte auf diesem Rechner:"),
+          QStringLiteral("  %1/serial/by-id/usb-Arduino_Mega_2560-if00 -> %1/ttyACM0"),
+          QStringLiteral("  %1/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> %1/ttyUSB0"),
+          QStringLiteral("  %1/ttyUSB0"), QStringLiteral("  %1/ttyUSB2"), QStringLiteral("  %1/ttyUSB10"),
+          QStringLiteral("  %1/ttyACM0")}},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestProgramm t;
+        const QString dev = QFileInfo(t.wurzel.filePath(QStringLiteral("dev"))).absoluteFilePath();
+        for (const auto& [name, ziel] : f.geraete) {
+            const QString pfad = dev + u'/' + QString::fromLatin1(name);
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(pfad).path()));
+            if (ziel)
+                ASSERT_TRUE(QFile::link(QString::fromLatin1(ziel), pfad));
+            else
+                schreibeBytes(pfad, {});
+        }
+        const QString fehlt = t.wurzel.filePath(QStringLiteral("ttyUSB9"));
+        const QString konf = t.wurzel.filePath(QStringLiteral("warmex.conf"));
+        t.programm->umgebung().portGeraete[1] = fehlt;
+        t.programm->umgebung().einstellungsDatei = konf;
+        Fehlerausgabe stderrText;
+        Form1 form(t.k());
+        QStringList zeilen{QStringLiteral("Fehler (1): No such file or directory"), QStringLiteral("Gerät: ") + fehlt};
+        for (const QString& h : f.hinweis)
+            zeilen << QString(h).replace(QStringLiteral("%1"), dev);
+        zeilen << QStringLiteral("Gerät wählen mit --port GERÄT oder mit port=GERÄT in %1.").arg(konf);
+        EXPECT_EQ(t.letzterFehler, zeilen.join(u'\n'));
+        EXPECT_EQ(QString::fromLocal8Bit(stderrText.text()),
+                  QStringLiteral("warmex: ") + zeilen.join(u"\nwarmex: ") + u'\n');
+        EXPECT_EQ(t.exitStatus, 1);
+        EXPECT_FALSE(t.k().com.istOffen());
+        // For a look: the text in a box like the program's.
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Warmex"), t.letzterFehler, QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.show();
+        speichereBild(&box, QStringLiteral("fehler_geraet_") + QString::fromLatin1(f.name));
+    }
 }
 
 // A second program on the same line, by its device or through a link to it, is refused with

@@ -26,6 +26,8 @@ TestProgramm::TestProgramm(bool ordnerAnlegen, const QString& com1)
         leitung = std::make_unique<PseudoTerminal>();
     u.setzePortGeraete(com1.isEmpty() ? leitung->slave() : com1);
     u.zeitgeberLaufen = false;
+    // No serial device of the machine's own finds its way into a message; a test makes some here.
+    u.geraeteOrdner = wurzel.filePath(QStringLiteral("dev"));
     u.fehlerAnzeige = [this](const QString& text, const QString&) { letzterFehler = text; };
     u.beenden = [this](int status) { exitStatus = status; };
     programm = std::make_unique<Programm>(std::move(u));

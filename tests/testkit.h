@@ -31,7 +31,8 @@ QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen =
 
 /// A program with a fixed clock, timers that never fire by themselves, a temporary data root
 /// (with Archiv/ and Jahr/ unless told otherwise) and fatal errors recorded instead of shown.
-/// COM1 is `com1`, or without it a pseudo terminal of its own on which nobody answers.
+/// COM1 is `com1`, or without it a pseudo terminal of its own on which nobody answers. Serial
+/// devices are looked for in dev/ of the data root, which is not there unless a test makes it.
 struct TestProgramm {
     explicit TestProgramm(bool ordnerAnlegen = true, const QString& com1 = {});
 

@@ -15,6 +15,7 @@
 #include "kern/widgets/meldung.h"
 #include "kern/zustand.h"
 #include "link/fsscom.h"
+#include "link/geraetehinweis.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
 #include "link/widgets/fsspara.h"
@@ -67,9 +68,12 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.ZeitKnopfSichtbar = 0;
     z.AktPort = 1;
-    // The failure as the line reports it, and below it the device, which the first line lacks.
+    // The failure as the line reports it, below it the device, which the first line lacks, and
+    // what the user can do about it.
     connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) {
-        zeigeFehlerUndEnde(k.umgebung, meldung + u'\n' + QStringLiteral("Gerät: ") + k.com.geraet());
+        QStringList zeilen{meldung, QStringLiteral("Gerät: ") + k.com.geraet()};
+        zeilen << hinweisText(geraeteHinweis(k.umgebung, k.com.geraet()));
+        zeigeFehlerUndEnde(k.umgebung, zeilen.join(u'\n'));
     });
     connect(&k.com, &Schnittstelle::verlorenGeaendert, this, &Form1::setzeKopplungText);
     SchnittstelleInit(z, k.com);
