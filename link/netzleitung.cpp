@@ -130,7 +130,8 @@ void NetzLeitung::verbunden()
     m_frist.stop();
     m_warVerbunden = true;
     stelleSocketEin();
-    const QString gegenueber = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
+    const QString gegenueber
+        = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
     if (m_verloren) {
         setzeVerloren(false);
         meldeAufStderr(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
@@ -149,8 +150,8 @@ void NetzLeitung::zustandGeaendert()
     const QString grund = !m_grund.isEmpty() ? m_grund : m_socket.errorString();
     const int pause = m_pause;
     m_pause = std::min(m_pause * 2, m_grenze);
-    const QString weiter = QStringLiteral("trying again in %1, then at longer pauses up to %2")
-                               .arg(sekunden(pause), sekunden(m_grenze));
+    const QString weiter
+        = QStringLiteral("trying again in %1, then at longer pauses up to %2").arg(sekunden(pause), sekunden(m_grenze));
     // One line for each outage, however often it is tried meanwhile.
     if (m_warVerbunden)
         meldeAufStderr(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
