@@ -102,8 +102,8 @@ protected:
     }
     void starteBeide(const QString& beginn)
     {
-        ASSERT_TRUE(regler.start({u"--link"_s, wurzel.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s,
-                                  u"--start"_s, beginn}));
+        ASSERT_TRUE(regler.start(
+            {u"--link"_s, wurzel.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s, beginn}));
         bruecke.geraet = wurzel.link;
         ASSERT_TRUE(bruecke.start()) << bruecke.p.readAll().toStdString();
     }
@@ -151,7 +151,8 @@ TEST_F(Netzleitung, FensterMitWertenAnfrageUndTagesdatei)
     ASSERT_TRUE(warteBis([&] {
         s = warmex.status();
         return s.value(u"Text2"_s).toString() == u"10.01.26" && s.value(u"Text9"_s).toString() == u"07:00:00";
-    })) << QJsonDocument(s).toJson().toStdString() << warmex.p.readAllStandardError().toStdString();
+    })) << QJsonDocument(s).toJson().toStdString()
+        << warmex.p.readAllStandardError().toStdString();
     QStringList prot = regler.protokoll(50);
     EXPECT_EQ(prot.filter(u"< "_s).value(0), u"< P");
     EXPECT_TRUE(werte(prot, u"V001", true).contains(s.value(u"Text3"_s).toString()));
@@ -164,7 +165,8 @@ TEST_F(Netzleitung, FensterMitWertenAnfrageUndTagesdatei)
     EXPECT_EQ(erwartet.count("\r\n"), 17);
     EXPECT_TRUE(warteBis([&] { return leseBytes(datei) == erwartet; }, 3000)) << leseBytes(datei).toStdString();
     const QString fehler = QString::fromLocal8Bit(warmex.p.readAllStandardError());
-    EXPECT_TRUE(fehler.contains(u"network line tcp://localhost:%1 connected to "_s.arg(bruecke.port))) << fehler.toStdString();
+    EXPECT_TRUE(fehler.contains(u"network line tcp://localhost:%1 connected to "_s.arg(bruecke.port)))
+        << fehler.toStdString();
 }
 
 // Without a window: the bridge is not up yet at start (its port refuses), so the service keeps
@@ -177,10 +179,11 @@ TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
     ASSERT_TRUE(dienst.start(wurzel, {u"--port"_s, bruecke.url(), u"--data-dir"_s, wurzel.wurzel.path(),
                                       u"--archive-at"_s, u"00:15"_s, u"--poll"_s, u"2"_s}));
     const QString url = bruecke.url();
-    ASSERT_TRUE(dienst.warteAufZeile(u"network line %1: cannot connect: Connection refused; trying again in 1 s"_s.arg(url),
-                                     5000))
+    ASSERT_TRUE(dienst.warteAufZeile(
+        u"network line %1: cannot connect: Connection refused; trying again in 1 s"_s.arg(url), 5000))
         << dienst.alles().toStdString();
-    EXPECT_FALSE(dienst.p.waitForFinished(1500)) << "ended instead of waiting for the bridge: " << dienst.alles().toStdString();
+    EXPECT_FALSE(dienst.p.waitForFinished(1500))
+        << "ended instead of waiting for the bridge: " << dienst.alles().toStdString();
     EXPECT_TRUE(dienst.zeilen().filter(u" sent ("_s).isEmpty()) << "nothing goes out while the line is not there";
 
     starteBeide(u"2026-01-10T08:00:00"_s);
@@ -200,7 +203,8 @@ TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
     ASSERT_TRUE(warteBis([&] { return dienst.zeilen().filter(u"network line %1 is back"_s.arg(url)).size() == 2; }))
         << dienst.alles().toStdString();
     // The poll's "V" reaches the emulator again, and its answer comes back as a new history row.
-    ASSERT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) > vorher; })) << dienst.alles().toStdString();
+    ASSERT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) > vorher; }))
+        << dienst.alles().toStdString();
     const QString verlauf = wurzel.wurzel.filePath(u"Verlauf"_s);
     auto zeilen = [&] {
         qsizetype n = 0;
@@ -320,8 +324,9 @@ TEST(NetzleitungOhneBruecke, AbgewiesenOderKeineAntwort)
         EXPECT_FALSE(com.istOffen());
         const QString text = QString::fromLocal8Bit(stderrText.text());
         EXPECT_EQ(text.count(u"cannot connect"_s), 1) << text.toStdString();
-        EXPECT_TRUE(text.contains(u"warmex: network line %1: cannot connect: %2; trying again in 0.04 s, then at longer "
-                                  "pauses up to 0.16 s\n"_s.arg(url, QLatin1String(f.grund))))
+        EXPECT_TRUE(
+            text.contains(u"warmex: network line %1: cannot connect: %2; trying again in 0.04 s, then at longer "
+                          "pauses up to 0.16 s\n"_s.arg(url, QLatin1String(f.grund))))
             << text.toStdString();
         EXPECT_EQ(verloren.size(), 1);
         EXPECT_TRUE(tp.letzterFehler.isEmpty()) << tp.letzterFehler.toStdString();
@@ -349,7 +354,8 @@ TEST(NetzleitungOhneBruecke, Ipv6)
     ASSERT_TRUE(warteBis([&] { return com.istOffen(); }, 3000));
     bruecke->write("01.07.11;08:04:41;V003;25;[\xB0"
                    "C] AI02 Temperatur Wasser\r\n");
-    ASSERT_TRUE(warteBis([&] { return tp.puffer().text().contains(u"[°C] AI02"_s); }, 3000)) << tp.puffer().text().toStdString();
+    ASSERT_TRUE(warteBis([&] { return tp.puffer().text().contains(u"[°C] AI02"_s); }, 3000))
+        << tp.puffer().text().toStdString();
     com.ComSende(u"°V");
     ASSERT_TRUE(warteBis([&] { return bruecke->bytesAvailable() >= 2; }, 3000));
     EXPECT_EQ(bruecke->readAll(), "\xB0V");
@@ -363,8 +369,9 @@ TEST(NetzleitungOhneBruecke, FehlerhafteAdresseBeendetDenStart)
     for (const char* url : {"tcp://127.0.0.1", "tcp://127.0.0.1:0", "tcp://127.0.0.1:70000", "tcp://heiz raum:2000",
                             "tcp://127.0.0.1:2000/pfad", "telnet://127.0.0.1:2000"}) {
         SCOPED_TRACE(url);
-        const QString erwartet = u"warmex: --port: malformed value \"%1\" (expected tcp://HOST:PORT with a port from 1 to "
-                                 "65535, IPv6 as tcp://[ADDRESS]:PORT)"_s.arg(QString::fromUtf8(url));
+        const QString erwartet
+            = u"warmex: --port: malformed value \"%1\" (expected tcp://HOST:PORT with a port from 1 to "
+              "65535, IPv6 as tcp://[ADDRESS]:PORT)"_s.arg(QString::fromUtf8(url));
         OhneFensterProzess dienst;
         ASSERT_TRUE(dienst.start(wurzel, {u"--port"_s, QString::fromUtf8(url)}));
         ASSERT_TRUE(dienst.p.waitForFinished(10000));
