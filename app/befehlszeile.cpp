@@ -14,7 +14,10 @@ Befehlszeile::Befehlszeile()
                                  "requests by time, one line per event on standard error.")),
       simulation(QStringLiteral("simulation"),
                  QStringLiteral("Start with the simulated controller; the serial port stays closed.")),
-      port(QStringLiteral("port"), QStringLiteral("Serial device that stands for COM1."), QStringLiteral("DEVICE")),
+      port(QStringLiteral("port"),
+           QStringLiteral("Serial device that stands for COM1, or tcp://HOST:PORT for a serial-to-network bridge "
+                          "(raw TCP, as ser2net offers it)."),
+           QStringLiteral("DEVICE")),
       datenOrdner(QStringLiteral("data-dir"),
                   QStringLiteral("Folder holding Archiv/ and Jahr/ (default %1, created on first start).")
                       .arg(QDir::toNativeSeparators(standardDatenordner())),

@@ -64,12 +64,13 @@ bool Dienst::starte()
     const QString geraet = k.umgebung.portGeraete[1];
     if (k.umgebung.simulation) {
         meldeZeile(QStringLiteral("simulated controller; the serial port stays closed"));
-    } else if (!k.com.istOffen()) {
+    } else if (!m_fehler.isEmpty()) {
         meldeZeile(QStringLiteral("cannot open serial line %1: %2").arg(geraet, m_fehler));
         for (const QString& zeile : hinweisProtokoll(geraeteHinweis(k.umgebung, geraet)))
             meldeZeile(zeile);
         return false;
-    } else {
+    } else if (k.com.istOffen()) {
+        // A network line tells of its connection itself, once it is made.
         meldeZeile(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));
     }
     if (!QDir(k.umgebung.archivOrdner()).exists())

@@ -9,6 +9,7 @@
 
 #include "common/dateien.h"
 #include "kern/zeitplan.h"
+#include "link/netzadresse.h"
 
 namespace warmex {
 
@@ -106,6 +107,14 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
         erwartet = QStringLiteral("a device such as /dev/ttyUSB0");
         if (!istName(text))
             return false;
+        if (istUrl(text)) {
+            erwartet = QStringLiteral("tcp://HOST:PORT with a port from 1 to 65535, IPv6 as tcp://[ADDRESS]:PORT");
+            const auto adresse = leseNetzAdresse(text);
+            if (!adresse)
+                return false;
+            e.port = adresse->text();
+            return true;
+        }
         // A bare name is a device under /dev, as the serial port takes it.
         e.port = text.contains(u'/') ? pfadVon(text, basisOrdner) : text;
         return true;

@@ -6,9 +6,10 @@
 #include "common/uhr.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
+#include "kern/schnittstelle.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
-#include "link/fsscom.h"
+#include "link/leitung.h"
 
 namespace warmex {
 
@@ -18,8 +19,8 @@ public:
     /// Takes the environment as given; its clock defaults to the system clock.
     explicit Programm(Umgebung umgebung)
         : m_umgebung(std::move(umgebung)),
-          m_com(m_zustand, m_umgebung, m_puffer),
-          m_kontext{m_zustand, m_umgebung, m_puffer, m_com}
+          m_com(erzeugeLeitung(m_zustand, m_umgebung, m_puffer)),
+          m_kontext{m_zustand, m_umgebung, m_puffer, *m_com}
     {
         if (!m_umgebung.uhr)
             m_umgebung.uhr = &m_systemUhr;
@@ -36,14 +37,15 @@ public:
     Zustand& zustand() { return m_zustand; }
     Umgebung& umgebung() { return m_umgebung; }
     EmpfangsPuffer& puffer() { return m_puffer; }
-    fSSCom& com() { return m_com; }
+    /// The line: a serial device, or a network line for a tcp:// address.
+    Schnittstelle& com() { return *m_com; }
 
 private:
     SystemUhr m_systemUhr;
     Zustand m_zustand;
     Umgebung m_umgebung;
     EmpfangsPuffer m_puffer;
-    fSSCom m_com;
+    std::unique_ptr<Schnittstelle> m_com;
     Kontext m_kontext;
 };
 

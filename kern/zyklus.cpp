@@ -49,7 +49,9 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     else
         m_antwort.vergiss(k.puffer);
 
-    if (z.PWert[0].isEmpty()) {
+    // The start-up "P" waits for a line that can carry it: a network line may still be
+    // connecting, or its bridge not be up yet.
+    if (z.PWert[0].isEmpty() && !(z.SimModus == 0 && !k.com.istOffen())) {
         z.PWert[0] = QStringLiteral("Anlauf IO");
         SendeAnfrage(k, u"P");
         Q_EMIT anfrageGesendet(QStringLiteral("P"), Anlass::Anlauf);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/ansi.h"
 #include "common/uhr.h"
 #include "common/vbtext.h"
 #include "kern/empfangspuffer.h"
@@ -121,6 +122,16 @@ void EmpfangsLog(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, QStri
     if (!aus.isEmpty())
         puffer.empfangen(aus);
     zustand.EmpfangsZaehler = 1;
+}
+
+void nimmEmpfang(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    const int akt = zustand.AktPort;
+    if (akt < 0 || akt >= static_cast<int>(zustand.PortTab.size()) || zustand.PortTab[akt].ProtokollTyp != 0)
+        return;
+    EmpfangsLog(zustand, uhr, puffer, vonAnsi(bytes));
 }
 
 }  // namespace warmex

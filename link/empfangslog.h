@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -21,5 +22,10 @@ class EmpfangsPuffer;
 /// time stamp. One insertion at the buffer's insertion point per chunk; afterwards
 /// EmpfangsZaehler is 1, also for an empty chunk.
 void EmpfangsLog(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, QStringView text);
+
+/// What a line delivered, one byte per character in Windows-1252, through EmpfangsLog(); with the
+/// current port entry set to the simulation it is dropped. Every kind of line receives through
+/// this, so none can be told from another above it.
+void nimmEmpfang(Zustand& zustand, const Uhr& uhr, EmpfangsPuffer& puffer, const QByteArray& bytes);
 
 }  // namespace warmex

@@ -133,14 +133,8 @@ QString fSSCom::geraet() const { return m_umgebung.portGeraete[1]; }
 
 void fSSCom::empfange()
 {
-    const QByteArray bytes = m_port.readAll();
-    if (bytes.isEmpty())
-        return;
-    const int akt = m_zustand.AktPort;
     // With the current entry set to the simulation, what arrives is read and dropped.
-    if (akt < 0 || akt >= static_cast<int>(m_zustand.PortTab.size()) || m_zustand.PortTab[akt].ProtokollTyp != 0)
-        return;
-    EmpfangsLog(m_zustand, *m_umgebung.uhr, m_puffer, vonAnsi(bytes));
+    nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, m_port.readAll());
 }
 
 void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)

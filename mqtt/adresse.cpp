@@ -1,28 +1,14 @@
 #include "mqtt/adresse.h"
 
-#include <algorithm>
+#include "common/hostport.h"
 
 namespace warmex {
 
-namespace {
-
-bool istHostzeichen(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.'
-           || c == u'_';
-}
-
-bool istIpv6zeichen(QChar c)
-{
-    return (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F') || (c >= u'0' && c <= u'9') || c == u':' || c == u'.';
-}
-
-}  // namespace
-
 QString MqttAdresse::text() const
 {
-    const QString h = host.contains(u':') ? u'[' + host + u']' : host;
-    return QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), h).arg(port);
+    return QStringLiteral("%1://%2:%3")
+        .arg(tls ? QStringLiteral("mqtts") : QStringLiteral("mqtt"), hostFuerUrl(host))
+        .arg(port);
 }
 
 std::optional<MqttAdresse> leseMqttAdresse(const QString& url)
@@ -41,42 +27,11 @@ std::optional<MqttAdresse> leseMqttAdresse(const QString& url)
     if (rest.endsWith(u'/'))
         rest.chop(1);
 
-    QStringView host, port;
-    if (rest.startsWith(u'[')) {
-        const qsizetype zu = rest.indexOf(u']');
-        if (zu < 0)
-            return std::nullopt;
-        host = rest.sliced(1, zu - 1);
-        const QStringView danach = rest.sliced(zu + 1);
-        if (!danach.isEmpty()) {
-            if (!danach.startsWith(u':'))
-                return std::nullopt;
-            port = danach.sliced(1);
-            if (port.isEmpty())
-                return std::nullopt;
-        }
-        if (host.isEmpty() || !host.contains(u':') || !std::all_of(host.begin(), host.end(), istIpv6zeichen))
-            return std::nullopt;
-    } else {
-        const qsizetype doppelpunkt = rest.indexOf(u':');
-        host = doppelpunkt < 0 ? rest : rest.first(doppelpunkt);
-        if (doppelpunkt >= 0) {
-            port = rest.sliced(doppelpunkt + 1);
-            if (port.isEmpty())
-                return std::nullopt;
-        }
-        if (host.isEmpty() || !std::all_of(host.begin(), host.end(), istHostzeichen))
-            return std::nullopt;
-    }
-    if (!port.isEmpty()) {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            return std::nullopt;
-        const int p = port.toInt();
-        if (p < 1 || p > 65535)
-            return std::nullopt;
-        a.port = p;
-    }
-    a.host = host.toString();
+    const auto hp = leseHostUndPort(rest);
+    if (!hp)
+        return std::nullopt;
+    a.host = hp->host;
+    a.port = hp->port.value_or(a.port);
     return a;
 }
 

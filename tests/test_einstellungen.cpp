@@ -294,6 +294,61 @@ TEST(Befehlszeile, OhneFensterVorDemParser)
     }
 }
 
+// A port written as a URL is a network line: tcp://HOST:PORT, an IPv6 address in brackets,
+// kept in one spelling. Anything else written as a URL ends the start (on the command line) or
+// is passed over (in the file), never taken for a device.
+TEST(Einstellungen, NetzleitungAlsPort)
+{
+    struct {
+        const char* text;
+        const char* erwartet;  // nullptr: malformed
+    } const faelle[] = {
+        {"tcp://heizraum:2000", "tcp://heizraum:2000"},
+        {"TCP://192.168.1.20:4001", "tcp://192.168.1.20:4001"},
+        {"tcp://[fd00::17]:2000", "tcp://[fd00::17]:2000"},
+        {"tcp://[::1]:65535", "tcp://[::1]:65535"},
+        {"tcp://heizraum", nullptr},
+        {"tcp://heizraum:", nullptr},
+        {"tcp://heizraum:0", nullptr},
+        {"tcp://heizraum:65536", nullptr},
+        {"tcp://heizraum:020000", nullptr},
+        {"tcp://heizraum:2000/", nullptr},
+        {"tcp://heizraum:2000x", nullptr},
+        {"tcp://user@heizraum:2000", nullptr},
+        {"tcp://heiz raum:2000", nullptr},
+        {"tcp://:2000", nullptr},
+        {"tcp://fd00::17:2000", nullptr},
+        {"tcp://[fd00::17:2000", nullptr},
+        {"tcp://[heizraum]:2000", nullptr},
+        {"udp://heizraum:2000", nullptr},
+        {"rfc2217://heizraum:2000", nullptr},
+        {"tcp:///dev/ttyUSB0", nullptr},
+    };
+    QTemporaryDir ordner;
+    const QString datei = ordner.filePath(QStringLiteral("warmex.conf"));
+    for (const auto& f : faelle) {
+        const QString text = QString::fromUtf8(f.text);
+        Befehlszeile b;
+        ASSERT_TRUE(b.parser.parse({QStringLiteral("warmex"), QStringLiteral("--port"), text}));
+        const Startwerte s = werteAus(b, ordner.filePath(QStringLiteral("keine.conf")), ordner.path());
+        if (f.erwartet) {
+            EXPECT_EQ(s.fehler, "") << f.text;
+            EXPECT_EQ(s.einstellungen.port.value_or(QString()), QString::fromUtf8(f.erwartet)) << f.text;
+        } else {
+            EXPECT_EQ(s.fehler, QStringLiteral("--port: malformed value \"%1\" (expected tcp://HOST:PORT with a port "
+                                               "from 1 to 65535, IPv6 as tcp://[ADDRESS]:PORT)")
+                                    .arg(text))
+                << f.text;
+        }
+
+        schreibeBytes(datei, "[General]\nport=" + text.toUtf8() + "\n");
+        QStringList meldungen;
+        const Einstellungen e = leseEinstellungsdatei(datei, meldungen);
+        EXPECT_EQ(e.port.value_or(QString()), QString::fromUtf8(f.erwartet ? f.erwartet : "")) << f.text;
+        EXPECT_EQ(meldungen.size(), f.erwartet ? 0 : 1) << f.text;
+    }
+}
+
 // Neither option nor setting: the per-user default is created with Archiv/ and Jahr/. A folder
 // the user named is never created, and its missing archive folder is named.
 TEST(Datenordner, StandardWirdAngelegtGenannterNicht)

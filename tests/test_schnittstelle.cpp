@@ -91,7 +91,7 @@ bool zeigeNeu(const QString& link, const QString& ziel)
 /// `fremd`.
 void pruefeNichtGeoeffnet(TestProgramm& t, PseudoTerminal& fremd, const QString& pufferVorher)
 {
-    fSSCom& com = t.programm->com();
+    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
     EXPECT_FALSE(QTest::qWaitFor([&] { return com.istOffen(); }, 500)) << "another program's terminal opened";
     ASSERT_TRUE(fremd.schreibe("fremd\r\n"));
     EXPECT_FALSE(QTest::qWaitFor([&] { return t.puffer().text() != pufferVorher; }, 300))
@@ -108,7 +108,7 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    fSSCom& com = t.programm->com();
+    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
     QSignalSpy fehler(&com, &fSSCom::fehler);
 
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -302,7 +302,7 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     const QString link = t.wurzel.filePath(QStringLiteral("com1"));
     auto erstes = steckeAnCom1(t, link);
     ASSERT_TRUE(erstes);
-    fSSCom& com = t.programm->com();
+    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
     QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(50);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -350,7 +350,7 @@ TEST(Schnittstelle, VerloreneLeitungImHauptfenster)
         auto erstes = steckeAnCom1(t, link);
         ASSERT_TRUE(erstes);
         t.z().SimModus = f.simModus;
-        fSSCom& com = t.programm->com();
+        auto& com = dynamic_cast<fSSCom&>(t.programm->com());
         com.setzeWiederholIntervall(50);
         Form1 form(t.k());
         form.show();
@@ -394,7 +394,7 @@ TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    fSSCom& com = t.programm->com();
+    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
     QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(200);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -440,7 +440,7 @@ TEST(Schnittstelle, VerlorenesPseudoTerminalNurUeberNeuenLink)
         const QString link = t.wurzel.filePath(QStringLiteral("com1"));
         ASSERT_TRUE(QFile::link(nummer, link));
         t.programm->umgebung().portGeraete[1] = f.ueberLink ? link : nummer;
-        fSSCom& com = t.programm->com();
+        auto& com = dynamic_cast<fSSCom&>(t.programm->com());
         QSignalSpy fehler(&com, &fSSCom::fehler);
         com.setzeWiederholIntervall(50);
         ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -484,7 +484,7 @@ TEST(Schnittstelle, AufgelegteLeitungOhneReglerBleibtZu)
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
     const QString nummer = pty.slave();
-    fSSCom& com = t.programm->com();
+    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
     com.setzeWiederholIntervall(60000);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
     ASSERT_TRUE(pty.schreibe("vorher\r\n"));

@@ -1,0 +1,387 @@
+// The line over the network: a real ser2net in raw mode, started by the test on a free port,
+// its serial side the controller emulator's pseudo terminal.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/widgets/form1.h"
+#include "common/ansi.h"
+#include "common/satz.h"
+#include "common/widgets/vbcontrols.h"
+#include "kern/empfangspuffer.h"
+#include "link/msscom.h"
+#include "link/netzleitung.h"
+#include "tests/freierport.h"
+#include "tests/prozesse.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString ser2netProgramm() { return QStandardPaths::findExecutable(u"ser2net"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}); }
+
+/// True when something listens on `port` of the loopback address (read from the kernel's table,
+/// so that no connection is made to find out).
+bool lauschtAuf(int port)
+{
+    QFile f(u"/proc/net/tcp"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray gesucht = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& zeile : f.readAll().split('\n')) {
+        const QList<QByteArray> teile = zeile.simplified().split(' ');
+        if (teile.size() > 3 && teile[1] == gesucht && teile[3] == "0A")
+            return true;
+    }
+    return false;
+}
+
+/// ser2net with a configuration of its own: raw TCP on 127.0.0.1:`port`, the serial side the
+/// device `geraet` at 19200,N,8,1 without modem lines.
+struct Ser2net {
+    QTemporaryDir ordner;
+    QProcess p;
+    int port = freierPort();
+    QString geraet;
+
+    bool start()
+    {
+        const QString konfig = ordner.filePath(u"ser2net.yaml"_s);
+        QFile f(konfig);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write(QStringLiteral("connection: &warmex\n"
+                               "  accepter: tcp,127.0.0.1,%1\n"
+                               "  connector: serialdev,%2,19200n81,local\n"
+                               "  options:\n"
+                               "    mdns: false\n")
+                    .arg(port)
+                    .arg(geraet)
+                    .toUtf8());
+        f.close();
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(ser2netProgramm(), {u"-n"_s, u"-u"_s, u"-c"_s, konfig, u"-P"_s, ordner.filePath(u"ser2net.pid"_s)});
+        if (!p.waitForStarted(5000))
+            return false;
+        return warteBis([&] { return lauschtAuf(port) || p.state() == QProcess::NotRunning; }, 5000)
+               && p.state() == QProcess::Running;
+    }
+    void stop()
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+    [[nodiscard]] QString url() const { return u"tcp://127.0.0.1:"_s + QString::number(port); }
+    ~Ser2net() { stop(); }
+};
+
+/// The emulator on its link, with ser2net in front of it.
+class Netzleitung : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (ser2netProgramm().isEmpty())
+            GTEST_SKIP() << "ser2net is not installed (scripts/deps.sh installs it)";
+    }
+    void starteBeide(const QString& beginn)
+    {
+        ASSERT_TRUE(regler.start(
+            {u"--link"_s, wurzel.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s, beginn}));
+        bruecke.geraet = wurzel.link;
+        ASSERT_TRUE(bruecke.start()) << bruecke.p.readAll().toStdString();
+    }
+
+    Datenwurzel wurzel;
+    ReglerProzess regler;
+    Ser2net bruecke;
+};
+
+/// The values of `kennung` in the emulator's traced record lines.
+QStringList werte(const QStringList& protokoll, QStringView kennung, bool zeit = false)
+{
+    QStringList w;
+    for (const QString& z : protokoll)
+        if (z.startsWith(u"> "))
+            if (const auto s = LeseSatz(QStringView(z).sliced(2)); s && s->kennung == kennung)
+                w += zeit ? s->zeit : s->wert;
+    return w;
+}
+
+/// The 17 archive lines the emulator sent after its last "A", as the daily file holds them.
+QByteArray archivZeilen(const QStringList& prot)
+{
+    QByteArray zeilen;
+    for (qsizetype i = prot.lastIndexOf(u"< A"_s) + 1; i < prot.size(); ++i) {
+        const auto satz = LeseSatz(QStringView(prot[i]).sliced(2));
+        if (satz && satz->kennung.startsWith(u'A') && satz->kennung != u"A000")
+            zeilen += zuAnsi(prot[i].sliced(2)) + "\r\n";
+    }
+    return zeilen;
+}
+
+}  // namespace
+
+// The window on a ser2net found by its host name: the start-up "P" is answered, the pushed
+// values move the main window, and an "A" leaves the emulator's lines in the day's file.
+TEST_F(Netzleitung, FensterMitWertenAnfrageUndTagesdatei)
+{
+    starteBeide(u"2026-01-10T08:00:00"_s);
+    WarmexProzess warmex;
+    ASSERT_TRUE(warmex.start(
+        {u"--port"_s, u"tcp://localhost:"_s + QString::number(bruecke.port), u"--data-dir"_s, wurzel.wurzel.path()}));
+
+    QJsonObject s;
+    ASSERT_TRUE(warteBis([&] {
+        s = warmex.status();
+        return s.value(u"Text2"_s).toString() == u"10.01.26" && s.value(u"Text9"_s).toString() == u"07:00:00";
+    })) << QJsonDocument(s).toJson().toStdString()
+        << warmex.p.readAllStandardError().toStdString();
+    QStringList prot = regler.protokoll(50);
+    EXPECT_EQ(prot.filter(u"< "_s).value(0), u"< P");
+    EXPECT_TRUE(werte(prot, u"V001", true).contains(s.value(u"Text3"_s).toString()));
+
+    warmex.befehl("A");
+    const QString datei = wurzel.archiv(u"A260109.csv"_s);
+    ASSERT_TRUE(warteBis([&] { return QFileInfo(datei).size() > 0; })) << "no daily file";
+    prot = regler.protokoll(50);
+    const QByteArray erwartet = archivZeilen(prot);
+    EXPECT_EQ(erwartet.count("\r\n"), 17);
+    EXPECT_TRUE(warteBis([&] { return leseBytes(datei) == erwartet; }, 3000)) << leseBytes(datei).toStdString();
+    const QString fehler = QString::fromLocal8Bit(warmex.p.readAllStandardError());
+    EXPECT_TRUE(fehler.contains(u"network line tcp://localhost:%1 connected to "_s.arg(bruecke.port)))
+        << fehler.toStdString();
+}
+
+// Without a window: the bridge is not up yet at start (its port refuses), so the service keeps
+// trying instead of ending; once the bridge is there, the start-up "P" goes out, the archive at
+// start follows and its day is written. ser2net stopped and started again is a lost line that
+// comes back by itself, and values and requests flow again.
+TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
+{
+    OhneFensterProzess dienst;
+    ASSERT_TRUE(dienst.start(wurzel, {u"--port"_s, bruecke.url(), u"--data-dir"_s, wurzel.wurzel.path(),
+                                      u"--archive-at"_s, u"00:15"_s, u"--poll"_s, u"2"_s}));
+    const QString url = bruecke.url();
+    ASSERT_TRUE(dienst.warteAufZeile(
+        u"network line %1: cannot connect: Connection refused; trying again in 1 s"_s.arg(url), 5000))
+        << dienst.alles().toStdString();
+    EXPECT_FALSE(dienst.p.waitForFinished(1500))
+        << "ended instead of waiting for the bridge: " << dienst.alles().toStdString();
+    EXPECT_TRUE(dienst.zeilen().filter(u" sent ("_s).isEmpty()) << "nothing goes out while the line is not there";
+
+    starteBeide(u"2026-01-10T08:00:00"_s);
+    ASSERT_TRUE(dienst.warteAufZeile(u"network line %1 is back"_s.arg(url))) << dienst.alles().toStdString();
+    ASSERT_TRUE(dienst.warteAufZeile(u"request P sent (start-up)"_s)) << dienst.alles().toStdString();
+    ASSERT_TRUE(dienst.warteAufZeile(u"request A sent (archive at start)"_s)) << dienst.alles().toStdString();
+    const QString datei = wurzel.archiv(u"A260109.csv"_s);
+    ASSERT_TRUE(dienst.warteAufZeile(u"daily file %1 written"_s.arg(QDir::toNativeSeparators(datei))))
+        << dienst.alles().toStdString();
+    EXPECT_EQ(leseBytes(datei), archivZeilen(regler.protokoll(50)));
+    EXPECT_EQ(dienst.zeilen().filter(u"cannot connect"_s).size(), 1) << "one line for the outage";
+
+    bruecke.stop();
+    ASSERT_TRUE(dienst.warteAufZeile(u"network line %1 lost: "_s.arg(url))) << dienst.alles().toStdString();
+    const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
+    ASSERT_TRUE(bruecke.start());
+    ASSERT_TRUE(warteBis([&] { return dienst.zeilen().filter(u"network line %1 is back"_s.arg(url)).size() == 2; }))
+        << dienst.alles().toStdString();
+    // The poll's "V" reaches the emulator again, and its answer comes back as a new history row.
+    ASSERT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) > vorher; }))
+        << dienst.alles().toStdString();
+    const QString verlauf = wurzel.wurzel.filePath(u"Verlauf"_s);
+    auto zeilen = [&] {
+        qsizetype n = 0;
+        for (const QString& tag : QDir(verlauf).entryList({u"*.csv"_s}, QDir::Files))
+            n += leseBytes(QDir(verlauf).filePath(tag)).count("\r\n");
+        return n;
+    };
+    const qsizetype jetzt = zeilen();
+    EXPECT_TRUE(warteBis([&] { return zeilen() > jetzt; })) << "no values after the reconnect";
+    EXPECT_EQ(dienst.p.state(), QProcess::Running) << dienst.alles().toStdString();
+}
+
+// The main window on a network line: orange "Kopplung" with the address and since when while
+// the bridge is gone, as before once it is back; a request after that reaches the controller.
+TEST_F(Netzleitung, KopplungZeigtDieVerloreneLeitung)
+{
+    starteBeide(u"2026-01-10T08:00:00"_s);
+    TestProgramm tp(true, bruecke.url());
+    auto& com = dynamic_cast<NetzLeitung&>(tp.k().com);
+    com.setzeZeiten(50, 400, 2000);
+    Form1 form1(tp.k());
+    form1.show();
+    auto* text2 = steuerelement<QLineEdit>(&form1, u"Text2"_s);
+    auto* kopplung = steuerelement<VbKnopf>(&form1, u"Command15"_s);
+    ASSERT_TRUE(warteBis([&] {
+        form1.Timer1_Timer();
+        return text2->text() == u"10.01.26";
+    })) << tp.letzterFehler.toStdString();
+    EXPECT_TRUE(kopplung->toolTip().isEmpty());
+    EXPECT_TRUE(tp.letzterFehler.isEmpty());
+
+    const QColor normal = kopplung->palette().color(QPalette::Button);
+    tp.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(8, 5, 7)));
+    bruecke.stop();
+    ASSERT_TRUE(warteBis([&] { return com.istVerloren(); }));
+    EXPECT_EQ(kopplung->toolTip(), u"Verbindung zu %1 unterbrochen seit 10.01.26 08:05:07"_s.arg(bruecke.url()));
+    EXPECT_NE(kopplung->palette().color(QPalette::Button), normal);
+    EXPECT_EQ(kopplung->text(), u"Kopplung 19200,N,8,1");
+    speichereBild(&form1, u"netzleitung_verloren"_s);
+    com.ComSende(u"V");  // dropped, as on a lost serial line
+
+    ASSERT_TRUE(bruecke.start());
+    ASSERT_TRUE(warteBis([&] { return com.istOffen(); }, 5000));
+    EXPECT_TRUE(kopplung->toolTip().isEmpty());
+    EXPECT_EQ(kopplung->palette().color(QPalette::Button), normal);
+    const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
+    com.ComSende(u"V");
+    EXPECT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) == vorher + 1; }, 5000));
+    EXPECT_EQ(vorher, 0) << "the request made while the line was lost went nowhere";
+    EXPECT_TRUE(tp.letzterFehler.isEmpty()) << tp.letzterFehler.toStdString();
+}
+
+namespace {
+
+/// A port on the loopback address whose queue of connections is full: further attempts get no
+/// answer at all, as from a host that is switched off.
+struct StummerPort {
+    int lauscher = -1;
+    int fueller = -1;
+    int port = 0;
+
+    StummerPort()
+    {
+        lauscher = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t l = sizeof a;
+        ::bind(lauscher, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(lauscher, 0);
+        ::getsockname(lauscher, reinterpret_cast<sockaddr*>(&a), &l);
+        port = ntohs(a.sin_port);
+        fueller = ::socket(AF_INET, SOCK_STREAM, 0);
+        ::fcntl(fueller, F_SETFL, O_NONBLOCK);
+        (void)::connect(fueller, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        QTest::qWait(100);
+    }
+    ~StummerPort()
+    {
+        ::close(fueller);
+        ::close(lauscher);
+    }
+};
+
+}  // namespace
+
+// A port that refuses and a host that does not answer, at start: no error box and no end, the
+// line shown as lost, one line on standard error with the reason, and the pause between the
+// attempts doubling up to its limit.
+TEST(NetzleitungOhneBruecke, AbgewiesenOderKeineAntwort)
+{
+    StummerPort stumm;
+    struct {
+        const char* name;
+        int port;
+        const char* grund;
+    } const faelle[] = {
+        {"refused", freierPort(), "Connection refused"},
+        {"no answer", stumm.port, "no answer within 0.3 s"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        const QString url = u"tcp://127.0.0.1:"_s + QString::number(f.port);
+        TestProgramm tp(true, url);
+        auto& com = dynamic_cast<NetzLeitung&>(tp.k().com);
+        com.setzeZeiten(40, 160, 300);
+        QSignalSpy verloren(&com, &Schnittstelle::verlorenGeaendert);
+        Fehlerausgabe stderrText;
+        EXPECT_EQ(SchnittstelleInit(tp.z(), com), 1);
+        EXPECT_FALSE(com.istVerloren()) << "connecting is not lost yet";
+        ASSERT_TRUE(warteBis([&] { return com.istVerloren(); }, 3000));
+        // 40, 80, 160 ms: three more attempts reach the limit, which then holds.
+        ASSERT_TRUE(warteBis([&] { return com.naechstePause() == 160; }, 5000));
+        QTest::qWait(700);
+        EXPECT_EQ(com.naechstePause(), 160);
+        EXPECT_TRUE(com.istVerloren());
+        EXPECT_FALSE(com.istOffen());
+        const QString text = QString::fromLocal8Bit(stderrText.text());
+        EXPECT_EQ(text.count(u"cannot connect"_s), 1) << text.toStdString();
+        EXPECT_TRUE(
+            text.contains(u"warmex: network line %1: cannot connect: %2; trying again in 0.04 s, then at longer "
+                          "pauses up to 0.16 s\n"_s.arg(url, QLatin1String(f.grund))))
+            << text.toStdString();
+        EXPECT_EQ(verloren.size(), 1);
+        EXPECT_TRUE(tp.letzterFehler.isEmpty()) << tp.letzterFehler.toStdString();
+        EXPECT_EQ(tp.exitStatus, -1);
+
+        SchnittstelleEnde(com);
+        EXPECT_FALSE(com.istVerloren()) << "closed on purpose";
+        QTest::qWait(300);
+        EXPECT_FALSE(com.istVerloren()) << "no attempt after the line was closed";
+    }
+}
+
+// An IPv6 address in brackets, against a bridge of the test's own: bytes in both directions
+// pass unchanged, one byte per character in Windows-1252.
+TEST(NetzleitungOhneBruecke, Ipv6)
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHostIPv6))
+        GTEST_SKIP() << "no IPv6 loopback address";
+    TestProgramm tp(true, u"tcp://[::1]:"_s + QString::number(server.serverPort()));
+    Schnittstelle& com = tp.k().com;
+    ASSERT_EQ(SchnittstelleInit(tp.z(), com), 1);
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket* bruecke = server.nextPendingConnection();
+    ASSERT_TRUE(warteBis([&] { return com.istOffen(); }, 3000));
+    bruecke->write("01.07.11;08:04:41;V003;25;[\xB0"
+                   "C] AI02 Temperatur Wasser\r\n");
+    ASSERT_TRUE(warteBis([&] { return tp.puffer().text().contains(u"[°C] AI02"_s); }, 3000))
+        << tp.puffer().text().toStdString();
+    com.ComSende(u"°V");
+    ASSERT_TRUE(warteBis([&] { return bruecke->bytesAvailable() >= 2; }, 3000));
+    EXPECT_EQ(bruecke->readAll(), "\xB0V");
+}
+
+// A port written as a URL that is not a network line's address ends the start with status 2 and
+// says what was expected, with a window or without.
+TEST(NetzleitungOhneBruecke, FehlerhafteAdresseBeendetDenStart)
+{
+    Datenwurzel wurzel;
+    for (const char* url : {"tcp://127.0.0.1", "tcp://127.0.0.1:0", "tcp://127.0.0.1:70000", "tcp://heiz raum:2000",
+                            "tcp://127.0.0.1:2000/pfad", "telnet://127.0.0.1:2000"}) {
+        SCOPED_TRACE(url);
+        const QString erwartet
+            = u"warmex: --port: malformed value \"%1\" (expected tcp://HOST:PORT with a port from 1 to "
+              "65535, IPv6 as tcp://[ADDRESS]:PORT)"_s.arg(QString::fromUtf8(url));
+        OhneFensterProzess dienst;
+        ASSERT_TRUE(dienst.start(wurzel, {u"--port"_s, QString::fromUtf8(url)}));
+        ASSERT_TRUE(dienst.p.waitForFinished(10000));
+        EXPECT_EQ(dienst.p.exitCode(), 2);
+        EXPECT_EQ(dienst.zeilen(), QStringList{erwartet});
+
+        WarmexProzess fenster;
+        ASSERT_TRUE(fenster.start({u"--port"_s, QString::fromUtf8(url), u"--data-dir"_s, wurzel.wurzel.path()}));
+        ASSERT_TRUE(fenster.p.waitForFinished(10000));
+        EXPECT_EQ(fenster.p.exitCode(), 2);
+        EXPECT_TRUE(QString::fromLocal8Bit(fenster.p.readAllStandardError()).contains(erwartet));
+    }
+}
