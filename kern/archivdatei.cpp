@@ -103,8 +103,8 @@ QString saetzeText(const QSet<int>& nummern)
 
 std::optional<QSet<int>> Tagesarchiv::vortag(const QString& datei)
 {
-    if (m_vortag && m_vortag->first == datei)
-        return m_vortag->second;
+    if (const auto bekannt = m_vortag.constFind(datei); bekannt != m_vortag.cend())
+        return *bekannt;
     std::optional<QSet<int>> saetze;
     // The names sort by date: "A" + yymmdd.
     QStringList namen = QDir(m_ordner).entryList({QStringLiteral("A??????.csv")}, QDir::Files, QDir::Name);
@@ -118,7 +118,7 @@ std::optional<QSet<int>> Tagesarchiv::vortag(const QString& datei)
             saetze = archivSaetze(bytes);
         break;
     }
-    m_vortag.emplace(datei, saetze);
+    m_vortag.insert(datei, saetze);
     return saetze;
 }
 
@@ -166,7 +166,7 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
     }
     if (ergebnis == Dateiergebnis::Ok) {
         b.ergebnis = Ergebnis::Geschrieben;
-        m_vortag.reset();  // this day may be the newest one before the next
+        m_vortag.clear();  // this day may be the newest one before another
     }
     return b;
 }

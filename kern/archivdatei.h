@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringView>
 #include <optional>
-#include <utility>
 
 #include "kern/archivscan.h"
 
@@ -79,7 +79,7 @@ private:
     QString m_ordner;
     QSet<QString> m_gemeldet;  // unsafe names already reported
     QSet<QString> m_gemeldeteLinks;  // links already reported, by path
-    std::optional<std::pair<QString, std::optional<QSet<int>>>> m_vortag;  // for the day last asked
+    QHash<QString, std::optional<QSet<int>>> m_vortag;  // by day asked for, until the next file written
 };
 
 }  // namespace warmex
