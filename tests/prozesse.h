@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "common/satz.h"
+
 namespace warmex::test {
 
 /// warmex-regler; its first output line is the path of its line, then its trace (with --trace).
@@ -111,6 +113,17 @@ struct Datenwurzel {
     /// The settings file a start without --config reads.
     [[nodiscard]] QString konfig() const { return wurzel.filePath(QStringLiteral("config/warmex/warmex.conf")); }
 };
+
+/// The values (or, with `zeit`, the times) of the records `kennung` in the emulator's trace.
+inline QStringList werte(const QStringList& protokoll, QStringView kennung, bool zeit = false)
+{
+    QStringList w;
+    for (const QString& z : protokoll)
+        if (z.startsWith(u"> "))
+            if (const auto s = LeseSatz(QStringView(z).sliced(2)); s && s->kennung == kennung)
+                w += zeit ? s->zeit : s->wert;
+    return w;
+}
 
 /// Asks `bedingung` every 200 ms until it holds or `ms` have passed.
 inline bool warteBis(const std::function<bool()>& bedingung, int ms = 10000)

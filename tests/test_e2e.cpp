@@ -28,17 +28,6 @@ struct Aufbau : Datenwurzel {
     QStringList warmexArgs() const { return {u"--port"_s, link, u"--data-dir"_s, wurzel.path()}; }
 };
 
-/// The values of `kennung` in the traced record lines.
-QStringList werte(const QStringList& protokoll, QStringView kennung, bool zeit = false)
-{
-    QStringList w;
-    for (const QString& z : protokoll)
-        if (z.startsWith(u"> "))
-            if (const auto s = LeseSatz(QStringView(z).sliced(2)); s && s->kennung == kennung)
-                w += zeit ? s->zeit : s->wert;
-    return w;
-}
-
 }  // namespace
 
 // The start-up "P" reaches the emulator, its pushed V records move the main window, and an "A"

@@ -113,17 +113,6 @@ protected:
     Ser2net bruecke;
 };
 
-/// The values of `kennung` in the emulator's traced record lines.
-QStringList werte(const QStringList& protokoll, QStringView kennung, bool zeit = false)
-{
-    QStringList w;
-    for (const QString& z : protokoll)
-        if (z.startsWith(u"> "))
-            if (const auto s = LeseSatz(QStringView(z).sliced(2)); s && s->kennung == kennung)
-                w += zeit ? s->zeit : s->wert;
-    return w;
-}
-
 /// The 17 archive lines the emulator sent after its last "A", as the daily file holds them.
 QByteArray archivZeilen(const QStringList& prot)
 {
