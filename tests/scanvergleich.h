@@ -108,9 +108,8 @@ public:
         ++m_zyklen;
         const Textteile teile = m_puffer.teile();
         m_gehalten.aufrufe.clear();
-        m_gehalten.f = m_stand.scanne(teile, m_gehalten.p, m_gehalten.v, m_gehalten.a, [&](const QString& d) {
-            m_gehalten.aufrufe.push_back(aufruf(d, m_gehalten.a));
-        });
+        m_gehalten.f = m_stand.scanne(teile, m_gehalten.p, m_gehalten.v, m_gehalten.a,
+                                      [&](const QString& d) { m_gehalten.aufrufe.push_back(aufruf(d, m_gehalten.a)); });
         const QString ganz = teile.vorn.toString() + teile.hinten.toString();
         m_voll.aufrufe.clear();
         m_voll.f = ScanZyklus(ganz, m_voll.p, m_voll.v, m_voll.a,

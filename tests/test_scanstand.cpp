@@ -37,12 +37,13 @@ TEST(ScanStand, EinZeichenGeaendertAnJederStelle)
     // date closes only behind the next A000, more answers than one scan takes, so that the last
     // one ends at the first A000 behind it, a line of another answer, and a value and a line end
     // right at the end.
-    QString text = QStringLiteral("A000xA000;01.07.11;\r\n") + vergleich::archivAntwort(
-                       QStringLiteral("02.07.11;09:25:41"), QStringLiteral("30.06.11"), 20, 5);
+    QString text = QStringLiteral("A000xA000;01.07.11;\r\n")
+                   + vergleich::archivAntwort(QStringLiteral("02.07.11;09:25:41"), QStringLiteral("30.06.11"), 20, 5);
     // The scan's last answer (the 59th of these) lacks A002; the one behind it has its own.
     for (int i = 0; i < ArchivDurchgaenge::MaxDurchgaenge; ++i)
         text += vergleich::archivAntwort(QStringLiteral("02.07.11;09:25:41"),
-                                         QStringLiteral("%1.06.11").arg(i % 28 + 1, 2, 10, QChar(u'0')), i == 58 ? 1 : 2);
+                                         QStringLiteral("%1.06.11").arg(i % 28 + 1, 2, 10, QChar(u'0')),
+                                         i == 58 ? 1 : 2);
     text += QStringLiteral("A000xA000;03.07.11;\r\nA002;ende\r\n") + SimText(u"V") + QStringLiteral("P001;4");
     for (const QString& neu : {QStringLiteral("A"), QString()}) {
         for (qsizetype x = 0; x < text.size(); ++x) {
