@@ -14,6 +14,8 @@
 
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
+#include "kern/empfangspuffer.h"
+#include "kern/scanstand.h"
 #include "kern/simulation.h"
 #include "kern/werte.h"
 #include "kern/zyklusscan.h"
@@ -164,6 +166,76 @@ void BM_Tagesarchiv(benchmark::State& state, bool gleich)
     }
 }
 
+// The cycle with the receive buffer window shown: the buffer stays and grows. `gehalten`: with
+// what the last cycle found kept (the cycle's own path); otherwise the full scan as before.
+void BM_Leerlauf(benchmark::State& state, Inhalt inhalt, bool gehalten)
+{
+    EmpfangsPuffer puffer;
+    puffer.setText(fuelle(state.range(0), inhalt));
+    ScanStand stand(puffer);
+    Ergebnis r;
+    auto zyklus = [&] {
+        r.dateien = 0;
+        if (gehalten)
+            stand.scanne(puffer.teile(), r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
+        else
+            ScanZyklus(puffer.teile(), r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
+    };
+    zyklus();
+    for (auto _ : state) {
+        zyklus();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["dateien"] = r.dateien;
+}
+
+// A cycle after 4 KB more arrived at the end.
+void BM_Nach4KB(benchmark::State& state, Inhalt inhalt)
+{
+    EmpfangsPuffer puffer;
+    puffer.setText(fuelle(state.range(0), inhalt));
+    const QString neu = fuelle(4096, inhalt);
+    ScanStand stand(puffer);
+    Ergebnis r;
+    auto zyklus = [&] {
+        r.dateien = 0;
+        stand.scanne(puffer.teile(), r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
+    };
+    zyklus();
+    for (auto _ : state) {
+        puffer.setzeAuswahl(puffer.laenge(), puffer.laenge());
+        puffer.empfangen(neu);
+        zyklus();
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["dateien"] = r.dateien;
+}
+
+// A key typed in the middle of the buffer, then a cycle: the keys are collected again from there.
+void BM_GetipptInDerMitte(benchmark::State& state, Inhalt inhalt)
+{
+    EmpfangsPuffer puffer;
+    puffer.setText(fuelle(state.range(0), inhalt));
+    ScanStand stand(puffer);
+    Ergebnis r;
+    auto zyklus = [&] { stand.scanne(puffer.teile(), r.P, r.V, r.A, [&](const QString&) { ++r.dateien; }); };
+    zyklus();
+    const qsizetype mitte = puffer.laenge() / 2;
+    for (auto _ : state) {
+        puffer.setzeAuswahl(mitte, mitte);
+        puffer.einfuegen(u"x");
+        zyklus();
+        benchmark::DoNotOptimize(r);
+    }
+}
+
+void grosseGroessen(benchmark::internal::Benchmark* b)
+{
+    for (long n : {1L << 20, 8L << 20, 32L << 20, 64L << 20})
+        b->Arg(n);
+    b->Unit(benchmark::kMicrosecond);
+}
+
 void groessen(benchmark::internal::Benchmark* b)
 {
     for (long n : {1L << 10, 64L << 10, 1L << 20, 8L << 20})
@@ -191,4 +263,12 @@ BENCHMARK_CAPTURE(BM_ScanArchiv, archive_a015_spaet, Inhalt::ArchiveA015Spaet)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tagesarchiv, gleicher_inhalt, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Tagesarchiv, neuer_inhalt, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Leerlauf, antworten, Inhalt::Antworten, true)->Apply(grosseGroessen);
+BENCHMARK_CAPTURE(BM_Leerlauf, archive, Inhalt::Archive, true)->Apply(grosseGroessen);
+BENCHMARK_CAPTURE(BM_Leerlauf, antworten_voller_scan, Inhalt::Antworten, false)->Apply(grosseGroessen);
+BENCHMARK_CAPTURE(BM_Leerlauf, archive_voller_scan, Inhalt::Archive, false)->Apply(grosseGroessen);
+// Fixed iterations: the buffer grows by 4 KB with each.
+BENCHMARK_CAPTURE(BM_Nach4KB, antworten, Inhalt::Antworten)->Apply(grosseGroessen)->Iterations(300);
+BENCHMARK_CAPTURE(BM_Nach4KB, archive, Inhalt::Archive)->Apply(grosseGroessen)->Iterations(300);
+BENCHMARK_CAPTURE(BM_GetipptInDerMitte, antworten, Inhalt::Antworten)->Arg(32 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "kern/archivscan.h"
 
+#include <algorithm>
 #include <map>
 
 #include "kern/werte.h"
@@ -63,16 +64,39 @@ bool ArchivDurchgaenge::nimm(const Schluesselfund& s)
             anfang[anzahl] = q;
             schluessel[anzahl].fill(-1);
             ++anzahl;
+        } else if (anzahl == MaxDurchgaenge && weiter < 0 && q >= anfang[anzahl - 1] + 5) {
+            weiter = q;
         }
     } else if (s.nr <= 20 && m_wartend[s.nr] < anzahl) {
         for (int p = m_wartend[s.nr]; p < anzahl; ++p)
             schluessel[p][s.nr] = q;
         m_wartend[s.nr] = anzahl;
-        // Once every key has answered all 62 passes, nothing later can change a pass.
-        if (anzahl == MaxDurchgaenge && ++m_fertig == 20)
-            return false;
+        if (anzahl == MaxDurchgaenge)
+            ++m_fertig;
     }
-    return true;
+    // Once every key has answered all 62 passes and the last one has its end, nothing later can
+    // change a pass.
+    return !fertig();
+}
+
+void ArchivDurchgaenge::kuerze(qsizetype bis)
+{
+    while (anzahl > 0 && anfang[anzahl - 1] >= bis)
+        --anzahl;
+    if (weiter >= bis || anzahl < MaxDurchgaenge)
+        weiter = -1;
+    // A key found answers a run of passes from the first on, at positions that rise with them.
+    m_fertig = 0;
+    for (int i = 1; i <= 20; ++i) {
+        int w = 0;
+        while (w < anzahl && schluessel[w][i] >= 0 && schluessel[w][i] < bis)
+            ++w;
+        for (int p = w; p < anzahl; ++p)
+            schluessel[p][i] = -1;
+        m_wartend[i] = w;
+        if (w == MaxDurchgaenge)
+            ++m_fertig;
+    }
 }
 
 void ScanArchiv(const Textteile& puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv)
@@ -85,9 +109,15 @@ void ScanArchiv(const Textteile& puffer, ArchivZeilen& AZeile, const std::functi
 void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZeile,
                 const std::function<void(const QString&)>& MakeArchiv)
 {
+    ScanArchivAb(puffer, d, 0, AZeile, [&](const QString& datei, qsizetype) { MakeArchiv(datei); });
+}
+
+void ScanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& d, int ab, ArchivZeilen& AZeile,
+                  const std::function<void(const QString& datei, qsizetype reichweite)>& MakeArchiv)
+{
     NaechstesZeichen semikolon(puffer, u';');
     ZeilenEnden zeilenEnden(puffer);
-    for (int p = 0; p < d.anzahl; ++p) {
+    for (int p = ab; p < d.anzahl; ++p) {
         const qsizetype j = d.anfang[p];
         // An answer without its own date is still arriving; the date of an earlier answer would
         // put its lines into another day's file.
@@ -102,9 +132,8 @@ void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& d, ArchivZeile
         qsizetype grenze = puffer.size();
         if (p + 1 < d.anzahl)
             grenze = d.anfang[p + 1];
-        else if (d.anzahl == ArchivDurchgaenge::MaxDurchgaenge)
-            if (const qsizetype weiter = puffer.indexOf(u"A000", j + 5); weiter >= 0)
-                grenze = weiter;
+        else if (d.anzahl == ArchivDurchgaenge::MaxDurchgaenge && d.weiter >= 0)
+            grenze = d.weiter;
         // An answer's lines carry the stamp of its A000: a line with another one belongs to
         // another answer (whose A000 was lost) and ends this one.
         if (j >= 18) {
@@ -125,8 +154,11 @@ void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& d, ArchivZeile
             if (c >= 0 && c < grenze)
                 AZeile[i] = puffer.mid(q - 18, c - (q - 18));
         }
+        // Everything read lies before the key that ends the answer (or its date's ";"); an
+        // answer that ends with the text may still grow.
+        const qsizetype reichweite = std::max(e + 1, grenze < puffer.size() ? grenze + 4 : puffer.size() + 1);
         const QString& datum = AZeile[0];
-        MakeArchiv(u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2));
+        MakeArchiv(u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2), reichweite);
     }
 }
 

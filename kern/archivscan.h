@@ -30,10 +30,16 @@ public:
 
     /// Takes the next "A" key in buffer order; false once no later key can change a pass.
     bool nimm(const Schluesselfund& s);
+    /// No later key can change a pass.
+    [[nodiscard]] bool fertig() const { return anzahl == MaxDurchgaenge && m_fertig == 20 && weiter >= 0; }
+    /// Forgets the keys found at or after `bis`, as if the pass over the buffer had stopped there.
+    void kuerze(qsizetype bis);
 
     int anzahl = 0;
     std::array<qsizetype, MaxDurchgaenge> anfang{};  // the pass's "A000"
     std::array<std::array<qsizetype, 21>, MaxDurchgaenge> schluessel;  // first key at or after it
+    /// With every pass open: the first "A000" from 5 behind the last pass's on, which ends it.
+    qsizetype weiter = -1;
 
 private:
     std::array<int, 21> m_wartend{};  // per key: first pass that has not found it yet
@@ -43,5 +49,11 @@ private:
 /// The archive scan with its passes already collected.
 void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& durchgaenge, ArchivZeilen& AZeile,
                 const std::function<void(const QString&)>& MakeArchiv);
+
+/// The same from the pass `ab` on, with `AZeile` as the pass before left it. `MakeArchiv` is
+/// also told how far the pass's result depends on the text: on the characters before
+/// `reichweite` only, or, beyond the end of the text, on what may still come.
+void ScanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& durchgaenge, int ab, ArchivZeilen& AZeile,
+                  const std::function<void(const QString& datei, qsizetype reichweite)>& MakeArchiv);
 
 }  // namespace warmex

@@ -65,6 +65,20 @@ void fuerJedenSchluessel(const Textteile& puffer, QStringView familien, F&& f)
         detail::schluesselIn(puffer.hinten, v, alle, familien, f);
 }
 
+/// The same for the keys that start at or after `ab`.
+template <class F>
+void fuerJedenSchluesselAb(const Textteile& puffer, qsizetype ab, QStringView familien, F&& f)
+{
+    const qsizetype v = puffer.vorn.size();
+    ab = std::clamp<qsizetype>(ab, 0, puffer.size());
+    const Textteile rest
+        = ab < v ? Textteile(puffer.vorn.sliced(ab), puffer.hinten) : Textteile(puffer.hinten.sliced(ab - v));
+    fuerJedenSchluessel(rest, familien, [&](Schluesselfund s) {
+        s.pos += ab;
+        return f(s);
+    });
+}
+
 /// The first occurrence of family + 001 ... family + 020 (index 1 to 20, 0-based character
 /// offsets, -1 when absent), collected from the keys of one pass over the buffer.
 struct ErsteSchluessel {
@@ -80,6 +94,16 @@ struct ErsteSchluessel {
             --offen;
         }
         return offen > 0;
+    }
+    /// Forgets the keys found at or after `bis`, as if the pass had stopped before it.
+    void kuerze(qsizetype bis)
+    {
+        offen = 0;
+        for (int i = 1; i <= 20; ++i) {
+            if (pos[i] >= bis)
+                pos[i] = -1;
+            offen += pos[i] < 0 ? 1 : 0;
+        }
     }
 };
 

@@ -9,12 +9,11 @@
 #include "kern/schnittstelle.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
-#include "kern/zyklusscan.h"
 
 namespace warmex {
 
 Zyklus::Zyklus(Kontext& kontext, QObject* parent)
-    : QObject(parent), k(kontext), m_archiv(kontext.umgebung.archivOrdner())
+    : QObject(parent), k(kontext), m_archiv(kontext.umgebung.archivOrdner()), m_scans(kontext.puffer)
 {
     if (!k.umgebung.anfragezeiten.leer())
         m_zeitplan.emplace(k.umgebung.anfragezeiten, k.umgebung.uhr->jetzt());
@@ -77,7 +76,7 @@ void Zyklus::scanne(bool letzteKommtNoch, ZyklusErgebnis& e)
     // Read around the place last typed at: the text is not moved for the scan, so the next key
     // typed there costs no more than the one before.
     const Textteile puffer = k.puffer.teile();
-    const ZyklusFunde funde = ScanZyklus(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
+    const ZyklusFunde funde = m_scans.scanne(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
         if (vorher && vorher->first == datei)
             vorher.reset();
         if (m_zurueck) {

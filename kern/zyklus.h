@@ -10,6 +10,7 @@
 #include "kern/antworthalter.h"
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
+#include "kern/scanstand.h"
 #include "kern/zeitplan.h"
 
 namespace warmex {
@@ -96,6 +97,8 @@ private:
     std::optional<Zeitplan> m_zeitplan;
     /// The daily file of an archive answer that was still arriving, with its lines so far.
     std::optional<std::pair<QString, ArchivZeilen>> m_zurueck;
+    /// What the last scan found, so that a shown buffer is read again only where it changed.
+    ScanStand m_scans;
 };
 
 }  // namespace warmex
