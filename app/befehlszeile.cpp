@@ -1,5 +1,7 @@
 #include "app/befehlszeile.h"
 
+#include <QCryptographicHash>
+
 #include <QDir>
 #include <QFileInfo>
 #include <string_view>
@@ -82,8 +84,21 @@ std::optional<MqttStart> Startwerte::mqttStart(const QString& hostName, const QS
     m.zugang.caDatei = e.mqttCa.value_or(QString());
     m.zugang.benutzer = e.mqttBenutzer.value_or(QString());
     m.zugang.passwort = !umgebungsPasswort.isEmpty() ? umgebungsPasswort : e.mqttPasswort.value_or(QString());
-    m.zugang.clientKennung
-        = e.mqttClient.value_or(QStringLiteral("warmex-") + (hostName.isEmpty() ? QStringLiteral("warmex") : hostName));
+    // Two clients with one id throw each other off the broker: a Warmex with a base of its own, or
+    // the simulated one, gets an id of its own.
+    QString kennung = QStringLiteral("warmex-") + (hostName.isEmpty() ? QStringLiteral("warmex") : hostName);
+    if (e.mqttThema) {
+        const QString teil = Nachricht::kennungAus(*e.mqttThema);
+        kennung
+            += u'-'
+               + (teil.size() <= 64
+                      ? teil
+                      : QString::fromLatin1(
+                          QCryptographicHash::hash(e.mqttThema->toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    }
+    if (simulation)
+        kennung += QStringLiteral("-simulation");
+    m.zugang.clientKennung = e.mqttClient.value_or(kennung);
     m.basis = e.mqttThema.value_or(QString());
     m.entdeckung = e.mqttEntdeckung.value_or(true);
     return m;

@@ -10,6 +10,7 @@
 #include "common/dateien.h"
 #include "kern/zeitplan.h"
 #include "link/netzadresse.h"
+#include "mqtt/bruecke.h"
 
 namespace warmex {
 
@@ -185,10 +186,14 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
     }
     if (schluessel == Schluessel::MqttThema) {
         // Published topics hold no wildcards; the base gets "/status" and the like appended.
-        erwartet = QStringLiteral("a topic such as warmex/keller, without +, # or a leading or trailing /");
-        if (!istName(text) || text.contains(u'+') || text.contains(u'#') || text.startsWith(u'/')
-            || text.endsWith(u'/'))
+        erwartet = QStringLiteral("a topic such as warmex/keller, without +, #, NUL, a leading $ or a leading or "
+                                  "trailing /");
+        if (!istName(text) || text.startsWith(u'/') || text.endsWith(u'/'))
             return false;
+        if (const QString fehler = mqttBasisFehler(text); !fehler.isEmpty()) {
+            erwartet += QStringLiteral(" (this one ") + fehler + u')';
+            return false;
+        }
         e.mqttThema = text;
         return true;
     }

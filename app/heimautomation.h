@@ -3,7 +3,9 @@
 #include <QString>
 #include <optional>
 
+#include "kern/antwortlauscher.h"
 #include "mqtt/bruecke.h"
+#include "mqtt/reglerwaechter.h"
 #include "mqtt/verbindung.h"
 
 namespace warmex {
@@ -19,8 +21,9 @@ struct MqttStart {
     bool entdeckung = true;
 };
 
-/// The connection to the broker and the bridge on it, listening to one cycle; its lines go to
-/// standard error.
+/// The connection to the broker and the bridge on it: every answer as it arrives on the receive
+/// path, the daily files as the cycle writes them, and whether the controller answers. Its
+/// lines go to standard error.
 class Heimautomation {
 public:
     Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k);
@@ -29,6 +32,8 @@ private:
     MqttGeraet m_geraet;
     Verbindung m_verbindung;
     Bruecke m_bruecke;
+    AntwortLauscher m_lauscher;
+    Reglerwaechter m_waechter;
 };
 
 }  // namespace warmex

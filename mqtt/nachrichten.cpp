@@ -17,6 +17,7 @@
 namespace warmex::Nachricht {
 
 QString statusThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/status"); }
+QString reglerThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/regler"); }
 QString zustandThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/state"); }
 QString parameterThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/parameter"); }
 QString archivThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/archiv"); }
@@ -278,29 +279,51 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
     std::vector<MqttNachricht> n;
     // Every configuration: what is particular to it (written by `teil`), then the topic it reads,
     // its availability and the one device they all belong to.
+    // A live value is available only while Warmex is on the broker and the controller answers; the
+    // day's totals and the connection itself only need Warmex.
     const auto config = [&](QStringView komponente, const QString& objekt, QStringView name, const QString& thema,
-                            const QString& vorlage, const auto& teil) {
+                            const QString& vorlage, const auto& teil, bool live = true) {
         const QString id = g.kennung + u'_' + objekt;
         JsonSchreiber j;
-        j.auf().text("name", name).text("unique_id", id).text("state_topic", thema).text("value_template", vorlage);
+        j.auf().text("name", name).text("unique_id", id).text("state_topic", thema);
+        if (!vorlage.isEmpty())
+            j.text("value_template", vorlage);
         teil(j);
-        j.text("availability_topic", statusThema(g))
-            .text("payload_available", QString::fromLatin1(Online))
-            .text("payload_not_available", QString::fromLatin1(Offline));
+        j.liste("availability");
+        j.auf().text("topic", statusThema(g)).text("payload_available", QString::fromLatin1(Online));
+        j.text("payload_not_available", QString::fromLatin1(Offline)).zu();
+        if (live) {
+            j.auf().text("topic", reglerThema(g)).text("payload_available", QString::fromLatin1(Verbunden));
+            j.text("payload_not_available", QString::fromLatin1(Getrennt)).zu();
+        }
+        j.listeZu().text("availability_mode", u"all");
         j.auf("device").liste("identifiers").text(g.kennung).listeZu();
-        j.text("name", g.name).text("model", u"Warmex").text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
+        j.text("name", g.name).text("manufacturer", u"Warmex").text("model", u"Warmex");
+        j.text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
+        j.auf("origin").text("name", u"Warmex").text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
         n.push_back({QStringLiteral("homeassistant/%1/%2/config").arg(komponente, id), std::move(j.zu()).ergebnis()});
     };
     const auto vorlage = [](const QString& pfad) { return QStringLiteral("{{ value_json.%1 }}").arg(pfad); };
 
     const auto temperatur = [&](const char* schluessel, QStringView name) {
         const QString s = QString::fromLatin1(schluessel);
-        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
+        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [&](JsonSchreiber& j) {
             j.text("unit_of_measurement", Celsius)
                 .text("device_class", u"temperature")
-                .text("state_class", u"measurement");
+                .text("state_class", u"measurement")
+                // Room values come in tenths, the others in whole degrees.
+                .zahl("suggested_display_precision", s == u"raumtemperatur" ? 1 : 0);
         });
     };
+    config(
+        u"binary_sensor", QStringLiteral("regler_verbunden"), u"Regler verbunden", reglerThema(g), QString(),
+        [](JsonSchreiber& j) {
+            j.text("payload_on", QString::fromLatin1(Verbunden))
+                .text("payload_off", QString::fromLatin1(Getrennt))
+                .text("device_class", u"connectivity")
+                .text("entity_category", u"diagnostic");
+        },
+        false);
     temperatur("raumtemperatur", u"Raumtemperatur");
     temperatur("aussentemperatur", u"Aussentemperatur");
     temperatur("wassertemperatur", u"Wassertemperatur");
@@ -319,13 +342,16 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
                                 const char16_t* klasse) {
         const QString pfad = QString::fromLatin1(geraetTeil) + u'.' + QString::fromLatin1(feld);
         const QString objekt = QString::fromLatin1(geraetTeil) + u'_' + QString::fromLatin1(feld);
-        config(u"sensor", objekt, name, archivThema(g), vorlage(pfad), [&](JsonSchreiber& j) {
-            if (einheit)
-                j.text("unit_of_measurement", einheit);
-            if (klasse)
-                j.text("device_class", klasse);
-            j.text("state_class", u"total").text("last_reset_value_template", u"{{ value_json.beginn }}");
-        });
+        config(
+            u"sensor", objekt, name, archivThema(g), vorlage(pfad),
+            [&](JsonSchreiber& j) {
+                if (einheit)
+                    j.text("unit_of_measurement", einheit);
+                if (klasse)
+                    j.text("device_class", klasse);
+                j.text("state_class", u"total").text("last_reset_value_template", u"{{ value_json.beginn }}");
+            },
+            false);
     };
     tagessumme("brenner", "laufzeit_min", u"Brenner Laufzeit", u"min", u"duration");
     tagessumme("heizpumpe", "laufzeit_min", u"Heizpumpe Laufzeit", u"min", u"duration");

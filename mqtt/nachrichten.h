@@ -34,8 +34,13 @@ namespace Nachricht {
 inline constexpr char Online[] = "online";
 inline constexpr char Offline[] = "offline";
 
-/// `<basis>/status`, `<basis>/state`, `<basis>/parameter`, `<basis>/archiv`.
+/// The payloads of the controller's topic.
+inline constexpr char Verbunden[] = "online";
+inline constexpr char Getrennt[] = "offline";
+
+/// `<basis>/status`, `<basis>/regler`, `<basis>/state`, `<basis>/parameter`, `<basis>/archiv`.
 [[nodiscard]] QString statusThema(const MqttGeraet& g);
+[[nodiscard]] QString reglerThema(const MqttGeraet& g);
 [[nodiscard]] QString zustandThema(const MqttGeraet& g);
 [[nodiscard]] QString parameterThema(const MqttGeraet& g);
 [[nodiscard]] QString archivThema(const MqttGeraet& g);

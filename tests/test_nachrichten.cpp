@@ -12,6 +12,7 @@
 
 #include "kern/simulation.h"
 #include "kern/werte.h"
+#include "mqtt/bruecke.h"
 #include "mqtt/jsonschreiber.h"
 #include "mqtt/nachrichten.h"
 #include "tests/testkit.h"
@@ -20,8 +21,7 @@ using namespace warmex;
 
 namespace {
 
-const MqttGeraet Geraet{QStringLiteral("warmex/heizraum"), QStringLiteral("warmex_heizraum"),
-                        QStringLiteral("Warmex heizraum")};
+const MqttGeraet Geraet = mqttGeraet(QStringLiteral("heizraum"), QString());
 
 QJsonObject objekt(const QByteArray& json)
 {
@@ -177,9 +177,9 @@ TEST_F(Nachrichten, EntdeckungUnterEinemGeraet)
         EXPECT_EQ(
             m.thema,
             QStringLiteral("homeassistant/%1/%2/config").arg(m.thema.section(u'/', 1, 1), o[u"unique_id"].toString()));
-        EXPECT_EQ(o[u"availability_topic"], QStringLiteral("warmex/heizraum/status"));
+        EXPECT_EQ(o[u"availability"].toArray().first()[u"topic"], QStringLiteral("warmex/heizraum/status"));
         EXPECT_EQ(o[u"device"].toObject()[u"sw_version"], QStringLiteral("V250611"));
-        EXPECT_EQ(o[u"device"].toObject()[u"identifiers"].toArray().first(), QStringLiteral("warmex_heizraum"));
+        EXPECT_EQ(o[u"device"].toObject()[u"identifiers"].toArray().first(), QStringLiteral("warmex_warmex_heizraum"));
         ids.insert(o[u"unique_id"].toString());
     }
     EXPECT_EQ(ids.size(), qsizetype(n.size()));  // no two entities share an id
@@ -206,4 +206,26 @@ TEST(JsonSchreiber, TexteUndZahlen)
     EXPECT_TRUE(json.contains(R"(\u001f\u0009")")) << json.constData();
     EXPECT_TRUE(std::none_of(json.begin(), json.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         << "no control character stands unescaped";
+}
+
+// The README's example configuration is what the program publishes for it, not a copy by hand.
+TEST_F(Nachrichten, BeispielImReadme)
+{
+    QFile f(qEnvironmentVariable("WARMEX_TESTDATA") + QStringLiteral("/../../README.md"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    const QString thema = QStringLiteral("homeassistant/sensor/warmex_warmex_heizraum_raumtemperatur/config");
+    const qsizetype bei = readme.indexOf(QStringLiteral("(`") + thema + u'`');
+    ASSERT_GE(bei, 0);
+    const qsizetype anfang = readme.indexOf(u"```json\n", bei) + 8;
+    const qsizetype ende = readme.indexOf(u"```", anfang);
+    const QJsonObject beispiel = objekt(readme.sliced(anfang, ende - anfang).toUtf8());
+    for (const MqttNachricht& n : Nachricht::entdeckung(mqttGeraet(QStringLiteral("heizraum"), QString()))) {
+        if (n.thema == thema) {
+            EXPECT_EQ(beispiel, objekt(n.inhalt)) << "write it as:\n"
+                                                  << QJsonDocument(objekt(n.inhalt)).toJson().constData();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no such configuration";
 }
