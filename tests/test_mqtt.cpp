@@ -599,6 +599,39 @@ TEST_F(Mqtt, FalscheAdresse)
     }
 }
 
+// A topic base that cannot work ends the start like a malformed URL; a message the library
+// refuses is named once with its reason, not dropped without a word.
+TEST_F(Mqtt, BasisDieNichtGehtUndAbgelehnteNachricht)
+{
+    for (const QString& basis : {u"haus/#"_s, u"$SYS/warmex"_s, QString(70000, u'a')}) {
+        SCOPED_TRACE(basis.left(20).toStdString());
+        QProcess p;
+        p.start(qEnvironmentVariable("WARMEX_BIN"),
+                {u"--headless"_s, u"--simulation"_s, u"--mqtt"_s, u"mqtt://127.0.0.1"_s, u"--mqtt-topic"_s, basis});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QByteArray fehler = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 2) << fehler.left(300).constData();
+        EXPECT_TRUE(fehler.startsWith("warmex: --mqtt-topic: malformed value")) << fehler.left(300).constData();
+    }
+
+    ASSERT_TRUE(broker.start());
+    MqttZugang zugang;
+    zugang.adresse = *leseMqttAdresse(url());
+    zugang.clientKennung = u"warmex-ablehnung"_s;
+    Verbindung v(zugang, thema("status"));
+    QStringList zeilen;
+    QObject::connect(&v, &Verbindung::meldung, [&](const QString& z) { zeilen += z; });
+    v.starte();
+    ASSERT_TRUE(warteBis([&] { return v.istVerbunden(); }, 5000));
+    for (int i = 0; i < 3; ++i)
+        v.veroeffentliche(thema("a+b"), "x");
+    v.veroeffentliche(thema("gut"), "x");
+    (void)warteBis([] { return false; }, 300);
+    EXPECT_EQ(zeilen.filter(u"refused"_s), QStringList{u"MQTT: publishing to "_s + thema("a+b")
+                                                       + u" refused: Invalid function arguments provided."_s})
+        << zeilen.join(u'\n').toStdString();
+}
+
 TEST(MqttAdresse, LesenUndAblehnen)
 {
     struct Fall {
