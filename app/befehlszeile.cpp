@@ -54,13 +54,16 @@ Befehlszeile::Befehlszeile()
                 QStringLiteral("BASE")),
       mqttEntdeckung(QStringLiteral("mqtt-discovery"),
                      QStringLiteral("Publish the Home Assistant discovery configurations: on (default) or off."),
-                     QStringLiteral("on|off"))
+                     QStringLiteral("on|off")),
+      mqttPraefix(QStringLiteral("mqtt-discovery-prefix"),
+                  QStringLiteral("Topic prefix of the discovery configurations (default homeassistant)."),
+                  QStringLiteral("PREFIX"))
 {
     parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({ohneFenster, simulation, port, datenOrdner, jahresArchiv, archivUm, abfrage, konfig, steuerung,
-                       mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung});
+                       mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung, mqttPraefix});
 }
 
 Anfragezeiten Startwerte::anfragezeiten() const
@@ -101,6 +104,7 @@ std::optional<MqttStart> Startwerte::mqttStart(const QString& hostName, const QS
     m.zugang.clientKennung = e.mqttClient.value_or(kennung);
     m.basis = e.mqttThema.value_or(QString());
     m.entdeckung = e.mqttEntdeckung.value_or(true);
+    m.praefix = e.mqttPraefix.value_or(QStringLiteral("homeassistant"));
     return m;
 }
 
@@ -124,6 +128,7 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
         {b.mqttClient, Schluessel::MqttClient},
         {b.mqttThema, Schluessel::MqttThema},
         {b.mqttEntdeckung, Schluessel::MqttEntdeckung},
+        {b.mqttPraefix, Schluessel::MqttPraefix},
     };
     for (const auto& [option, schluessel] : mitWert) {
         if (!p.isSet(option))

@@ -86,6 +86,8 @@ void Einstellungen::ueberlagere(const Einstellungen& oben)
         mqttThema = oben.mqttThema;
     if (oben.mqttEntdeckung)
         mqttEntdeckung = oben.mqttEntdeckung;
+    if (oben.mqttPraefix)
+        mqttPraefix = oben.mqttPraefix;
     if (oben.mqttPasswort)
         mqttPasswort = oben.mqttPasswort;
 }
@@ -195,6 +197,15 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
             return false;
         }
         e.mqttThema = text;
+        return true;
+    }
+    if (schluessel == Schluessel::MqttPraefix) {
+        // A topic of its own: the same rules as the base.
+        erwartet = QStringLiteral("a topic such as homeassistant, without +, #, NUL, a leading $ or a leading or "
+                                  "trailing /");
+        if (!istName(text) || text.startsWith(u'/') || text.endsWith(u'/') || !mqttBasisFehler(text).isEmpty())
+            return false;
+        e.mqttPraefix = text;
         return true;
     }
     if (schluessel == Schluessel::MqttEntdeckung) {

@@ -24,6 +24,7 @@ struct Einstellungen {
     std::optional<QString> mqttClient;  ///< "mqtt-client": the client id
     std::optional<QString> mqttThema;  ///< "mqtt-topic": the topic base
     std::optional<bool> mqttEntdeckung;  ///< "mqtt-discovery"
+    std::optional<QString> mqttPraefix;  ///< "mqtt-discovery-prefix"
     /// "mqtt-password": only from the settings file, never an option.
     std::optional<QString> mqttPasswort;
 
@@ -43,6 +44,7 @@ inline constexpr char16_t MqttBenutzer[] = u"mqtt-user";
 inline constexpr char16_t MqttClient[] = u"mqtt-client";
 inline constexpr char16_t MqttThema[] = u"mqtt-topic";
 inline constexpr char16_t MqttEntdeckung[] = u"mqtt-discovery";
+inline constexpr char16_t MqttPraefix[] = u"mqtt-discovery-prefix";
 inline constexpr char16_t MqttPasswort[] = u"mqtt-password";
 }  // namespace Schluessel
 

@@ -13,7 +13,11 @@
 namespace warmex {
 
 Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k)
-    : m_geraet(mqttGeraet(QSysInfo::machineHostName(), start.basis, k.umgebung.simulation)),
+    : m_geraet([&] {
+          MqttGeraet g = mqttGeraet(QSysInfo::machineHostName(), start.basis, k.umgebung.simulation);
+          g.entdeckungsPraefix = start.praefix;
+          return g;
+      }()),
       m_verbindung(start.zugang, Nachricht::statusThema(m_geraet)),
       m_bruecke(m_verbindung, m_geraet, start.entdeckung, k.zustand.VWert, k.zustand.PWert),
       m_lauscher(k.puffer, zyklus, k.zustand),

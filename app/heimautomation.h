@@ -19,6 +19,8 @@ struct MqttStart {
     /// The topic base; empty: "warmex/<host name>".
     QString basis;
     bool entdeckung = true;
+    /// Where the discovery configurations go.
+    QString praefix = QStringLiteral("homeassistant");
 };
 
 /// The connection to the broker and the bridge on it: every answer as it arrives on the receive

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "kern/schritte.h"
 #include "kern/skalen.h"
@@ -301,7 +302,8 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
         j.text("name", g.name).text("manufacturer", u"Warmex").text("model", u"Warmex");
         j.text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
         j.auf("origin").text("name", u"Warmex").text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
-        n.push_back({QStringLiteral("homeassistant/%1/%2/config").arg(komponente, id), std::move(j.zu()).ergebnis()});
+        n.push_back({QStringLiteral("%1/%2/%3/config").arg(g.entdeckungsPraefix, komponente, id),
+                     std::move(j.zu()).ergebnis()});
     };
     const auto vorlage = [](const QString& pfad) { return QStringLiteral("{{ value_json.%1 }}").arg(pfad); };
 
@@ -361,6 +363,64 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
     tagessumme("brenner", "verbrauch_qm", u"Brenner Verbrauch", u"m³", u"gas");
     tagessumme("heizpumpe", "verbrauch_kwh", u"Heizpumpe Verbrauch", u"kWh", u"energy");
     tagessumme("wasserpumpe", "verbrauch_kwh", u"Wasserpumpe Verbrauch", u"kWh", u"energy");
+
+    // Modes and steps with the captions the main window shows.
+    const auto text = [&](const char* schluessel, QStringView name, bool diagnose) {
+        const QString s = QString::fromLatin1(schluessel);
+        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".text")), [&](JsonSchreiber& j) {
+            if (diagnose)
+                j.text("entity_category", u"diagnostic");
+        });
+    };
+    text("sommer_winter", u"Sommer/Winter", false);
+    text("wasser_tag_nacht", u"Wasser Tag/Nacht", false);
+    text("heizen_tag_nacht", u"Heizen Tag/Nacht", false);
+    text("schritt_wasser", u"Schritt Wasser", false);
+    text("schritt_heizen", u"Schritt Heizen", false);
+    // Any stage above 0 is emergency operation; no value yet is none.
+    config(u"binary_sensor", QStringLiteral("notbetrieb"), u"Notbetrieb", zustandThema(g),
+           QStringLiteral("{{ 'ein' if (value_json.notbetrieb.wert or 0) > 0 else 'aus' }}"), [](JsonSchreiber& j) {
+               j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"problem");
+           });
+    // The controller's own clock, as it stamped the last answer.
+    config(u"sensor", QStringLiteral("reglerzeit"), u"Reglerzeit", zustandThema(g),
+           vorlage(QStringLiteral("zeitpunkt")), [](JsonSchreiber& j) { j.text("entity_category", u"diagnostic"); });
+
+    // The set points, from the parameters.
+    for (const auto& [schluessel, name] : {std::pair{"soll_wassertemperatur", u"Soll Wassertemperatur"},
+                                           std::pair{"soll_raumtemperatur_tag", u"Soll Raumtemperatur Tag"},
+                                           std::pair{"soll_raumtemperatur_nacht", u"Soll Raumtemperatur Nacht"}}) {
+        const QString s = QString::fromLatin1(schluessel);
+        config(u"sensor", s, name, parameterThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
+            j.text("unit_of_measurement", Celsius)
+                .text("device_class", u"temperature")
+                .zahl("suggested_display_precision", 0);
+        });
+    }
+
+    // The day's minima, maxima and 8 o'clock values, each with the day it belongs to.
+    for (const auto& [teil, name, stellen] :
+         {std::tuple{"raum", u"Raum", 1}, std::tuple{"aussen", u"Aussen", 0}, std::tuple{"wasser", u"Wasser", 0},
+          std::tuple{"vorlauf", u"Vorlauf", 0}}) {
+        for (const auto& [feld, wort] :
+             {std::pair{"min", u"Tagesminimum"}, std::pair{"max", u"Tagesmaximum"}, std::pair{"8uhr", u"8 Uhr"}}) {
+            const QString objekt = QString::fromLatin1(teil) + u'_' + QString::fromLatin1(feld);
+            const QString anzeige = QString::fromUtf16(name) + u' ' + QString::fromUtf16(wort);
+            const int n = stellen;
+            config(
+                u"sensor", objekt, anzeige, archivThema(g),
+                QStringLiteral("{{ value_json['%1']['%2'] }}")
+                    .arg(QString::fromLatin1(teil), QString::fromLatin1(feld)),
+                [&](JsonSchreiber& j) {
+                    j.text("unit_of_measurement", Celsius)
+                        .text("device_class", u"temperature")
+                        .zahl("suggested_display_precision", n)
+                        .text("json_attributes_topic", archivThema(g))
+                        .text("json_attributes_template", u"{{ {'tag': value_json.tag} | tojson }}");
+                },
+                false);
+        }
+    }
     return n;
 }
 

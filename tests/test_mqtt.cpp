@@ -380,8 +380,8 @@ TEST_F(Mqtt, ReglerGezogenUndZurueck)
     EXPECT_EQ(a.zu(thema("status")).last().inhalt, "online");
 }
 
-// Two Warmex on one broker with different bases: neither touches the other's configurations.
-// With the simulation, nothing reaches the plant's topics.
+// Two Warmex on one broker with different bases: neither touches the other's configurations,
+// each under its discovery prefix. With the simulation, nothing reaches the plant's topics.
 TEST_F(Mqtt, ZweiBasenUndDieSimulation)
 {
     ASSERT_TRUE(broker.start());
@@ -389,14 +389,17 @@ TEST_F(Mqtt, ZweiBasenUndDieSimulation)
     ReglerProzess regler;
     ASSERT_TRUE(regler.start({u"--link"_s, eins.link, u"--push"_s, u"1"_s}));
     ASSERT_TRUE(eins.start({u"--port"_s, eins.link, u"--mqtt"_s, url(), u"--mqtt-topic"_s, u"haus/keller"_s}));
-    ASSERT_TRUE(zwei.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-topic"_s, u"haus/dach"_s}));
+    ASSERT_TRUE(zwei.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-topic"_s, u"haus/dach"_s,
+                            u"--mqtt-discovery-prefix"_s, u"ha/dach"_s}));
     Abonnent a;
     ASSERT_TRUE(a.start(broker.port));
     ASSERT_TRUE(a.warteAuf(u"haus/keller/state"_s)) << eins.alles().toStdString();
     ASSERT_TRUE(a.warteAuf(u"haus/dach/simulation/archiv"_s)) << zwei.alles().toStdString();
     // Both sets of configurations are there, each under its own device.
     for (const QString& basis : {u"haus/keller"_s, u"haus/dach/simulation"_s}) {
-        const MqttGeraet g = mqttGeraet(QSysInfo::machineHostName(), basis);
+        MqttGeraet g = mqttGeraet(QSysInfo::machineHostName(), basis);
+        if (basis.startsWith(u"haus/dach"_s))
+            g.entdeckungsPraefix = u"ha/dach"_s;
         const std::vector<MqttNachricht> erwartet = Nachricht::entdeckung(g);
         for (const MqttNachricht& n : erwartet) {
             const auto da = a.zu(n.thema);
