@@ -25,13 +25,30 @@ Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& 
 {
     // From the network thread; printed on this one.
     QObject::connect(&m_verbindung, &Verbindung::meldung, &m_bruecke, [](const QString& text) { meldeZeile(text); });
-    QObject::connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_bruecke, &Bruecke::nimmVAntwort);
-    QObject::connect(&m_lauscher, &AntwortLauscher::pAntwort, &m_bruecke, &Bruecke::nimmPAntwort);
-    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_bruecke, &Bruecke::nimmArchiv);
-    // Any complete answer tells that the controller is there.
-    QObject::connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_waechter, &Reglerwaechter::antwort);
-    QObject::connect(&m_lauscher, &AntwortLauscher::pAntwort, &m_waechter, &Reglerwaechter::antwort);
-    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_waechter, &Reglerwaechter::antwort);
+    // Any complete answer tells that the controller is there. The protocol can be switched to the
+    // simulation (and back) in the window; what the other controller answers does not belong
+    // under this device.
+    const auto eigene = [&k] { return (k.zustand.SimModus == 1) == k.umgebung.simulation; };
+    QObject::connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_bruecke,
+                     [this, eigene](const QString& datum, const QString& zeit, const WerteTabelle& werte) {
+                         if (eigene()) {
+                             m_bruecke.nimmVAntwort(datum, zeit, werte);
+                             m_waechter.antwort();
+                         }
+                     });
+    QObject::connect(&m_lauscher, &AntwortLauscher::pAntwort, &m_bruecke, [this, eigene](const WerteTabelle& werte) {
+        if (eigene()) {
+            m_bruecke.nimmPAntwort(werte);
+            m_waechter.antwort();
+        }
+    });
+    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_bruecke,
+                     [this, eigene](const QString& datei, const QByteArray& inhalt) {
+                         if (eigene()) {
+                             m_bruecke.nimmArchiv(datei, inhalt);
+                             m_waechter.antwort();
+                         }
+                     });
     QObject::connect(&m_waechter, &Reglerwaechter::verbundenGeaendert, &m_bruecke, &Bruecke::setzeRegler);
     m_verbindung.starte();
 }
