@@ -98,6 +98,10 @@ QString zeigbarerWert(QStringView schluessel, const QString& text)
         return QStringLiteral("(not shown)");
     if (schluessel == Schluessel::Mqtt)
         return zeigbareMqttAdresse(text);
+    // A value of many thousand characters would bury the message it is named in.
+    constexpr qsizetype Zeigbar = 80;
+    if (text.size() > Zeigbar)
+        return text.left(Zeigbar) + QStringLiteral("... (%1 characters)").arg(text.size());
     return text;
 }
 

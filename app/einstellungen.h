@@ -59,7 +59,7 @@ inline constexpr int LaengsteAbfrage = 86400;
                                     const QString& basisOrdner, QString& erwartet);
 
 /// The value of `schluessel` as a message may show it: the password never, the user part of a
-/// broker URL as "***".
+/// broker URL as "***", a long value cut after 80 characters.
 [[nodiscard]] QString zeigbarerWert(QStringView schluessel, const QString& text);
 
 /// Reads the settings file at `pfad` (INI format; keys in its general part). A malformed value

@@ -79,7 +79,8 @@ void bericht(const char* was, std::vector<double> werte, int gesendet)
         std::printf("%-26s none of %d arrived\n", was, gesendet);
         return;
     }
-    const auto rang = [&](double q) { return werte[std::min(werte.size() - 1, std::size_t(q * double(werte.size())))]; };
+    const auto rang
+        = [&](double q) { return werte[std::min(werte.size() - 1, std::size_t(q * double(werte.size())))]; };
     std::printf("%-26s %3zu/%d arrived  median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", was, werte.size(), gesendet,
                 rang(0.5), rang(0.99), werte.back());
 }

@@ -615,6 +615,7 @@ TEST_F(Mqtt, BasisDieNichtGehtUndAbgelehnteNachricht)
         const QByteArray fehler = p.readAllStandardError();
         EXPECT_EQ(p.exitCode(), 2) << fehler.left(300).constData();
         EXPECT_TRUE(fehler.startsWith("warmex: --mqtt-topic: malformed value")) << fehler.left(300).constData();
+        EXPECT_LT(fehler.size(), 400) << "one readable line";
     }
 
     ASSERT_TRUE(broker.start());
