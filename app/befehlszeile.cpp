@@ -1,5 +1,7 @@
 #include "app/befehlszeile.h"
 
+#include <QCryptographicHash>
+
 #include <QDir>
 #include <QFileInfo>
 #include <string_view>
@@ -52,13 +54,16 @@ Befehlszeile::Befehlszeile()
                 QStringLiteral("BASE")),
       mqttEntdeckung(QStringLiteral("mqtt-discovery"),
                      QStringLiteral("Publish the Home Assistant discovery configurations: on (default) or off."),
-                     QStringLiteral("on|off"))
+                     QStringLiteral("on|off")),
+      mqttPraefix(QStringLiteral("mqtt-discovery-prefix"),
+                  QStringLiteral("Topic prefix of the discovery configurations (default homeassistant)."),
+                  QStringLiteral("PREFIX"))
 {
     parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOptions({ohneFenster, simulation, port, datenOrdner, jahresArchiv, archivUm, abfrage, konfig, steuerung,
-                       mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung});
+                       mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung, mqttPraefix});
 }
 
 Anfragezeiten Startwerte::anfragezeiten() const
@@ -82,10 +87,24 @@ std::optional<MqttStart> Startwerte::mqttStart(const QString& hostName, const QS
     m.zugang.caDatei = e.mqttCa.value_or(QString());
     m.zugang.benutzer = e.mqttBenutzer.value_or(QString());
     m.zugang.passwort = !umgebungsPasswort.isEmpty() ? umgebungsPasswort : e.mqttPasswort.value_or(QString());
-    m.zugang.clientKennung
-        = e.mqttClient.value_or(QStringLiteral("warmex-") + (hostName.isEmpty() ? QStringLiteral("warmex") : hostName));
+    // Two clients with one id throw each other off the broker: a Warmex with a base of its own, or
+    // the simulated one, gets an id of its own.
+    QString kennung = QStringLiteral("warmex-") + (hostName.isEmpty() ? QStringLiteral("warmex") : hostName);
+    if (e.mqttThema) {
+        const QString teil = Nachricht::kennungAus(*e.mqttThema);
+        kennung
+            += u'-'
+               + (teil.size() <= 64
+                      ? teil
+                      : QString::fromLatin1(
+                          QCryptographicHash::hash(e.mqttThema->toUtf8(), QCryptographicHash::Sha1).toHex().left(16)));
+    }
+    if (simulation)
+        kennung += QStringLiteral("-simulation");
+    m.zugang.clientKennung = e.mqttClient.value_or(kennung);
     m.basis = e.mqttThema.value_or(QString());
     m.entdeckung = e.mqttEntdeckung.value_or(true);
+    m.praefix = e.mqttPraefix.value_or(QStringLiteral("homeassistant"));
     return m;
 }
 
@@ -109,6 +128,7 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
         {b.mqttClient, Schluessel::MqttClient},
         {b.mqttThema, Schluessel::MqttThema},
         {b.mqttEntdeckung, Schluessel::MqttEntdeckung},
+        {b.mqttPraefix, Schluessel::MqttPraefix},
     };
     for (const auto& [option, schluessel] : mitWert) {
         if (!p.isSet(option))

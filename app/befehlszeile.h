@@ -31,6 +31,7 @@ struct Befehlszeile {
     const QCommandLineOption mqttClient;
     const QCommandLineOption mqttThema;
     const QCommandLineOption mqttEntdeckung;
+    const QCommandLineOption mqttPraefix;
 };
 
 /// The environment variable that holds the MQTT password; it wins over the settings file.

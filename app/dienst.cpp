@@ -26,9 +26,10 @@ Dienst::Dienst(Programm& programm, QObject* parent)
       k(programm.kontext()),
       m_zyklus(programm.kontext()),
       m_verlauf(k.zustand.VWert, *k.umgebung.uhr, k.umgebung.verlaufOrdner()),
+      m_lauscher(k.puffer, m_zyklus, k.zustand),
       m_takt(this)
 {
-    connect(&m_zyklus, &Zyklus::neueVAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
+    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimmAntwort);
     m_takt.setInterval(1000);
     connect(&m_takt, &QTimer::timeout, this, &Dienst::Takt);
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/heimautomation.h"
+#include "kern/antwortlauscher.h"
 #include "kern/zeitplan.h"
 #include "kern/zyklus.h"
 #include "verlauf/verlaufsschreiber.h"
@@ -53,6 +54,8 @@ private:
     Kontext& k;
     Zyklus m_zyklus;
     Verlaufsschreiber m_verlauf;
+    /// Every V answer as it arrives, for the history.
+    AntwortLauscher m_lauscher;
     QTimer m_takt;
     QString m_fehler;  // the last error of the line
     QSet<QString> m_abgelehnt;  // refused daily files, reported once until written

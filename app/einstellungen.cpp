@@ -10,6 +10,7 @@
 #include "common/dateien.h"
 #include "kern/zeitplan.h"
 #include "link/netzadresse.h"
+#include "mqtt/bruecke.h"
 
 namespace warmex {
 
@@ -85,6 +86,8 @@ void Einstellungen::ueberlagere(const Einstellungen& oben)
         mqttThema = oben.mqttThema;
     if (oben.mqttEntdeckung)
         mqttEntdeckung = oben.mqttEntdeckung;
+    if (oben.mqttPraefix)
+        mqttPraefix = oben.mqttPraefix;
     if (oben.mqttPasswort)
         mqttPasswort = oben.mqttPasswort;
 }
@@ -95,6 +98,10 @@ QString zeigbarerWert(QStringView schluessel, const QString& text)
         return QStringLiteral("(not shown)");
     if (schluessel == Schluessel::Mqtt)
         return zeigbareMqttAdresse(text);
+    // A value of many thousand characters would bury the message it is named in.
+    constexpr qsizetype Zeigbar = 80;
+    if (text.size() > Zeigbar)
+        return text.left(Zeigbar) + QStringLiteral("... (%1 characters)").arg(text.size());
     return text;
 }
 
@@ -185,11 +192,24 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
     }
     if (schluessel == Schluessel::MqttThema) {
         // Published topics hold no wildcards; the base gets "/status" and the like appended.
-        erwartet = QStringLiteral("a topic such as warmex/keller, without +, # or a leading or trailing /");
-        if (!istName(text) || text.contains(u'+') || text.contains(u'#') || text.startsWith(u'/')
-            || text.endsWith(u'/'))
+        erwartet = QStringLiteral("a topic such as warmex/keller, without +, #, NUL, a leading $ or a leading or "
+                                  "trailing /");
+        if (!istName(text) || text.startsWith(u'/') || text.endsWith(u'/'))
             return false;
+        if (const QString fehler = mqttBasisFehler(text); !fehler.isEmpty()) {
+            erwartet += QStringLiteral(" (this one ") + fehler + u')';
+            return false;
+        }
         e.mqttThema = text;
+        return true;
+    }
+    if (schluessel == Schluessel::MqttPraefix) {
+        // A topic of its own: the same rules as the base.
+        erwartet = QStringLiteral("a topic such as homeassistant, without +, #, NUL, a leading $ or a leading or "
+                                  "trailing /");
+        if (!istName(text) || text.startsWith(u'/') || text.endsWith(u'/') || !mqttBasisFehler(text).isEmpty())
+            return false;
+        e.mqttPraefix = text;
         return true;
     }
     if (schluessel == Schluessel::MqttEntdeckung) {

@@ -24,6 +24,7 @@ struct Einstellungen {
     std::optional<QString> mqttClient;  ///< "mqtt-client": the client id
     std::optional<QString> mqttThema;  ///< "mqtt-topic": the topic base
     std::optional<bool> mqttEntdeckung;  ///< "mqtt-discovery"
+    std::optional<QString> mqttPraefix;  ///< "mqtt-discovery-prefix"
     /// "mqtt-password": only from the settings file, never an option.
     std::optional<QString> mqttPasswort;
 
@@ -43,6 +44,7 @@ inline constexpr char16_t MqttBenutzer[] = u"mqtt-user";
 inline constexpr char16_t MqttClient[] = u"mqtt-client";
 inline constexpr char16_t MqttThema[] = u"mqtt-topic";
 inline constexpr char16_t MqttEntdeckung[] = u"mqtt-discovery";
+inline constexpr char16_t MqttPraefix[] = u"mqtt-discovery-prefix";
 inline constexpr char16_t MqttPasswort[] = u"mqtt-password";
 }  // namespace Schluessel
 
@@ -57,7 +59,7 @@ inline constexpr int LaengsteAbfrage = 86400;
                                     const QString& basisOrdner, QString& erwartet);
 
 /// The value of `schluessel` as a message may show it: the password never, the user part of a
-/// broker URL as "***".
+/// broker URL as "***", a long value cut after 80 characters.
 [[nodiscard]] QString zeigbarerWert(QStringView schluessel, const QString& text);
 
 /// Reads the settings file at `pfad` (INI format; keys in its general part). A malformed value

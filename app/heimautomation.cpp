@@ -3,22 +3,53 @@
 #include <QSysInfo>
 
 #include "app/dienst.h"
+#include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
+#include "kern/schnittstelle.h"
+#include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
 
 namespace warmex {
 
 Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k)
-    : m_geraet(mqttGeraet(QSysInfo::machineHostName(), start.basis)),
+    : m_geraet([&] {
+          MqttGeraet g = mqttGeraet(QSysInfo::machineHostName(), start.basis, k.umgebung.simulation);
+          g.entdeckungsPraefix = start.praefix;
+          return g;
+      }()),
       m_verbindung(start.zugang, Nachricht::statusThema(m_geraet)),
-      m_bruecke(m_verbindung, m_geraet, start.entdeckung, k.zustand.VWert, k.zustand.PWert)
+      m_bruecke(m_verbindung, m_geraet, start.entdeckung, k.zustand.VWert, k.zustand.PWert),
+      m_lauscher(k.puffer, zyklus, k.zustand),
+      m_waechter(k.com, k.umgebung.simulation)
 {
     // From the network thread; printed on this one.
     QObject::connect(&m_verbindung, &Verbindung::meldung, &m_bruecke, [](const QString& text) { meldeZeile(text); });
-    QObject::connect(&zyklus, &Zyklus::neueVAntwort, &m_bruecke, &Bruecke::nimmV);
-    QObject::connect(&zyklus, &Zyklus::neuePAntwort, &m_bruecke, &Bruecke::nimmP);
-    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_bruecke, &Bruecke::nimmArchiv);
+    // Any complete answer tells that the controller is there. The protocol can be switched to the
+    // simulation (and back) in the window; what the other controller answers does not belong
+    // under this device.
+    const auto eigene = [&k] { return (k.zustand.SimModus == 1) == k.umgebung.simulation; };
+    QObject::connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_bruecke,
+                     [this, eigene](const QString& datum, const QString& zeit, const WerteTabelle& werte) {
+                         if (eigene()) {
+                             m_bruecke.nimmVAntwort(datum, zeit, werte);
+                             m_waechter.antwort();
+                         }
+                     });
+    QObject::connect(&m_lauscher, &AntwortLauscher::pAntwort, &m_bruecke, [this, eigene](const WerteTabelle& werte) {
+        if (eigene()) {
+            m_bruecke.nimmPAntwort(werte);
+            m_waechter.antwort();
+        }
+    });
+    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_bruecke,
+                     [this, eigene](const QString& datei, const QByteArray& inhalt) {
+                         if (eigene()) {
+                             m_bruecke.nimmArchiv(datei, inhalt);
+                             m_waechter.antwort();
+                         }
+                     });
+    QObject::connect(&m_waechter, &Reglerwaechter::verbundenGeaendert, &m_bruecke, &Bruecke::setzeRegler);
     m_verbindung.starte();
 }
 

@@ -3,7 +3,9 @@
 #include <QString>
 #include <optional>
 
+#include "kern/antwortlauscher.h"
 #include "mqtt/bruecke.h"
+#include "mqtt/reglerwaechter.h"
 #include "mqtt/verbindung.h"
 
 namespace warmex {
@@ -17,10 +19,13 @@ struct MqttStart {
     /// The topic base; empty: "warmex/<host name>".
     QString basis;
     bool entdeckung = true;
+    /// Where the discovery configurations go.
+    QString praefix = QStringLiteral("homeassistant");
 };
 
-/// The connection to the broker and the bridge on it, listening to one cycle; its lines go to
-/// standard error.
+/// The connection to the broker and the bridge on it: every answer as it arrives on the receive
+/// path, the daily files as the cycle writes them, and whether the controller answers. Its
+/// lines go to standard error.
 class Heimautomation {
 public:
     Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k);
@@ -29,6 +34,8 @@ private:
     MqttGeraet m_geraet;
     Verbindung m_verbindung;
     Bruecke m_bruecke;
+    AntwortLauscher m_lauscher;
+    Reglerwaechter m_waechter;
 };
 
 }  // namespace warmex

@@ -1,5 +1,6 @@
 #include "mqtt/bruecke.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/ansi.h"
@@ -16,6 +17,23 @@ Bruecke::Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, con
         for (const MqttNachricht& n : Nachricht::entdeckung(m_geraet))
             m_verbindung.veroeffentliche(n.thema, n.inhalt);
     }
+    setzeRegler(false);
+}
+
+void Bruecke::nimmVAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte)
+{
+    m_verbindung.veroeffentliche(Nachricht::zustandThema(m_geraet), Nachricht::zustand(werte, reglerDatum, reglerZeit));
+}
+
+void Bruecke::nimmPAntwort(const WerteTabelle& werte)
+{
+    m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(werte));
+}
+
+void Bruecke::setzeRegler(bool verbunden)
+{
+    m_verbindung.veroeffentliche(Nachricht::reglerThema(m_geraet),
+                                 verbunden ? QByteArray(Nachricht::Verbunden) : QByteArray(Nachricht::Getrennt));
 }
 
 void Bruecke::nimmV(const QString& reglerDatum, const QString& reglerZeit)
@@ -35,14 +53,42 @@ void Bruecke::nimmArchiv(const QString& datei, const QByteArray& inhalt)
                                  Nachricht::archiv(datei + QStringLiteral(".csv"), vonAnsi(inhalt)));
 }
 
-MqttGeraet mqttGeraet(const QString& hostName, const QString& basis)
+MqttGeraet mqttGeraet(const QString& hostName, const QString& basis, bool simulation)
 {
     MqttGeraet g;
     const QString host = hostName.isEmpty() ? QStringLiteral("warmex") : hostName;
     g.basis = basis.isEmpty() ? QStringLiteral("warmex/") + host : basis;
-    g.kennung = Nachricht::kennungAus(hostName.isEmpty() ? g.basis : hostName);
     g.name = QStringLiteral("Warmex ") + host;
+    if (simulation) {
+        g.basis += QStringLiteral("/simulation");
+        g.name += QStringLiteral(" Simulation");
+    }
+    // From the base, not the host: two instances on one host with different bases keep apart.
+    g.kennung = Nachricht::kennungAus(QStringLiteral("warmex_") + QString(g.basis).replace(u'/', u'_'));
     return g;
+}
+
+QString mqttBasisFehler(const QString& basis)
+{
+    if (basis.contains(u'+') || basis.contains(u'#'))
+        return QStringLiteral("holds a wildcard (+ or #)");
+    if (basis.contains(QChar(0)))
+        return QStringLiteral("holds a NUL character");
+    if (basis.startsWith(u'$'))
+        return QStringLiteral("starts with $, which brokers keep for themselves");
+    // The longest topic made from it, the simulated one's included.
+    constexpr qsizetype Hoechstens = 65535;
+    for (const bool simulation : {false, true}) {
+        const MqttGeraet g = mqttGeraet(QStringLiteral("x"), basis, simulation);
+        qsizetype laengste = Nachricht::parameterThema(g).toUtf8().size();
+        for (const MqttNachricht& n : Nachricht::entdeckung(g))
+            laengste = std::max(laengste, n.thema.toUtf8().size());
+        if (laengste > Hoechstens)
+            return QStringLiteral("is too long: a topic made from it has %1 bytes, at most %2 are allowed")
+                .arg(laengste)
+                .arg(Hoechstens);
+    }
+    return {};
 }
 
 }  // namespace warmex

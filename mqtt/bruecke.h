@@ -28,6 +28,12 @@ public Q_SLOTS:
     void nimmV(const QString& reglerDatum, const QString& reglerZeit);
     /// A new P answer stands in PWert; connected to Zyklus::neuePAntwort.
     void nimmP();
+    /// A complete V answer with its values, as the receive path sees it.
+    void nimmVAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte);
+    /// A complete P answer with its values.
+    void nimmPAntwort(const WerteTabelle& werte);
+    /// Whether the controller is connected; until told, it is not.
+    void setzeRegler(bool verbunden);
     /// The daily file `datei` (without ".csv") has been written with `inhalt`; connected to
     /// Zyklus::tagesdateiGeschrieben.
     void nimmArchiv(const QString& datei, const QByteArray& inhalt);
@@ -40,7 +46,13 @@ private:
 };
 
 /// Who this Warmex is on the broker: the topic base `basis` when given, else
-/// "warmex/<host name>"; its discovery id from the host name (or the base when there is none).
-[[nodiscard]] MqttGeraet mqttGeraet(const QString& hostName, const QString& basis);
+/// "warmex/<host name>", with "/simulation" appended for the simulated controller, so that its
+/// sample values never reach the plant's entities; its discovery id "warmex_" + the base with
+/// "/" as "_".
+[[nodiscard]] MqttGeraet mqttGeraet(const QString& hostName, const QString& basis, bool simulation = false);
+
+/// Why the topic base `basis` cannot work ("" when it can): wildcards, NUL, a leading "$", or a
+/// topic made from it longer than the protocol allows.
+[[nodiscard]] QString mqttBasisFehler(const QString& basis);
 
 }  // namespace warmex

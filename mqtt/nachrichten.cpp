@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "kern/schritte.h"
 #include "kern/skalen.h"
@@ -17,6 +18,7 @@
 namespace warmex::Nachricht {
 
 QString statusThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/status"); }
+QString reglerThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/regler"); }
 QString zustandThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/state"); }
 QString parameterThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/parameter"); }
 QString archivThema(const MqttGeraet& g) { return g.basis + QStringLiteral("/archiv"); }
@@ -278,29 +280,52 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
     std::vector<MqttNachricht> n;
     // Every configuration: what is particular to it (written by `teil`), then the topic it reads,
     // its availability and the one device they all belong to.
+    // A live value is available only while Warmex is on the broker and the controller answers; the
+    // day's totals and the connection itself only need Warmex.
     const auto config = [&](QStringView komponente, const QString& objekt, QStringView name, const QString& thema,
-                            const QString& vorlage, const auto& teil) {
+                            const QString& vorlage, const auto& teil, bool live = true) {
         const QString id = g.kennung + u'_' + objekt;
         JsonSchreiber j;
-        j.auf().text("name", name).text("unique_id", id).text("state_topic", thema).text("value_template", vorlage);
+        j.auf().text("name", name).text("unique_id", id).text("state_topic", thema);
+        if (!vorlage.isEmpty())
+            j.text("value_template", vorlage);
         teil(j);
-        j.text("availability_topic", statusThema(g))
-            .text("payload_available", QString::fromLatin1(Online))
-            .text("payload_not_available", QString::fromLatin1(Offline));
+        j.liste("availability");
+        j.auf().text("topic", statusThema(g)).text("payload_available", QString::fromLatin1(Online));
+        j.text("payload_not_available", QString::fromLatin1(Offline)).zu();
+        if (live) {
+            j.auf().text("topic", reglerThema(g)).text("payload_available", QString::fromLatin1(Verbunden));
+            j.text("payload_not_available", QString::fromLatin1(Getrennt)).zu();
+        }
+        j.listeZu().text("availability_mode", u"all");
         j.auf("device").liste("identifiers").text(g.kennung).listeZu();
-        j.text("name", g.name).text("model", u"Warmex").text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
-        n.push_back({QStringLiteral("homeassistant/%1/%2/config").arg(komponente, id), std::move(j.zu()).ergebnis()});
+        j.text("name", g.name).text("manufacturer", u"Warmex").text("model", u"Warmex");
+        j.text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
+        j.auf("origin").text("name", u"Warmex").text("sw_version", QString::fromLatin1(ProgrammVersion)).zu();
+        n.push_back({QStringLiteral("%1/%2/%3/config").arg(g.entdeckungsPraefix, komponente, id),
+                     std::move(j.zu()).ergebnis()});
     };
     const auto vorlage = [](const QString& pfad) { return QStringLiteral("{{ value_json.%1 }}").arg(pfad); };
 
     const auto temperatur = [&](const char* schluessel, QStringView name) {
         const QString s = QString::fromLatin1(schluessel);
-        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
+        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [&](JsonSchreiber& j) {
             j.text("unit_of_measurement", Celsius)
                 .text("device_class", u"temperature")
-                .text("state_class", u"measurement");
+                .text("state_class", u"measurement")
+                // Room values come in tenths, the others in whole degrees.
+                .zahl("suggested_display_precision", s == u"raumtemperatur" ? 1 : 0);
         });
     };
+    config(
+        u"binary_sensor", QStringLiteral("regler_verbunden"), u"Regler verbunden", reglerThema(g), QString(),
+        [](JsonSchreiber& j) {
+            j.text("payload_on", QString::fromLatin1(Verbunden))
+                .text("payload_off", QString::fromLatin1(Getrennt))
+                .text("device_class", u"connectivity")
+                .text("entity_category", u"diagnostic");
+        },
+        false);
     temperatur("raumtemperatur", u"Raumtemperatur");
     temperatur("aussentemperatur", u"Aussentemperatur");
     temperatur("wassertemperatur", u"Wassertemperatur");
@@ -319,13 +344,16 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
                                 const char16_t* klasse) {
         const QString pfad = QString::fromLatin1(geraetTeil) + u'.' + QString::fromLatin1(feld);
         const QString objekt = QString::fromLatin1(geraetTeil) + u'_' + QString::fromLatin1(feld);
-        config(u"sensor", objekt, name, archivThema(g), vorlage(pfad), [&](JsonSchreiber& j) {
-            if (einheit)
-                j.text("unit_of_measurement", einheit);
-            if (klasse)
-                j.text("device_class", klasse);
-            j.text("state_class", u"total").text("last_reset_value_template", u"{{ value_json.beginn }}");
-        });
+        config(
+            u"sensor", objekt, name, archivThema(g), vorlage(pfad),
+            [&](JsonSchreiber& j) {
+                if (einheit)
+                    j.text("unit_of_measurement", einheit);
+                if (klasse)
+                    j.text("device_class", klasse);
+                j.text("state_class", u"total").text("last_reset_value_template", u"{{ value_json.beginn }}");
+            },
+            false);
     };
     tagessumme("brenner", "laufzeit_min", u"Brenner Laufzeit", u"min", u"duration");
     tagessumme("heizpumpe", "laufzeit_min", u"Heizpumpe Laufzeit", u"min", u"duration");
@@ -335,6 +363,64 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
     tagessumme("brenner", "verbrauch_qm", u"Brenner Verbrauch", u"m³", u"gas");
     tagessumme("heizpumpe", "verbrauch_kwh", u"Heizpumpe Verbrauch", u"kWh", u"energy");
     tagessumme("wasserpumpe", "verbrauch_kwh", u"Wasserpumpe Verbrauch", u"kWh", u"energy");
+
+    // Modes and steps with the captions the main window shows.
+    const auto text = [&](const char* schluessel, QStringView name, bool diagnose) {
+        const QString s = QString::fromLatin1(schluessel);
+        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".text")), [&](JsonSchreiber& j) {
+            if (diagnose)
+                j.text("entity_category", u"diagnostic");
+        });
+    };
+    text("sommer_winter", u"Sommer/Winter", false);
+    text("wasser_tag_nacht", u"Wasser Tag/Nacht", false);
+    text("heizen_tag_nacht", u"Heizen Tag/Nacht", false);
+    text("schritt_wasser", u"Schritt Wasser", false);
+    text("schritt_heizen", u"Schritt Heizen", false);
+    // Any stage above 0 is emergency operation; no value yet is none.
+    config(u"binary_sensor", QStringLiteral("notbetrieb"), u"Notbetrieb", zustandThema(g),
+           QStringLiteral("{{ 'ein' if (value_json.notbetrieb.wert or 0) > 0 else 'aus' }}"), [](JsonSchreiber& j) {
+               j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"problem");
+           });
+    // The controller's own clock, as it stamped the last answer.
+    config(u"sensor", QStringLiteral("reglerzeit"), u"Reglerzeit", zustandThema(g),
+           vorlage(QStringLiteral("zeitpunkt")), [](JsonSchreiber& j) { j.text("entity_category", u"diagnostic"); });
+
+    // The set points, from the parameters.
+    for (const auto& [schluessel, name] : {std::pair{"soll_wassertemperatur", u"Soll Wassertemperatur"},
+                                           std::pair{"soll_raumtemperatur_tag", u"Soll Raumtemperatur Tag"},
+                                           std::pair{"soll_raumtemperatur_nacht", u"Soll Raumtemperatur Nacht"}}) {
+        const QString s = QString::fromLatin1(schluessel);
+        config(u"sensor", s, name, parameterThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
+            j.text("unit_of_measurement", Celsius)
+                .text("device_class", u"temperature")
+                .zahl("suggested_display_precision", 0);
+        });
+    }
+
+    // The day's minima, maxima and 8 o'clock values, each with the day it belongs to.
+    for (const auto& [teil, name, stellen] :
+         {std::tuple{"raum", u"Raum", 1}, std::tuple{"aussen", u"Aussen", 0}, std::tuple{"wasser", u"Wasser", 0},
+          std::tuple{"vorlauf", u"Vorlauf", 0}}) {
+        for (const auto& [feld, wort] :
+             {std::pair{"min", u"Tagesminimum"}, std::pair{"max", u"Tagesmaximum"}, std::pair{"8uhr", u"8 Uhr"}}) {
+            const QString objekt = QString::fromLatin1(teil) + u'_' + QString::fromLatin1(feld);
+            const QString anzeige = QString::fromUtf16(name) + u' ' + QString::fromUtf16(wort);
+            const int n = stellen;
+            config(
+                u"sensor", objekt, anzeige, archivThema(g),
+                QStringLiteral("{{ value_json['%1']['%2'] }}")
+                    .arg(QString::fromLatin1(teil), QString::fromLatin1(feld)),
+                [&](JsonSchreiber& j) {
+                    j.text("unit_of_measurement", Celsius)
+                        .text("device_class", u"temperature")
+                        .zahl("suggested_display_precision", n)
+                        .text("json_attributes_topic", archivThema(g))
+                        .text("json_attributes_template", u"{{ {'tag': value_json.tag} | tojson }}");
+                },
+                false);
+        }
+    }
     return n;
 }
 

@@ -17,6 +17,8 @@ struct MqttGeraet {
     QString kennung;
     /// The device's name as home automation shows it.
     QString name;
+    /// Where home automation looks for discovery configurations.
+    QString entdeckungsPraefix = QStringLiteral("homeassistant");
 };
 
 /// One message to publish: its topic and its payload (UTF-8 JSON, or a plain word for the
@@ -34,8 +36,13 @@ namespace Nachricht {
 inline constexpr char Online[] = "online";
 inline constexpr char Offline[] = "offline";
 
-/// `<basis>/status`, `<basis>/state`, `<basis>/parameter`, `<basis>/archiv`.
+/// The payloads of the controller's topic.
+inline constexpr char Verbunden[] = "online";
+inline constexpr char Getrennt[] = "offline";
+
+/// `<basis>/status`, `<basis>/regler`, `<basis>/state`, `<basis>/parameter`, `<basis>/archiv`.
 [[nodiscard]] QString statusThema(const MqttGeraet& g);
+[[nodiscard]] QString reglerThema(const MqttGeraet& g);
 [[nodiscard]] QString zustandThema(const MqttGeraet& g);
 [[nodiscard]] QString parameterThema(const MqttGeraet& g);
 [[nodiscard]] QString archivThema(const MqttGeraet& g);
@@ -52,7 +59,7 @@ inline constexpr char Offline[] = "offline";
 [[nodiscard]] QByteArray archiv(QStringView dateiname, QStringView text);
 
 /// The retained discovery configurations for home automation
-/// (`homeassistant/<component>/<object id>/config`).
+/// (`<prefix>/<component>/<object id>/config`, the prefix `homeassistant` unless set otherwise).
 [[nodiscard]] std::vector<MqttNachricht> entdeckung(const MqttGeraet& g);
 
 /// A topic base or host name made into a discovery id: everything but letters, digits, "_"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mosquitto.h>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -48,6 +49,8 @@ struct Verbindung::Netz {
     mutable std::mutex sperre;
     bool verbunden = false;
     std::vector<std::pair<std::string, QByteArray>> gehalten;
+    std::set<std::string> abgelehnt;  // topics whose refusal has been reported
+    QString willFehler;  // told at the start, when there is a listener
 
     // Only on the network thread.
     bool ausfallGemeldet = false;
@@ -64,7 +67,24 @@ struct Verbindung::Netz {
 
     void sende(const std::string& thema, const QByteArray& inhalt)
     {
-        mosquitto_publish(m, nullptr, thema.c_str(), int(inhalt.size()), inhalt.constData(), Qos, true);
+        const int rc = mosquitto_publish(m, nullptr, thema.c_str(), int(inhalt.size()), inhalt.constData(), Qos, true);
+        // A connection lost meanwhile is reported as such; anything else the library refuses
+        // would be lost without a word, and comes again with every message of the topic.
+        if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN && rc != MOSQ_ERR_CONN_LOST
+            && abgelehnt.insert(thema).second)
+            Q_EMIT v.meldung(QStringLiteral("MQTT: publishing to %1 refused: %2")
+                                 .arg(zeigbaresThema(thema), QString::fromUtf8(mosquitto_strerror(rc))));
+    }
+
+    /// A topic as a line may show it: cut when long, control characters as "?".
+    static QString zeigbaresThema(const std::string& thema)
+    {
+        QString t = QString::fromUtf8(thema.data(), qsizetype(std::min<std::size_t>(thema.size(), 80)));
+        for (QChar& c : t) {
+            if (c.unicode() < 0x20)
+                c = u'?';
+        }
+        return thema.size() > 80 ? t + QStringLiteral("...") : t;
     }
 
     void meldeAusfall(const QString& text)
@@ -203,7 +223,11 @@ Verbindung::Verbindung(MqttZugang zugang, const QString& statusThema, QObject* p
     mosquitto_connect_callback_set(n.m, &Netz::beiVerbindung);
     mosquitto_disconnect_callback_set(n.m, &Netz::beiTrennung);
     mosquitto_log_callback_set(n.m, &Netz::beiProtokoll);
-    mosquitto_will_set(n.m, n.statusThema.c_str(), int(std::strlen("offline")), "offline", Qos, true);
+    if (const int rc
+        = mosquitto_will_set(n.m, n.statusThema.c_str(), int(std::strlen("offline")), "offline", Qos, true);
+        rc != MOSQ_ERR_SUCCESS)
+        n.willFehler = QStringLiteral("MQTT: last will on %1 refused: %2")
+                           .arg(Netz::zeigbaresThema(n.statusThema), QString::fromUtf8(mosquitto_strerror(rc)));
     if (!n.zugang.benutzer.isEmpty()) {
         const std::string benutzer = n.zugang.benutzer.toStdString();
         const std::string passwort = n.zugang.passwort.toStdString();
@@ -242,6 +266,8 @@ void Verbindung::starte()
         Q_EMIT meldung(QStringLiteral("MQTT: the client cannot be set up; nothing is published"));
         return;
     }
+    if (!n.willFehler.isEmpty())
+        Q_EMIT meldung(n.willFehler);
     if (n.zugang.adresse.tls) {
         const std::string ca = QFile::encodeName(n.zugang.caDatei).toStdString();
         const int rc = n.zugang.caDatei.isEmpty()

@@ -214,6 +214,9 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
         {"poll", "-1", nullptr},                 {"poll", "1.5", nullptr},
         {"archive-at", "00:00", "00:00"},        {"archive-at", "23:59", "23:59"},
         {"archive-at", "off", "off"},            {"archive-at", "24:00", nullptr},
+        {"mqtt-topic", "haus/keller", "haus/keller"}, {"mqtt-topic", "$SYS/warmex", nullptr},
+        {"mqtt-topic", "haus/+", nullptr},       {"mqtt-discovery-prefix", "ha", "ha"},
+        {"mqtt-discovery-prefix", "ha/#", nullptr},
     };
     // clang-format on
     const auto wert = [](const Einstellungen& e, const QString& schluessel) -> QString {
@@ -225,6 +228,10 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
             return wahr(e.mqttEntdeckung);
         if (schluessel == u"poll")
             return e.abfrage ? QString::number(*e.abfrage) : QString();
+        if (schluessel == u"mqtt-topic")
+            return e.mqttThema.value_or(QString());
+        if (schluessel == u"mqtt-discovery-prefix")
+            return e.mqttPraefix.value_or(QString());
         return alsText(e.archivUm);
     };
     QTemporaryDir ordner;

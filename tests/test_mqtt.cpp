@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -293,6 +294,7 @@ TEST_F(Mqtt, BrokerNeustartOhneSpeicher)
     ASSERT_TRUE(broker.start());
     Warmex w;
     ASSERT_TRUE(w.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-topic"_s, basis}));
+    basis += u"/simulation"_s;  // where the simulated controller publishes
     ASSERT_TRUE(w.warteAufZeile(u"daily file"_s)) << w.alles().toStdString();
     broker.stoppe();
     ASSERT_TRUE(w.warteAufZeile(u"lost"_s)) << w.alles().toStdString();
@@ -312,6 +314,119 @@ TEST_F(Mqtt, BrokerNeustartOhneSpeicher)
     ASSERT_TRUE(w.p.waitForFinished(5000));
     EXPECT_EQ(w.p.exitCode(), 0);
     EXPECT_TRUE(neu.warteAuf(thema("status"), "offline", 3000));
+}
+
+// The controller pulled: "Regler verbunden" goes off and the live entities, which need it, become
+// unavailable, while Warmex itself stays online; with the emulator back, connected again. Every
+// pushed answer is on the broker once, in order.
+TEST_F(Mqtt, ReglerGezogenUndZurueck)
+{
+    ASSERT_TRUE(broker.start());
+    Warmex w;
+    auto regler = std::make_unique<ReglerProzess>();
+    ASSERT_TRUE(regler->start({u"--link"_s, w.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"2"_s}));
+    Abonnent a;
+    ASSERT_TRUE(a.start(broker.port));
+    ASSERT_TRUE(w.start({u"--port"_s, w.link, u"--mqtt"_s, url(), u"--mqtt-topic"_s, basis}));
+    ASSERT_TRUE(a.warteAuf(thema("regler"), "online")) << w.alles().toStdString();
+    ASSERT_TRUE(warteBis([&] { return a.zu(thema("state")).size() >= 8; }, 10000)) << w.alles().toStdString();
+
+    // Each state message is its own answer, with the stamp it was pushed with.
+    const QStringList gesendet = regler->protokoll(0).filter(u";V001;"_s);
+    QStringList veroeffentlicht;
+    for (const Empfangen& m : a.zu(thema("state"))) {
+        const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
+        veroeffentlicht
+            += o[u"datum"].toString() + u';' + o[u"zeit"].toString() + u';' + o[u"raumtemperatur"][u"id"].toString();
+    }
+    QStringList stempel;
+    for (const QString& z : gesendet) {
+        const qsizetype v = z.indexOf(u";V001;"_s);
+        if (v >= 17)
+            stempel += z.mid(v - 17, 22);
+    }
+    ASSERT_GE(stempel.size(), veroeffentlicht.size());
+    // The first answers may have come before Warmex had the line; from the first one published on,
+    // every answer is there, in order.
+    const qsizetype ab = stempel.indexOf(veroeffentlicht.first());
+    ASSERT_GE(ab, 0) << veroeffentlicht.first().toStdString();
+    EXPECT_EQ(veroeffentlicht, stempel.mid(ab, veroeffentlicht.size()));
+
+    regler.reset();  // killed
+    QElapsedTimer seit;
+    seit.start();
+    ASSERT_TRUE(a.warteAuf(thema("regler"), "offline", 10000)) << w.alles().toStdString();
+    EXPECT_LT(seit.elapsed(), 5000) << "a lost line counts at once";
+    EXPECT_EQ(a.zu(thema("status")).last().inhalt, "online");
+
+    // A subscriber coming now sees the controller as not connected, so the retained state with its
+    // last values is shown unavailable, not as current.
+    Abonnent spaet;
+    ASSERT_TRUE(spaet.start(broker.port));
+    ASSERT_TRUE(spaet.warteAuf(thema("regler"), "offline"));
+    EXPECT_TRUE(spaet.zu(thema("regler")).last().retained);
+    const auto konfig
+        = spaet.zu(u"homeassistant/sensor/"_s + mqttGeraet(QString(), basis).kennung + u"_raumtemperatur/config"_s);
+    ASSERT_EQ(konfig.size(), 1);
+    const QJsonArray verfuegbar = QJsonDocument::fromJson(konfig[0].inhalt).object()[u"availability"].toArray();
+    QStringList themen;
+    for (const QJsonValue& v : verfuegbar)
+        themen += v[u"topic"].toString();
+    EXPECT_EQ(themen, (QStringList{thema("status"), thema("regler")}));
+
+    ReglerProzess zurueck;
+    ASSERT_TRUE(zurueck.start({u"--link"_s, w.link, u"--push"_s, u"1"_s}));
+    EXPECT_TRUE(a.warteAuf(thema("regler"), "online", 15000)) << w.alles().toStdString();
+    EXPECT_EQ(a.zu(thema("status")).last().inhalt, "online");
+}
+
+// Two Warmex on one broker with different bases: neither touches the other's configurations,
+// each under its discovery prefix. With the simulation, nothing reaches the plant's topics.
+TEST_F(Mqtt, ZweiBasenUndDieSimulation)
+{
+    ASSERT_TRUE(broker.start());
+    Warmex eins, zwei, sim;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, eins.link, u"--push"_s, u"1"_s}));
+    ASSERT_TRUE(eins.start({u"--port"_s, eins.link, u"--mqtt"_s, url(), u"--mqtt-topic"_s, u"haus/keller"_s}));
+    ASSERT_TRUE(zwei.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-topic"_s, u"haus/dach"_s,
+                            u"--mqtt-discovery-prefix"_s, u"ha/dach"_s}));
+    Abonnent a;
+    ASSERT_TRUE(a.start(broker.port));
+    ASSERT_TRUE(a.warteAuf(u"haus/keller/state"_s)) << eins.alles().toStdString();
+    ASSERT_TRUE(a.warteAuf(u"haus/dach/simulation/archiv"_s)) << zwei.alles().toStdString();
+    // Both sets of configurations are there, each under its own device.
+    for (const QString& basis : {u"haus/keller"_s, u"haus/dach/simulation"_s}) {
+        MqttGeraet g = mqttGeraet(QSysInfo::machineHostName(), basis);
+        if (basis.startsWith(u"haus/dach"_s))
+            g.entdeckungsPraefix = u"ha/dach"_s;
+        const std::vector<MqttNachricht> erwartet = Nachricht::entdeckung(g);
+        for (const MqttNachricht& n : erwartet) {
+            const auto da = a.zu(n.thema);
+            ASSERT_EQ(da.size(), 1) << n.thema.toStdString();
+            EXPECT_EQ(QJsonDocument::fromJson(da[0].inhalt).object()[u"device"][u"identifiers"][0].toString(),
+                      g.kennung);
+        }
+    }
+
+    // A simulated Warmex on the plant's base leaves the plant's retained messages as they were.
+    QHash<QString, QByteArray> vorher;
+    (void)warteBis([] { return false; }, 1500);
+    for (const Empfangen& m : a.alle())
+        if (m.thema.startsWith(u"haus/keller/"_s) || m.thema.contains(u"_haus_keller_"_s))
+            vorher[m.thema] = m.inhalt;
+    regler.p.kill();
+    regler.p.waitForFinished(5000);
+    ASSERT_TRUE(a.warteAuf(u"haus/keller/regler"_s, "offline")) << eins.alles().toStdString();
+    vorher[u"haus/keller/regler"_s] = "offline";
+    const qsizetype bisher = a.alle().size();
+    ASSERT_TRUE(sim.start({u"--simulation"_s, u"--mqtt"_s, url(), u"--mqtt-topic"_s, u"haus/keller"_s}));
+    ASSERT_TRUE(a.warteAuf(u"haus/keller/simulation/archiv"_s)) << sim.alles().toStdString();
+    for (const Empfangen& m : a.alle().mid(bisher)) {
+        EXPECT_FALSE(m.thema.startsWith(u"haus/keller/"_s) && !m.thema.startsWith(u"haus/keller/simulation/"_s))
+            << m.thema.toStdString();
+        EXPECT_FALSE(vorher.contains(m.thema)) << m.thema.toStdString();
+    }
 }
 
 // Nobody listens at the broker's address: Warmex runs on, its cycle keeps its second and its
@@ -354,7 +469,7 @@ TEST_F(Mqtt, TlsMitRichtigerUndFalscherCa)
                              u"--mqtt-ca"_s, broker.datei(QLatin1String(f.ca) + u".pem"_s), u"--mqtt-topic"_s, b,
                              u"--mqtt-discovery"_s, u"off"_s}));
         if (f.verbunden) {
-            EXPECT_TRUE(a.warteAuf(b + u"/status"_s, "online")) << w.alles().toStdString();
+            EXPECT_TRUE(a.warteAuf(b + u"/simulation/status"_s, "online")) << w.alles().toStdString();
             EXPECT_TRUE(w.warteAufZeile(u"MQTT: connected to mqtts://127.0.0.1:"_s));
         } else {
             ASSERT_TRUE(w.warteAufZeile(u"MQTT: cannot reach"_s)) << w.alles().toStdString();
@@ -485,6 +600,40 @@ TEST_F(Mqtt, FalscheAdresse)
         EXPECT_FALSE(fehler.contains("Geheim")) << fehler.constData();
         EXPECT_EQ(fehler.count('\n'), 1) << fehler.constData();
     }
+}
+
+// A topic base that cannot work ends the start like a malformed URL; a message the library
+// refuses is named once with its reason, not dropped without a word.
+TEST_F(Mqtt, BasisDieNichtGehtUndAbgelehnteNachricht)
+{
+    for (const QString& basis : {u"haus/#"_s, u"$SYS/warmex"_s, QString(70000, u'a')}) {
+        SCOPED_TRACE(basis.left(20).toStdString());
+        QProcess p;
+        p.start(qEnvironmentVariable("WARMEX_BIN"),
+                {u"--headless"_s, u"--simulation"_s, u"--mqtt"_s, u"mqtt://127.0.0.1"_s, u"--mqtt-topic"_s, basis});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QByteArray fehler = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 2) << fehler.left(300).constData();
+        EXPECT_TRUE(fehler.startsWith("warmex: --mqtt-topic: malformed value")) << fehler.left(300).constData();
+        EXPECT_LT(fehler.size(), 400) << "one readable line";
+    }
+
+    ASSERT_TRUE(broker.start());
+    MqttZugang zugang;
+    zugang.adresse = *leseMqttAdresse(url());
+    zugang.clientKennung = u"warmex-ablehnung"_s;
+    Verbindung v(zugang, thema("status"));
+    QStringList zeilen;
+    QObject::connect(&v, &Verbindung::meldung, [&](const QString& z) { zeilen += z; });
+    v.starte();
+    ASSERT_TRUE(warteBis([&] { return v.istVerbunden(); }, 5000));
+    for (int i = 0; i < 3; ++i)
+        v.veroeffentliche(thema("a+b"), "x");
+    v.veroeffentliche(thema("gut"), "x");
+    (void)warteBis([] { return false; }, 300);
+    EXPECT_EQ(zeilen.filter(u"refused"_s), QStringList{u"MQTT: publishing to "_s + thema("a+b")
+                                                       + u" refused: Invalid function arguments provided."_s})
+        << zeilen.join(u'\n').toStdString();
 }
 
 TEST(MqttAdresse, LesenUndAblehnen)

@@ -12,6 +12,7 @@
 
 #include "kern/simulation.h"
 #include "kern/werte.h"
+#include "mqtt/bruecke.h"
 #include "mqtt/jsonschreiber.h"
 #include "mqtt/nachrichten.h"
 #include "tests/testkit.h"
@@ -20,8 +21,7 @@ using namespace warmex;
 
 namespace {
 
-const MqttGeraet Geraet{QStringLiteral("warmex/heizraum"), QStringLiteral("warmex_heizraum"),
-                        QStringLiteral("Warmex heizraum")};
+const MqttGeraet Geraet = mqttGeraet(QStringLiteral("heizraum"), QString());
 
 QJsonObject objekt(const QByteArray& json)
 {
@@ -177,9 +177,9 @@ TEST_F(Nachrichten, EntdeckungUnterEinemGeraet)
         EXPECT_EQ(
             m.thema,
             QStringLiteral("homeassistant/%1/%2/config").arg(m.thema.section(u'/', 1, 1), o[u"unique_id"].toString()));
-        EXPECT_EQ(o[u"availability_topic"], QStringLiteral("warmex/heizraum/status"));
+        EXPECT_EQ(o[u"availability"].toArray().first()[u"topic"], QStringLiteral("warmex/heizraum/status"));
         EXPECT_EQ(o[u"device"].toObject()[u"sw_version"], QStringLiteral("V250611"));
-        EXPECT_EQ(o[u"device"].toObject()[u"identifiers"].toArray().first(), QStringLiteral("warmex_heizraum"));
+        EXPECT_EQ(o[u"device"].toObject()[u"identifiers"].toArray().first(), QStringLiteral("warmex_warmex_heizraum"));
         ids.insert(o[u"unique_id"].toString());
     }
     EXPECT_EQ(ids.size(), qsizetype(n.size()));  // no two entities share an id
@@ -206,4 +206,177 @@ TEST(JsonSchreiber, TexteUndZahlen)
     EXPECT_TRUE(json.contains(R"(\u001f\u0009")")) << json.constData();
     EXPECT_TRUE(std::none_of(json.begin(), json.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
         << "no control character stands unescaped";
+}
+
+// The README's example configuration is what the program publishes for it, not a copy by hand.
+TEST_F(Nachrichten, BeispielImReadme)
+{
+    QFile f(qEnvironmentVariable("WARMEX_TESTDATA") + QStringLiteral("/../../README.md"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString readme = QString::fromUtf8(f.readAll());
+    const QString thema = QStringLiteral("homeassistant/sensor/warmex_warmex_heizraum_raumtemperatur/config");
+    const qsizetype bei = readme.indexOf(QStringLiteral("(`") + thema + u'`');
+    ASSERT_GE(bei, 0);
+    const qsizetype anfang = readme.indexOf(u"```json\n", bei) + 8;
+    const qsizetype ende = readme.indexOf(u"```", anfang);
+    const QJsonObject beispiel = objekt(readme.sliced(anfang, ende - anfang).toUtf8());
+    for (const MqttNachricht& n : Nachricht::entdeckung(mqttGeraet(QStringLiteral("heizraum"), QString()))) {
+        if (n.thema == thema) {
+            EXPECT_EQ(beispiel, objekt(n.inhalt)) << "write it as:\n"
+                                                  << QJsonDocument(objekt(n.inhalt)).toJson().constData();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no such configuration";
+}
+
+namespace {
+
+/// What `{{ value_json.a.b }}` or `{{ value_json['a']['b'] }}` yields from `nachricht`;
+/// undefined when the path is not there.
+QJsonValue ausVorlage(const QString& vorlage, const QJsonObject& nachricht)
+{
+    QString pfad = vorlage;
+    if (!pfad.startsWith(u"{{ value_json") || !pfad.endsWith(u" }}"))
+        return QJsonValue(QJsonValue::Undefined);
+    pfad = pfad.mid(13, pfad.size() - 16).replace(u"']['"_qs, u"."_qs).replace(u"['"_qs, u"."_qs).remove(u"']"_qs);
+    QJsonValue v = nachricht;
+    for (const QString& teil : pfad.split(u'.', Qt::SkipEmptyParts)) {
+        if (!v.isObject() || !v.toObject().contains(teil))
+            return QJsonValue(QJsonValue::Undefined);
+        v = v.toObject()[teil];
+    }
+    return v;
+}
+
+}  // namespace
+
+// Every discovery configuration against the rules of its component: the keys it needs, device
+// and state classes that fit its unit, the availability that fits what it shows, and a template
+// that finds its value in the message of its topic.
+TEST_F(Nachrichten, EntdeckungFeldFuerFeld)
+{
+    struct Fall {
+        const char* objekt;
+        const char* komponente;
+        const char* thema;  // behind the base
+        const char* klasse;  // device_class, nullptr: none
+        const char* einheit;
+        const char* zustandsklasse;
+        bool diagnose;
+        bool live;  // needs the controller
+    };
+    // clang-format off
+    const Fall faelle[] = {
+        {"regler_verbunden", "binary_sensor", "regler", "connectivity", nullptr, nullptr, true, false},
+        {"raumtemperatur", "sensor", "state", "temperature", "°C", "measurement", false, true},
+        {"aussentemperatur", "sensor", "state", "temperature", "°C", "measurement", false, true},
+        {"wassertemperatur", "sensor", "state", "temperature", "°C", "measurement", false, true},
+        {"vorlauftemperatur", "sensor", "state", "temperature", "°C", "measurement", false, true},
+        {"brenner", "binary_sensor", "state", "running", nullptr, nullptr, false, true},
+        {"wasserpumpe", "binary_sensor", "state", "running", nullptr, nullptr, false, true},
+        {"heizpumpe", "binary_sensor", "state", "running", nullptr, nullptr, false, true},
+        {"brenner_laufzeit_min", "sensor", "archiv", "duration", "min", "total", false, false},
+        {"heizpumpe_laufzeit_min", "sensor", "archiv", "duration", "min", "total", false, false},
+        {"wasserpumpe_laufzeit_min", "sensor", "archiv", "duration", "min", "total", false, false},
+        {"brenner_schaltungen", "sensor", "archiv", nullptr, nullptr, "total", false, false},
+        {"wasserpumpe_schaltungen", "sensor", "archiv", nullptr, nullptr, "total", false, false},
+        {"brenner_verbrauch_qm", "sensor", "archiv", "gas", "m³", "total", false, false},
+        {"heizpumpe_verbrauch_kwh", "sensor", "archiv", "energy", "kWh", "total", false, false},
+        {"wasserpumpe_verbrauch_kwh", "sensor", "archiv", "energy", "kWh", "total", false, false},
+        {"sommer_winter", "sensor", "state", nullptr, nullptr, nullptr, false, true},
+        {"wasser_tag_nacht", "sensor", "state", nullptr, nullptr, nullptr, false, true},
+        {"heizen_tag_nacht", "sensor", "state", nullptr, nullptr, nullptr, false, true},
+        {"schritt_wasser", "sensor", "state", nullptr, nullptr, nullptr, false, true},
+        {"schritt_heizen", "sensor", "state", nullptr, nullptr, nullptr, false, true},
+        {"notbetrieb", "binary_sensor", "state", "problem", nullptr, nullptr, false, true},
+        {"reglerzeit", "sensor", "state", nullptr, nullptr, nullptr, true, true},
+        {"soll_wassertemperatur", "sensor", "parameter", "temperature", "°C", nullptr, false, true},
+        {"soll_raumtemperatur_tag", "sensor", "parameter", "temperature", "°C", nullptr, false, true},
+        {"soll_raumtemperatur_nacht", "sensor", "parameter", "temperature", "°C", nullptr, false, true},
+        {"raum_min", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"raum_max", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"raum_8uhr", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"aussen_min", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"aussen_max", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"aussen_8uhr", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"wasser_min", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"wasser_max", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"wasser_8uhr", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"vorlauf_min", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"vorlauf_max", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+        {"vorlauf_8uhr", "sensor", "archiv", "temperature", "°C", nullptr, false, false},
+    };
+    // clang-format on
+    // The units Home Assistant allows for each device class used here.
+    const QHash<QString, QStringList> einheiten{{u"temperature"_qs, {u"°C"_qs}},
+                                                {u"duration"_qs, {u"s"_qs, u"min"_qs, u"h"_qs, u"d"_qs}},
+                                                {u"energy"_qs, {u"Wh"_qs, u"kWh"_qs, u"MWh"_qs}},
+                                                {u"gas"_qs, {u"m³"_qs, u"ft³"_qs, u"CCF"_qs}}};
+    const QString v = SimText(u"V");
+    const qsizetype p = v.indexOf(u"V001");
+    const QHash<QString, QJsonObject> beispiele{
+        {u"state"_qs, objekt(Nachricht::zustand(gescannt(u'V'), v.mid(p - 18, 8), v.mid(p - 9, 8)))},
+        {u"parameter"_qs, objekt(Nachricht::parameter(gescannt(u'P')))},
+        {u"archiv"_qs, objekt(Nachricht::archiv(u"A260109.csv", SimText(u"A")))},
+        {u"regler"_qs, {}}};
+
+    MqttGeraet g = Geraet;
+    g.entdeckungsPraefix = u"ha/test"_qs;
+    const std::vector<MqttNachricht> alle = Nachricht::entdeckung(g);
+    ASSERT_EQ(alle.size(), std::size(faelle));
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.objekt);
+        const QString id = g.kennung + u'_' + QLatin1String(f.objekt);
+        const QString thema = u"ha/test/"_qs + QLatin1String(f.komponente) + u'/' + id + u"/config"_qs;
+        const auto n = std::find_if(alle.begin(), alle.end(), [&](const MqttNachricht& m) { return m.thema == thema; });
+        ASSERT_NE(n, alle.end()) << qPrintable(thema);
+        const QJsonObject o = objekt(n->inhalt);
+        const auto feld = [&](const char* schluessel) { return o[QLatin1String(schluessel)].toString(); };
+        const auto soll = [](const char* wert) { return wert ? QString::fromUtf8(wert) : QString(); };
+        EXPECT_FALSE(feld("name").isEmpty());
+        EXPECT_EQ(feld("unique_id"), id);
+        EXPECT_EQ(feld("state_topic"), g.basis + u'/' + QLatin1String(f.thema));
+        EXPECT_EQ(feld("device_class"), soll(f.klasse));
+        EXPECT_EQ(feld("unit_of_measurement"), soll(f.einheit));
+        EXPECT_EQ(feld("state_class"), soll(f.zustandsklasse));
+        EXPECT_EQ(feld("entity_category"), f.diagnose ? u"diagnostic"_qs : QString());
+        if (f.klasse && einheiten.contains(QLatin1String(f.klasse))) {
+            EXPECT_TRUE(einheiten[QLatin1String(f.klasse)].contains(feld("unit_of_measurement")));
+        }
+        // A total of one day each needs the time it was reset at.
+        EXPECT_EQ(o.contains(u"last_reset_value_template"), soll(f.zustandsklasse) == u"total");
+        if (QLatin1String(f.komponente) == u"binary_sensor") {
+            EXPECT_FALSE(feld("payload_on").isEmpty());
+            EXPECT_FALSE(feld("payload_off").isEmpty());
+            EXPECT_FALSE(o.contains(u"unit_of_measurement"));
+        }
+        if (feld("device_class") == u"temperature") {
+            EXPECT_TRUE(o[u"suggested_display_precision"].isDouble());
+        }
+        QStringList verfuegbar;
+        for (const QJsonValue& a : o[u"availability"].toArray())
+            verfuegbar += a[u"topic"].toString();
+        QStringList verlangt{g.basis + u"/status"_qs};
+        if (f.live)
+            verlangt += g.basis + u"/regler"_qs;
+        EXPECT_EQ(verfuegbar, verlangt);
+        EXPECT_EQ(feld("availability_mode"), u"all"_qs);
+        const QJsonObject geraet = o[u"device"].toObject();
+        EXPECT_EQ(geraet[u"identifiers"].toArray(), QJsonArray{g.kennung});
+        EXPECT_FALSE(geraet[u"manufacturer"].toString().isEmpty());
+        EXPECT_FALSE(o[u"origin"][u"name"].toString().isEmpty());
+        // The template finds a value of the right kind in the sample message of its topic.
+        if (o.contains(u"value_template") && feld("value_template").startsWith(u"{{ value_json")) {
+            const QJsonValue w = ausVorlage(feld("value_template"), beispiele[QLatin1String(f.thema)]);
+            EXPECT_FALSE(w.isUndefined()) << qPrintable(feld("value_template"));
+            if (f.einheit) {
+                EXPECT_TRUE(w.isDouble() || w.isNull()) << qPrintable(feld("value_template"));
+            } else if (QLatin1String(f.komponente) == u"binary_sensor") {
+                EXPECT_TRUE(w == o[u"payload_on"] || w == o[u"payload_off"]) << qPrintable(feld("value_template"));
+            } else if (!f.zustandsklasse) {
+                EXPECT_TRUE(w.isString()) << qPrintable(feld("value_template"));
+            }
+        }
+    }
 }

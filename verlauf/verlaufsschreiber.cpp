@@ -54,8 +54,13 @@ Verlaufsschreiber::Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, 
 
 void Verlaufsschreiber::nimm(const QString& reglerDatum, const QString& reglerZeit)
 {
+    nimmAntwort(reglerDatum, reglerZeit, m_VWert);
+}
+
+void Verlaufsschreiber::nimmAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte)
+{
     const QDateTime jetzt = m_uhr.jetzt();
-    const QByteArray zeile = verlaufsZeile(jetzt, reglerDatum, reglerZeit, m_VWert);
+    const QByteArray zeile = verlaufsZeile(jetzt, reglerDatum, reglerZeit, werte);
     const QString pfad = verlaufsdatei(m_ordner, jetzt.date());
     Dateiergebnis ergebnis = haengeZeileAn(pfad, zeile, verlaufsKopf());
     if (ergebnis == Dateiergebnis::Fehlt && QDir().mkdir(m_ordner))

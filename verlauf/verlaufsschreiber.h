@@ -41,6 +41,8 @@ public:
 public Q_SLOTS:
     /// A new V answer stands in VWert; connected to Zyklus::neueVAntwort.
     void nimm(const QString& reglerDatum, const QString& reglerZeit);
+    /// A complete V answer with its values; connected to AntwortLauscher::vAntwort.
+    void nimmAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte);
 
 Q_SIGNALS:
     /// A row was appended to the file of day `tag`.

@@ -48,9 +48,10 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
       k(kontext),
       m_zyklus(kontext),
       m_verlauf(kontext.zustand.VWert, *kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner()),
+      m_lauscher(kontext.puffer, m_zyklus, kontext.zustand),
       m_aktivierung(new Aktivierung(this))
 {
-    connect(&m_zyklus, &Zyklus::neueVAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
+    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimmAntwort);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());

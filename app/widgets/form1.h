@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "kern/antwortlauscher.h"
 #include "kern/zyklus.h"
 #include "verlauf/verlaufsschreiber.h"
 
@@ -91,6 +92,8 @@ private:
     Kontext& k;
     Zyklus m_zyklus;
     Verlaufsschreiber m_verlauf;
+    /// Every V answer as it arrives, for the history.
+    AntwortLauscher m_lauscher;
 
     VbTimer* Timer1 = nullptr;
     Aktivierung* m_aktivierung = nullptr;
