@@ -1,0 +1,238 @@
+// One line for several Warmex programs: the owner on a pseudo terminal offers it through its
+// local socket; readers attach as plain sockets (one that reads, one stuck, one sending
+// garbage) and as a user who may not open the device.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "link/geteilteleitung.h"
+#include "link/msscom.h"
+#include "tests/prozesse.h"
+#include "tests/pseudoterminal.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+/// A reader on a plain socket: it reads only when told to.
+struct RoherLeser {
+    int fd = -1;
+    explicit RoherLeser(const QString& pfad)
+    {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const QByteArray p = QFile::encodeName(pfad);
+        std::memcpy(a.sun_path, p.constData(), size_t(std::min<qsizetype>(p.size(), sizeof a.sun_path - 1)));
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~RoherLeser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    /// Sends while the owner, in this process, goes on taking it.
+    bool sende(const QByteArray& b) const
+    {
+        qsizetype fertig = 0;
+        while (fertig < b.size()) {
+            const ssize_t n
+                = ::send(fd, b.constData() + fertig, size_t(b.size() - fertig), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                fertig += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    /// What has arrived; `ende` is set once the owner has closed the connection.
+    QByteArray lies(bool& ende) const
+    {
+        QByteArray aus;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) <= 0)
+                return aus;
+            char puffer[65536];
+            const ssize_t n = ::recv(fd, puffer, sizeof puffer, 0);
+            if (n <= 0) {
+                ende = true;
+                return aus;
+            }
+            aus.append(puffer, n);
+        }
+    }
+};
+
+struct Besitzer {
+    TestProgramm t;
+    GeteilteLeitung* com = nullptr;
+    LeitungsVerteiler* verteiler = nullptr;
+
+    Besitzer()
+    {
+        t.uhr.stellen(QDateTime(QDate(2026, 12, 25), QTime(10, 0)));
+        if (SchnittstelleInit(t.z(), t.k().com) != 1)
+            return;
+        com = dynamic_cast<GeteilteLeitung*>(&t.k().com);
+        verteiler = com ? com->verteiler() : nullptr;
+    }
+    bool warteLeser(int n) const
+    {
+        return QTest::qWaitFor([&] { return verteiler->leserZahl() == n; }, 3000);
+    }
+    /// What the program put on the line within `ms`, while its events run.
+    QByteArray gesendet(int ms = 300) const
+    {
+        QByteArray aus;
+        QElapsedTimer z;
+        z.start();
+        while (z.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            aus += t.leitung->lies(5);
+        }
+        return aus;
+    }
+};
+
+}  // namespace
+
+// Requests from a reader: only a line that is "P", "V" or "A" goes out, at most one a second;
+// garbage, a request without its line end, longer lines and a huge line put nothing on the line.
+TEST(Teilung, NurEinzelneAnfragenEinmalJeSekunde)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    RoherLeser leser(b.verteiler->pfad());
+    ASSERT_GE(leser.fd, 0);
+    ASSERT_TRUE(b.warteLeser(1));
+    struct Fall {
+        const char* name;
+        QByteArray bytes;
+        QByteArray aufDerLeitung;
+        int sekundenSpaeter;
+    };
+    const Fall faelle[] = {
+        {"garbage", "hallo\nPV\nAA\n p\nX\n\n\r\n", "", 1},
+        {"huge line", QByteArray(300000, 'A') + "\n", "", 1},
+        {"huge line of requests", QByteArray(20000, '\n').replace('\n', "A"), "", 1},
+        {"end of the huge line", "\n", "", 1},
+        {"a request", "A\n", "A", 1},
+        {"with CR", "V\r\n", "V", 0},
+        {"again within the second", "P\n", "", 1},
+        {"two in one second", "P\nV\n", "P", 1},
+        {"without its line end", "V", "", 1},
+        {"its line end", "\n", "V", 1},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(leser.sende(f.bytes));
+        EXPECT_EQ(b.gesendet(), f.aufDerLeitung);
+        b.t.uhr.stellen(b.t.uhr.jetzt().addSecs(f.sekundenSpaeter));
+    }
+    EXPECT_EQ(b.verteiler->leserZahl(), 1) << "garbage does not end the reader";
+}
+
+// A reader that takes nothing is dropped, with a line on standard error, once its queue is
+// full; the owner and a reader that reads get every byte, in order.
+TEST(Teilung, SteckenderLeserWirdGetrennt)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    RoherLeser steckt(b.verteiler->pfad());
+    RoherLeser liest(b.verteiler->pfad());
+    ASSERT_TRUE(b.warteLeser(2));
+    Fehlerausgabe stderrText;
+    QByteArray erwartet, bekommen;
+    bool ende = false;
+    // About 50 s of a fully used line, in the records the controller sends.
+    for (int n = 0; n < 2000 && !ende; ++n) {
+        const QByteArray zeile = "V" + QByteArray::number(n).rightJustified(3, '0') + ";12,5;\r\n";
+        for (int i = 0; i < 4; ++i) {
+            erwartet += zeile;
+            ASSERT_TRUE(b.t.leitung->schreibe(zeile));
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        bekommen += liest.lies(ende);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        bekommen += liest.lies(ende);
+        return bekommen.size() >= erwartet.size();
+    }));
+    EXPECT_FALSE(ende);
+    EXPECT_EQ(bekommen, erwartet);
+    EXPECT_EQ(b.verteiler->leserZahl(), 1);
+    const QString fehler = QString::fromLocal8Bit(stderrText.text());
+    EXPECT_TRUE(fehler.contains(u"shared line %1: reader PID %2, uid %3 dropped: it has not taken"_s.arg(
+        b.com->geraet())
+                                    .arg(QCoreApplication::applicationPid())
+                                    .arg(::getuid())))
+        << fehler.toStdString();
+    EXPECT_EQ(fehler.count(u"dropped"_s), 1);
+    EXPECT_TRUE(b.t.puffer().text().contains(QString::fromLatin1(erwartet.right(48).trimmed())))
+        << "the owner took every byte itself";
+}
+
+// Only a user who may open the device attaches: the test runs itself as nobody.
+TEST(Teilung, NutzerOhneGeraeterechtWirdAbgewiesen)
+{
+    const QString pfad = qEnvironmentVariable("WARMEX_TEIL_SOCKET");
+    if (!pfad.isEmpty()) {
+        // The part run as the other user: attached and sending, it only sees the end.
+        RoherLeser leser(pfad);
+        ASSERT_GE(leser.fd, 0);
+        (void)leser.sende("A\n");
+        bool ende = false;
+        QByteArray da;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return (da += leser.lies(ende)), ende; }, 3000));
+        EXPECT_TRUE(da.isEmpty());
+        return;
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a part as nobody";
+    const QString setpriv = QStandardPaths::findExecutable(u"setpriv"_s);
+    if (setpriv.isEmpty())
+        GTEST_SKIP() << "setpriv is not installed";
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    ASSERT_FALSE(darfGeraetOeffnen(65534, 65534, b.com->geraet())) << "the terminal is for root and its group";
+    Fehlerausgabe stderrText;
+    QProcess fremd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"WARMEX_TEIL_SOCKET"_s, b.verteiler->pfad());
+    fremd.setProcessEnvironment(env);
+    fremd.start(setpriv, {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s,
+                          QCoreApplication::applicationFilePath(),
+                          u"--gtest_filter=Teilung.NutzerOhneGeraeterechtWirdAbgewiesen"_s});
+    ASSERT_TRUE(fremd.waitForStarted(5000));
+    QByteArray gesendet;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        gesendet += b.t.leitung->lies(5);
+        return fremd.state() == QProcess::NotRunning;
+    }, 10000));
+    gesendet += b.gesendet(200);
+    EXPECT_EQ(fremd.exitCode(), 0) << fremd.readAll().toStdString();
+    EXPECT_TRUE(gesendet.isEmpty());
+    EXPECT_EQ(b.verteiler->leserZahl(), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(stderrText.text())
+                    .contains(u", uid 65534 refused: not allowed to open the device"_s));
+}
