@@ -101,8 +101,7 @@ bool darfGeraetOeffnen(unsigned uid, unsigned gid, const QString& geraet)
 #endif
 }
 
-LeitungsVerteiler::LeitungsVerteiler(QString geraet, const Uhr& uhr, std::function<void(char)> senden,
-                                     QObject* parent)
+LeitungsVerteiler::LeitungsVerteiler(QString geraet, const Uhr& uhr, std::function<void(char)> senden, QObject* parent)
     : QObject(parent), m_geraet(std::move(geraet)), m_uhr(uhr), m_senden(std::move(senden)), m_server(this)
 {
     // Who may attach is decided by the peer's credentials, not by the file's mode.
@@ -132,7 +131,8 @@ bool LeitungsVerteiler::starte(const QStringList& ordner)
             m_pfad = pfad;
             return true;
         }
-        meldeAufStderr(QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
+        meldeAufStderr(
+            QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
     }
     return false;
 }
@@ -244,7 +244,8 @@ void LeitungsVerteiler::verteile(const QByteArray& bytes)
 
 void LeitungsVerteiler::entferne(QLocalSocket* socket, const QString& grund)
 {
-    const auto it = std::find_if(m_leser.begin(), m_leser.end(), [socket](const Leser& l) { return l.socket == socket; });
+    const auto it
+        = std::find_if(m_leser.begin(), m_leser.end(), [socket](const Leser& l) { return l.socket == socket; });
     if (it == m_leser.end())
         return;
     const QString wer = QStringLiteral("PID %1, uid %2").arg(it->pid).arg(it->uid);

@@ -3,13 +3,17 @@
 // garbage) and as a user who may not open the device.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -182,10 +186,10 @@ TEST(Teilung, SteckenderLeserWirdGetrennt)
     EXPECT_EQ(bekommen, erwartet);
     EXPECT_EQ(b.verteiler->leserZahl(), 1);
     const QString fehler = QString::fromLocal8Bit(stderrText.text());
-    EXPECT_TRUE(fehler.contains(u"shared line %1: reader PID %2, uid %3 dropped: it has not taken"_s.arg(
-        b.com->geraet())
-                                    .arg(QCoreApplication::applicationPid())
-                                    .arg(::getuid())))
+    EXPECT_TRUE(
+        fehler.contains(u"shared line %1: reader PID %2, uid %3 dropped: it has not taken"_s.arg(b.com->geraet())
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(::getuid())))
         << fehler.toStdString();
     EXPECT_EQ(fehler.count(u"dropped"_s), 1);
     EXPECT_TRUE(b.t.puffer().text().contains(QString::fromLatin1(erwartet.right(48).trimmed())))
@@ -225,14 +229,97 @@ TEST(Teilung, NutzerOhneGeraeterechtWirdAbgewiesen)
                           u"--gtest_filter=Teilung.NutzerOhneGeraeterechtWirdAbgewiesen"_s});
     ASSERT_TRUE(fremd.waitForStarted(5000));
     QByteArray gesendet;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        gesendet += b.t.leitung->lies(5);
-        return fremd.state() == QProcess::NotRunning;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            gesendet += b.t.leitung->lies(5);
+            return fremd.state() == QProcess::NotRunning;
+        },
+        10000));
     gesendet += b.gesendet(200);
     EXPECT_EQ(fremd.exitCode(), 0) << fremd.readAll().toStdString();
     EXPECT_TRUE(gesendet.isEmpty());
     EXPECT_EQ(b.verteiler->leserZahl(), 0);
-    EXPECT_TRUE(QString::fromLocal8Bit(stderrText.text())
-                    .contains(u", uid 65534 refused: not allowed to open the device"_s));
+    EXPECT_TRUE(
+        QString::fromLocal8Bit(stderrText.text()).contains(u", uid 65534 refused: not allowed to open the device"_s));
+}
+
+// The headless program owns the emulator's line, two windows attach to it: both show the
+// emulator's values and say where their line comes from, an "A" from one of them makes the
+// service write the day's file, and when the service ends both lose their line and come back
+// with the next one.
+TEST(TeilungProzesse, DienstUndZweiFenster)
+{
+    Datenwurzel a, f1, f2;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s,
+                              u"2026-01-10T08:00:00"_s}));
+    auto dienst = std::make_unique<OhneFensterProzess>();
+    const QStringList dienstArgs{u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s};
+    ASSERT_TRUE(dienst->start(a, dienstArgs));
+    ASSERT_TRUE(dienst->warteAufZeile(u"opened"_s));
+    const auto herkunft
+        = [&](const OhneFensterProzess& d) { return u"über Warmex (PID %1) an %2"_s.arg(d.p.processId()).arg(a.link); };
+    WarmexProzess fenster[2];
+    Datenwurzel* ordner[2] = {&f1, &f2};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(fenster[i].start({u"--port"_s, a.link, u"--data-dir"_s, ordner[i]->wurzel.path()}));
+        ASSERT_TRUE(warteBis([&] {
+            const QJsonObject s = fenster[i].status();
+            return s.value(u"Leitung"_s).toString() == herkunft(*dienst)
+                   && s.value(u"Text2"_s).toString() == u"10.01.26";
+        })) << i
+            << ": " << QJsonDocument(fenster[i].status()).toJson().toStdString();
+    }
+
+    // The archive of the day before the controller's date.
+    const QString tag = u"A260109.csv"_s;
+    EXPECT_FALSE(QFile::exists(a.archiv(tag)));
+    // The owner passes on one request a second from each window; one that came too soon after
+    // the window's start-up "P" is dropped, so it is asked again.
+    QElapsedTimer seit;
+    EXPECT_TRUE(warteBis(
+        [&] {
+            if (!seit.isValid() || seit.elapsed() > 1500) {
+                fenster[1].befehl("A");
+                seit.start();
+            }
+            return regler.protokoll(50).contains(u"< A"_s);
+        },
+        8000))
+        << dienst->alles().toStdString();
+    EXPECT_TRUE(dienst->warteAufZeile(u"daily file "_s + a.archiv(tag) + u" written"_s))
+        << dienst->alles().toStdString();
+    EXPECT_TRUE(warteBis([&] { return QFile::exists(f2.archiv(tag)); })) << "the window writes its own too";
+
+    ::kill(pid_t(dienst->p.processId()), SIGTERM);
+    ASSERT_TRUE(dienst->p.waitForFinished(5000));
+    dienst.reset();
+    for (WarmexProzess& f : fenster)
+        EXPECT_TRUE(warteBis([&] { return f.p.readAllStandardError().contains(" lost: Warmex (PID "); }, 5000));
+    auto neuer = std::make_unique<OhneFensterProzess>();
+    ASSERT_TRUE(neuer->start(a, dienstArgs));
+    // An attached window may be quicker and open the device itself; the other then attaches to
+    // it. Either way both have their line again.
+    QString woher[2];
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(warteBis(
+            [&] {
+                woher[i] = fenster[i].status().value(u"Leitung"_s).toString();
+                return woher[i] == herkunft(*neuer) || woher[i] == a.link || woher[i].startsWith(u"über Warmex (PID ");
+            },
+            15000))
+            << woher[i].toStdString();
+    const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
+    seit.invalidate();
+    EXPECT_TRUE(warteBis(
+        [&] {
+            if (!seit.isValid() || seit.elapsed() > 1500) {
+                fenster[0].befehl("V");
+                seit.start();
+            }
+            return regler.protokoll(50).count(u"< V"_s) > vorher;
+        },
+        8000))
+        << woher[0].toStdString() << "\n"
+        << neuer->alles().toStdString();
 }
