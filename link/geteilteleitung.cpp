@@ -196,6 +196,23 @@ bool GeteilteLeitung::schliesseAn()
             m_schliesst = false;
             continue;
         }
+#ifdef Q_OS_LINUX
+        // Anybody may put a socket into the temporary folder: only one of a program that may
+        // open the device itself is taken for the line.
+        ucred cred{};
+        socklen_t laenge = sizeof cred;
+        if (::getsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &laenge) != 0
+            || !darfGeraetOeffnen(cred.uid, cred.gid, geraet())) {
+            meldeAufStderr(QStringLiteral("not attaching to %1: its program (uid %2) may not open %3")
+                               .arg(pfad)
+                               .arg(cred.uid)
+                               .arg(geraet()));
+            m_schliesst = true;
+            m_socket.abort();
+            m_schliesst = false;
+            continue;
+        }
+#endif
         m_besitzer = besitzerName(m_socket.socketDescriptor());
         meldeAufStderr(QStringLiteral("line %1 attached through %2 of %3").arg(geraet(), pfad, m_besitzer));
         return true;

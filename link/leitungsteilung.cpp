@@ -230,16 +230,18 @@ void LeitungsVerteiler::verteile(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return;
-    std::vector<QLocalSocket*> zuVoll;
-    for (Leser& l : m_leser) {
-        if (l.socket->bytesToWrite() + bytes.size() > m_warteschlange) {
-            zuVoll.push_back(l.socket);
+    // A write may find a reader gone, which takes it out of the list.
+    std::vector<QLocalSocket*> sockets;
+    for (const Leser& l : m_leser)
+        sockets.push_back(l.socket);
+    for (QLocalSocket* s : sockets) {
+        if (!finde(s))
             continue;
-        }
-        l.socket->write(bytes);
+        if (s->bytesToWrite() + bytes.size() > m_warteschlange)
+            entferne(s, QStringLiteral("it has not taken %1 bytes").arg(s->bytesToWrite()));
+        else
+            s->write(bytes);
     }
-    for (QLocalSocket* s : zuVoll)
-        entferne(s, QStringLiteral("it has not taken %1 bytes").arg(s->bytesToWrite()));
 }
 
 void LeitungsVerteiler::entferne(QLocalSocket* socket, const QString& grund)

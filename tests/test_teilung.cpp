@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include "link/geteilteleitung.h"
+#include "link/leitungsteilung.h"
 #include "link/msscom.h"
 #include "tests/prozesse.h"
 #include "tests/pseudoterminal.h"
@@ -322,4 +325,43 @@ TEST(TeilungProzesse, DienstUndZweiFenster)
         8000))
         << woher[0].toStdString() << "\n"
         << neuer->alles().toStdString();
+}
+
+// A socket of the line's name from a user who may not open the device (anybody may put one into
+// the temporary folder) is not taken for the line: the program opens the device itself.
+TEST(Teilung, FremderSocketWirdNichtGenommen)
+{
+    const QString lausche = qEnvironmentVariable("WARMEX_TEIL_LAUSCHE");
+    if (!lausche.isEmpty()) {
+        // The part run as the other user: a server that would hand out a line of its own.
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::WorldAccessOption);
+        ASSERT_TRUE(server.listen(lausche)) << server.errorString().toStdString();
+        std::printf("bereit\n");
+        std::fflush(stdout);
+        QTest::qWait(4000);
+        return;
+    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a part as nobody";
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const QString pfad = QDir(QDir::tempPath()).filePath(teilName(pty.slave()));
+    QProcess fremd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"WARMEX_TEIL_LAUSCHE"_s, pfad);
+    fremd.setProcessEnvironment(env);
+    fremd.start(QStandardPaths::findExecutable(u"setpriv"_s),
+                {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s,
+                 QCoreApplication::applicationFilePath(), u"--gtest_filter=Teilung.FremderSocketWirdNichtGenommen"_s});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fremd.readAllStandardOutput().contains("bereit"); }, 5000));
+    Fehlerausgabe stderrText;
+    TestProgramm t(true, pty.slave());
+    EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 1) << t.letzterFehler.toStdString();
+    EXPECT_EQ(t.k().com.herkunft(), pty.slave());
+    EXPECT_TRUE(QString::fromLocal8Bit(stderrText.text())
+                    .contains(u"not attaching to %1: its program (uid 65534) may not open %2"_s.arg(pfad, pty.slave())))
+        << stderrText.text().toStdString();
+    fremd.kill();
+    fremd.waitForFinished(3000);
 }
