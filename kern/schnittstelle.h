@@ -31,6 +31,8 @@ public:
     [[nodiscard]] virtual bool istVerloren() const = 0;
     /// The program's clock when the line was lost (invalid while it is not lost).
     [[nodiscard]] virtual QDateTime verlorenSeit() const = 0;
+    /// Where the line comes from, for the user: the device, or the program it is shared through.
+    [[nodiscard]] virtual QString herkunft() const { return geraet(); }
 
 Q_SIGNALS:
     /// Opening or closing failed; `meldung` is "Fehler (" + number + "): " + the system's text.

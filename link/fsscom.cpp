@@ -134,7 +134,10 @@ QString fSSCom::geraet() const { return m_umgebung.portGeraete[1]; }
 void fSSCom::empfange()
 {
     // With the current entry set to the simulation, what arrives is read and dropped.
-    nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, m_port.readAll());
+    const QByteArray bytes = m_port.readAll();
+    nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
+    if (!bytes.isEmpty())
+        Q_EMIT empfangen(bytes);
 }
 
 void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)

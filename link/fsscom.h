@@ -61,6 +61,10 @@ public:
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
     void setzeWiederholIntervall(int ms) { m_wiederholung.setInterval(ms); }
 
+Q_SIGNALS:
+    /// What the line delivered, after it went through the receive path.
+    void empfangen(const QByteArray& bytes);
+
 private:
     [[nodiscard]] bool oeffne();
     void schliesse();

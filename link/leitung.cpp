@@ -1,7 +1,7 @@
 #include "link/leitung.h"
 
 #include "kern/umgebung.h"
-#include "link/fsscom.h"
+#include "link/geteilteleitung.h"
 #include "link/netzadresse.h"
 #include "link/netzleitung.h"
 
@@ -12,7 +12,7 @@ std::unique_ptr<Schnittstelle> erzeugeLeitung(Zustand& zustand, Umgebung& umgebu
 {
     if (const auto adresse = leseNetzAdresse(umgebung.portGeraete[1]))
         return std::make_unique<NetzLeitung>(zustand, umgebung, puffer, *adresse, parent);
-    return std::make_unique<fSSCom>(zustand, umgebung, puffer, parent);
+    return std::make_unique<GeteilteLeitung>(zustand, umgebung, puffer, parent);
 }
 
 }  // namespace warmex

@@ -179,27 +179,28 @@ TEST(OhneFenster, FenstermodusOhneAnzeige)
     }
 }
 
-// A second Warmex on the same line is refused at start with a clear message, while the first
-// one goes on with its line.
+// A second Warmex on the same line attaches to the first one's: the request it makes at start
+// goes out on the line, and the first one goes on with its line.
 TEST(OhneFenster, ZweiterWarmexAufDerselbenLeitung)
 {
-    Datenwurzel a;
+    Datenwurzel a, b;
     ReglerProzess regler;
     ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s}));
     OhneFensterProzess erster;
     ASSERT_TRUE(erster.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--poll"_s, u"1"_s}));
     ASSERT_TRUE(erster.warteAufZeile(u"opened"_s));
+    ASSERT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< P"_s) == 1; }, 5000));
     OhneFensterProzess zweiter;
-    ASSERT_TRUE(zweiter.start(a, {u"--port"_s, regler.pfad, u"--data-dir"_s, a.wurzel.path()}));
-    ASSERT_TRUE(zweiter.p.waitForFinished(5000));
-    EXPECT_EQ(zweiter.p.exitCode(), 1);
-    EXPECT_EQ(zweiter.zeilen(), QStringList{u"warmex: cannot open serial line "_s + regler.pfad
-                                            + u": Fehler (2): Device or resource busy: another program has "_s
-                                            + regler.pfad + u" open"_s});
+    ASSERT_TRUE(zweiter.start(b, {u"--port"_s, regler.pfad, u"--data-dir"_s, b.wurzel.path()}));
+    ASSERT_TRUE(zweiter.warteAufZeile(u"warmex: line "_s + regler.pfad + u" attached through "_s))
+        << zweiter.alles().toStdString();
+    EXPECT_TRUE(zweiter.alles().contains(u" of Warmex (PID %1)"_s.arg(erster.p.processId())));
+    EXPECT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< P"_s) == 2; }, 5000))
+        << "the second one's start-up request";
     const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
     EXPECT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) > vorher + 1; }, 5000))
         << "the first one polls on";
-    EXPECT_TRUE(erster.zeilen().filter(u"lost"_s).isEmpty()) << erster.zeilen().join(u'\n').toStdString();
+    EXPECT_TRUE(erster.zeilen().filter(u"lost"_s).isEmpty()) << erster.alles().toStdString();
 }
 
 // A port that cannot be opened ends the start at once with a message and a non-zero status,

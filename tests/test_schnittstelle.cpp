@@ -21,7 +21,10 @@
 #include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
+#include "link/alleinzugriff.h"
 #include "link/fsscom.h"
+#include "link/geteilteleitung.h"
+#include "link/leitungsteilung.h"
 #include "link/msscom.h"
 #include "link/widgets/form4.h"
 #include "link/widgets/pufferansicht.h"
@@ -91,7 +94,7 @@ bool zeigeNeu(const QString& link, const QString& ziel)
 /// `fremd`.
 void pruefeNichtGeoeffnet(TestProgramm& t, PseudoTerminal& fremd, const QString& pufferVorher)
 {
-    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
+    auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
     EXPECT_FALSE(QTest::qWaitFor([&] { return com.istOffen(); }, 500)) << "another program's terminal opened";
     ASSERT_TRUE(fremd.schreibe("fremd\r\n"));
     EXPECT_FALSE(QTest::qWaitFor([&] { return t.puffer().text() != pufferVorher; }, 300))
@@ -108,7 +111,7 @@ TEST(Schnittstelle, OeffnenSendenEmpfangenSchliessen)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
+    auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
     QSignalSpy fehler(&com, &fSSCom::fehler);
 
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -231,9 +234,10 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
     }
 }
 
-// A second program on the same line, by its device or through a link to it, is refused with
-// a clear message and leaves the first one's line alone; once the first has closed it, the line
-// is free.
+// A second Warmex on the same line, by its device or through a link to it, attaches to the
+// first one's line: it receives what the line delivers and its requests go out there. A program
+// that holds the device without sharing it still refuses it, with a clear message. Once the
+// first has closed its line, the attached ones have lost theirs, and the device is free.
 TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
 {
     TestProgramm erstes;
@@ -242,23 +246,52 @@ TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
     ASSERT_EQ(SchnittstelleInit(erstes.z(), erstes.k().com), 1);
     const QString link = erstes.wurzel.filePath(QStringLiteral("regler.tty"));
     ASSERT_TRUE(QFile::link(pty.slave(), link));
+    std::vector<std::unique_ptr<TestProgramm>> weitere;
     for (const QString& geraet : {pty.slave(), link}) {
-        TestProgramm zweites(true, geraet);
-        Form1 form(zweites.k());
-        EXPECT_EQ(
-            zweites.letzterFehler,
-            QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open\nGerät: %1").arg(geraet));
-        EXPECT_EQ(zweites.exitStatus, 1);
-        EXPECT_FALSE(zweites.k().com.istOffen());
+        auto& zweites = *weitere.emplace_back(std::make_unique<TestProgramm>(true, geraet));
+        EXPECT_EQ(SchnittstelleInit(zweites.z(), zweites.k().com), 1) << zweites.letzterFehler.toStdString();
+        EXPECT_TRUE(zweites.k().com.istOffen());
+        EXPECT_EQ(zweites.k().com.herkunft(),
+                  QStringLiteral("über Warmex (PID %1) an %2").arg(QCoreApplication::applicationPid()).arg(geraet));
     }
-    erstes.k().com.ComSende(u"V");
-    EXPECT_EQ(pty.lies(300), "V") << "the first program still has its line";
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* v = dynamic_cast<GeteilteLeitung&>(erstes.k().com).verteiler();
+        return v && v->leserZahl() == 2;
+    }));
+    weitere[1]->k().com.ComSende(u"V");
+    QByteArray gesendet;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(gesendet += pty.lies(10)).isEmpty(); }));
+    EXPECT_EQ(gesendet, "V") << "the attached program's request";
+    erstes.k().com.ComSende(u"P");
+    EXPECT_EQ(pty.lies(300), "P") << "the first program still has its line";
     ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
     EXPECT_TRUE(wartePuffer(erstes, Zeile));
+    for (auto& t : weitere)
+        EXPECT_TRUE(wartePuffer(*t, Zeile));
 
-    SchnittstelleEnde(erstes.k().com);
+    {
+        // A program that holds the device for itself and shares nothing.
+        SchnittstelleEnde(erstes.k().com);
+        for (auto& t : weitere)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return t->k().com.istVerloren(); }));
+        weitere.clear();
+        const int fremd = ::open(QFile::encodeName(pty.slave()).constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fremd, 0);
+        ASSERT_TRUE(nimmAlleinzugriff(fremd));
+        for (const QString& geraet : {pty.slave(), link}) {
+            TestProgramm zweites(true, geraet);
+            Form1 form(zweites.k());
+            EXPECT_EQ(zweites.letzterFehler,
+                      QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open\nGerät: %1")
+                          .arg(geraet));
+            EXPECT_EQ(zweites.exitStatus, 1);
+            EXPECT_FALSE(zweites.k().com.istOffen());
+        }
+        ::close(fremd);
+    }
     TestProgramm danach(true, link);
     EXPECT_EQ(SchnittstelleInit(danach.z(), danach.k().com), 1) << danach.letzterFehler.toStdString();
+    EXPECT_EQ(danach.k().com.herkunft(), link);
 }
 
 TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
@@ -302,7 +335,7 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     const QString link = t.wurzel.filePath(QStringLiteral("com1"));
     auto erstes = steckeAnCom1(t, link);
     ASSERT_TRUE(erstes);
-    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
+    auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
     QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(50);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -350,7 +383,7 @@ TEST(Schnittstelle, VerloreneLeitungImHauptfenster)
         auto erstes = steckeAnCom1(t, link);
         ASSERT_TRUE(erstes);
         t.z().SimModus = f.simModus;
-        auto& com = dynamic_cast<fSSCom&>(t.programm->com());
+        auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
         com.setzeWiederholIntervall(50);
         Form1 form(t.k());
         form.show();
@@ -394,7 +427,7 @@ TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
+    auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
     QSignalSpy fehler(&com, &fSSCom::fehler);
     com.setzeWiederholIntervall(200);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -440,7 +473,7 @@ TEST(Schnittstelle, VerlorenesPseudoTerminalNurUeberNeuenLink)
         const QString link = t.wurzel.filePath(QStringLiteral("com1"));
         ASSERT_TRUE(QFile::link(nummer, link));
         t.programm->umgebung().portGeraete[1] = f.ueberLink ? link : nummer;
-        auto& com = dynamic_cast<fSSCom&>(t.programm->com());
+        auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
         QSignalSpy fehler(&com, &fSSCom::fehler);
         com.setzeWiederholIntervall(50);
         ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
@@ -484,7 +517,7 @@ TEST(Schnittstelle, AufgelegteLeitungOhneReglerBleibtZu)
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
     const QString nummer = pty.slave();
-    auto& com = dynamic_cast<fSSCom&>(t.programm->com());
+    auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
     com.setzeWiederholIntervall(60000);
     ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
     ASSERT_TRUE(pty.schreibe("vorher\r\n"));

@@ -13,6 +13,8 @@
 
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
+#include "kern/schnittstelle.h"
+#include "kern/zustand.h"
 
 namespace warmex {
 
@@ -91,6 +93,8 @@ QByteArray Fernsteuerung::status() const
         else if (const auto* b = qobject_cast<const QAbstractButton*>(w))
             o.insert(w->objectName(), b->text());
     }
+    // Where the line comes from, as the "Kopplung" button's tip says it.
+    o.insert(QStringLiteral("Leitung"), k.zustand.SimModus != 0 ? QString() : k.com.herkunft());
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 

@@ -309,8 +309,10 @@ void Form1::setzeKopplungText()
     Command15->setAutoFillBackground(verloren);
     Command15->setToolTip(
         verloren ? QStringLiteral("Verbindung zu %1 unterbrochen seit %2")
-                       .arg(k.com.geraet(), k.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
-                 : QString());
+                       .arg(k.com.herkunft(), k.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
+        // A line shared by another Warmex says which one.
+        : simulation || k.com.herkunft() == k.com.geraet() ? QString()
+                                                           : k.com.herkunft());
 }
 
 void Form1::Timer1_Timer()

@@ -1,0 +1,265 @@
+#include "link/leitungsteilung.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "common/uhr.h"
+
+namespace warmex {
+
+namespace {
+
+void meldeAufStderr(const QString& text)
+{
+    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Longest line a reader may send that can still be a request ("P" with CR LF).
+constexpr qsizetype LaengsteAnfrage = 2;
+
+}  // namespace
+
+QStringList teilOrdner()
+{
+    QStringList ordner;
+    for (const char* variable : {"RUNTIME_DIRECTORY", "XDG_RUNTIME_DIR"}) {
+        // systemd may give several runtime folders, separated by colons.
+        const QString wert = qEnvironmentVariable(variable).section(u':', 0, 0);
+        if (!wert.isEmpty())
+            ordner << wert;
+    }
+    ordner << QStringLiteral("/run/warmex") << QDir::tempPath();
+    ordner.removeDuplicates();
+    return ordner;
+}
+
+QString teilName(const QString& geraet)
+{
+    const QString echt = QFileInfo(geraet).canonicalFilePath();
+    QString name = echt.isEmpty() ? geraet : echt;
+    for (QChar& c : name)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'.' && c != u'_')
+            c = u'-';
+    while (name.startsWith(u'-'))
+        name.remove(0, 1);
+    return QStringLiteral("warmex-") + name + QStringLiteral(".sock");
+}
+
+bool darfGeraetOeffnen(unsigned uid, unsigned gid, const QString& geraet)
+{
+#ifdef Q_OS_UNIX
+    if (uid == 0 || uid == ::geteuid())
+        return true;
+    struct stat st {};
+    if (::stat(QFile::encodeName(geraet).constData(), &st) != 0)
+        return false;
+    if (uid == st.st_uid)
+        return true;
+    constexpr auto andere = S_IROTH | S_IWOTH;
+    if ((st.st_mode & andere) == andere)
+        return true;
+    constexpr auto gruppe = S_IRGRP | S_IWGRP;
+    if ((st.st_mode & gruppe) != gruppe)
+        return false;
+    if (gid == st.st_gid)
+        return true;
+    // The supplementary groups are the user's as the group database has them.
+    std::vector<char> puffer(16384);
+    passwd pw{};
+    passwd* gefunden = nullptr;
+    if (::getpwuid_r(uid, &pw, puffer.data(), puffer.size(), &gefunden) != 0 || !gefunden)
+        return false;
+    int anzahl = 64;
+    std::vector<gid_t> gruppen(static_cast<size_t>(anzahl));
+    if (::getgrouplist(pw.pw_name, gid_t(gid), gruppen.data(), &anzahl) < 0) {
+        gruppen.resize(size_t(anzahl));
+        if (::getgrouplist(pw.pw_name, gid_t(gid), gruppen.data(), &anzahl) < 0)
+            return false;
+    }
+    for (int n = 0; n < anzahl; ++n)
+        if (gruppen[size_t(n)] == st.st_gid)
+            return true;
+    return false;
+#else
+    Q_UNUSED(uid);
+    Q_UNUSED(gid);
+    Q_UNUSED(geraet);
+    return true;
+#endif
+}
+
+LeitungsVerteiler::LeitungsVerteiler(QString geraet, const Uhr& uhr, std::function<void(char)> senden, QObject* parent)
+    : QObject(parent), m_geraet(std::move(geraet)), m_uhr(uhr), m_senden(std::move(senden)), m_server(this)
+{
+    // Who may attach is decided by the peer's credentials, not by the file's mode.
+    m_server.setSocketOptions(QLocalServer::WorldAccessOption);
+    connect(&m_server, &QLocalServer::newConnection, this, &LeitungsVerteiler::neueVerbindung);
+}
+
+LeitungsVerteiler::~LeitungsVerteiler() { beende(); }
+
+void LeitungsVerteiler::setzeGrenzen(qint64 warteschlange, int leser)
+{
+    m_warteschlange = warteschlange;
+    m_hoechstLeser = leser;
+}
+
+bool LeitungsVerteiler::starte(const QStringList& ordner)
+{
+    beende();
+    for (const QString& o : ordner) {
+        if (!QFileInfo(o).isDir())
+            continue;
+        const QString pfad = QDir(o).filePath(teilName(m_geraet));
+        // This program holds the device: a socket left there is one of an owner that has ended.
+        QLocalServer::removeServer(pfad);
+        if (m_server.listen(pfad)) {
+            // Quiet: every owner shares; the readers' attaching is told.
+            m_pfad = pfad;
+            return true;
+        }
+        meldeAufStderr(
+            QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
+    }
+    return false;
+}
+
+void LeitungsVerteiler::beende()
+{
+    for (Leser& l : m_leser) {
+        l.socket->disconnect(this);
+        l.socket->abort();
+        l.socket->deleteLater();
+    }
+    m_leser.clear();
+    if (m_server.isListening())
+        m_server.close();  // also removes the socket file
+    m_pfad.clear();
+}
+
+void LeitungsVerteiler::neueVerbindung()
+{
+    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+        Leser l;
+        l.socket = socket;
+        bool erlaubt = true;
+#ifdef Q_OS_LINUX
+        ucred cred{};
+        socklen_t laenge = sizeof cred;
+        if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &laenge) != 0) {
+            erlaubt = false;
+        } else {
+            l.pid = cred.pid;
+            l.uid = cred.uid;
+            erlaubt = darfGeraetOeffnen(cred.uid, cred.gid, m_geraet);
+        }
+        // A small kernel buffer keeps what a stuck reader has not taken in the queue counted here.
+        const int sendepuffer = 16384;
+        (void)::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendepuffer, sizeof sendepuffer);
+#endif
+        const QString wer = QStringLiteral("PID %1, uid %2").arg(l.pid).arg(l.uid);
+        if (!erlaubt || int(m_leser.size()) >= m_hoechstLeser) {
+            meldeAufStderr(erlaubt ? QStringLiteral("shared line %1: reader %2 refused: %3 readers attached already")
+                                         .arg(m_geraet, wer)
+                                         .arg(m_leser.size())
+                                   : QStringLiteral("shared line %1: reader %2 refused: not allowed to open the device")
+                                         .arg(m_geraet, wer));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { lies(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { entferne(socket, {}); });
+        m_leser.push_back(std::move(l));
+        meldeAufStderr(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
+    }
+}
+
+LeitungsVerteiler::Leser* LeitungsVerteiler::finde(QLocalSocket* socket)
+{
+    for (Leser& l : m_leser)
+        if (l.socket == socket)
+            return &l;
+    return nullptr;
+}
+
+void LeitungsVerteiler::lies(QLocalSocket* socket)
+{
+    Leser* l = finde(socket);
+    if (!l)
+        return;
+    const QByteArray bytes = socket->readAll();
+    for (const char c : bytes) {
+        if (c != '\n') {
+            if (!l->verwerfen && l->zeile.size() < LaengsteAnfrage)
+                l->zeile.append(c);
+            else
+                l->verwerfen = true;
+            continue;
+        }
+        QByteArray zeile = l->zeile;
+        const bool verworfen = l->verwerfen;
+        l->zeile.clear();
+        l->verwerfen = false;
+        if (zeile.endsWith('\r'))
+            zeile.chop(1);
+        if (verworfen || zeile.size() != 1 || !QByteArrayView("PVA").contains(zeile[0]))
+            continue;
+        const QDateTime jetzt = m_uhr.jetzt();
+        if (l->letzteAnfrage.isValid() && l->letzteAnfrage.msecsTo(jetzt) < 1000 && l->letzteAnfrage <= jetzt)
+            continue;
+        l->letzteAnfrage = jetzt;
+        m_senden(zeile[0]);
+    }
+}
+
+void LeitungsVerteiler::verteile(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    // A write may find a reader gone, which takes it out of the list.
+    std::vector<QLocalSocket*> sockets;
+    for (const Leser& l : m_leser)
+        sockets.push_back(l.socket);
+    for (QLocalSocket* s : sockets) {
+        if (!finde(s))
+            continue;
+        if (s->bytesToWrite() + bytes.size() > m_warteschlange)
+            entferne(s, QStringLiteral("it has not taken %1 bytes").arg(s->bytesToWrite()));
+        else
+            s->write(bytes);
+    }
+}
+
+void LeitungsVerteiler::entferne(QLocalSocket* socket, const QString& grund)
+{
+    const auto it
+        = std::find_if(m_leser.begin(), m_leser.end(), [socket](const Leser& l) { return l.socket == socket; });
+    if (it == m_leser.end())
+        return;
+    const QString wer = QStringLiteral("PID %1, uid %2").arg(it->pid).arg(it->uid);
+    m_leser.erase(it);
+    socket->disconnect(this);
+    if (!grund.isEmpty()) {
+        meldeAufStderr(QStringLiteral("shared line %1: reader %2 dropped: %3").arg(m_geraet, wer, grund));
+        socket->abort();
+    } else {
+        meldeAufStderr(QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
+    }
+    socket->deleteLater();
+}
+
+}  // namespace warmex
