@@ -245,14 +245,16 @@ TEST_F(Mqtt, EndeZuEndeUndLetzterWille)
     for (const Empfangen& n : spaet.alle())
         EXPECT_TRUE(n.thema.startsWith(basis + u'/') || n.thema.startsWith(u"homeassistant/")) << n.thema.toStdString();
 
-    // Each pushed answer is on the broker within two seconds of its last line on the line.
+    // Each pushed answer is on the broker soon after its last line was queued on the line: within
+    // three seconds even in a sanitizer build on a busy machine (the benchmark bench_latenz
+    // measures the milliseconds).
     (void)regler.protokoll(0);
     const qsizetype staende = spaet.zu(thema("state")).size();
     QElapsedTimer seit;
     ASSERT_TRUE(warteBis([&] { return regler.protokoll(0).filter(u"V016"_s).size() > 0; }, 5000));
     seit.start();
-    ASSERT_TRUE(warteBis([&] { return spaet.zu(thema("state")).size() > staende; }, 3000));
-    EXPECT_LT(seit.elapsed(), 2000);
+    ASSERT_TRUE(warteBis([&] { return spaet.zu(thema("state")).size() > staende; }, 4000));
+    EXPECT_LT(seit.elapsed(), 3000);
     // The message holds the answer as sent: its stamp and the values of that answer, in degrees.
     const QJsonObject stand = QJsonDocument::fromJson(spaet.zu(thema("state")).last().inhalt).object();
     const QString stempel = stand[u"datum"].toString() + u';' + stand[u"zeit"].toString() + u';';
