@@ -15,12 +15,6 @@
 
 namespace warmex {
 
-void meldeZeile(const QString& text)
-{
-    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
-
 Dienst::Dienst(Programm& programm, QObject* parent)
     : QObject(parent),
       k(programm.kontext()),

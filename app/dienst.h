@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/heimautomation.h"
+#include "common/meldezeile.h"
 #include "kern/antwortlauscher.h"
 #include "kern/zeitplan.h"
 #include "kern/zyklus.h"
@@ -71,8 +72,5 @@ inline constexpr int AbfragenBisMeldung = 3;
 /// A start without a window: runs until SIGTERM or SIGINT; the exit status. With `mqtt` the
 /// values also go to that broker.
 int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt = std::nullopt);
-
-/// "warmex: " + text on standard error, as one line.
-void meldeZeile(const QString& text);
 
 }  // namespace warmex

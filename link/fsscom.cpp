@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/ansi.h"
+#include "common/meldezeile.h"
 #include "kern/empfangspuffer.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
@@ -11,12 +12,6 @@
 #include "link/empfangslog.h"
 
 namespace warmex {
-
-namespace {
-
-void meldeAufStderr(const QString& text) { std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData()); }
-
-}  // namespace
 
 fSSCom::fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent)
     : Schnittstelle(parent),
@@ -158,11 +153,11 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
         return;
     }
     const bool nurNeuerVerweis = m_herkunft.pseudoTerminal() && m_herkunft.ueberVerweis();
-    meldeAufStderr(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms%3")
-                       .arg(geraet())
-                       .arg(m_wiederholung.interval())
-                       .arg(nurNeuerVerweis ? QStringLiteral(" (another terminal only once the link is pointed anew)")
-                                            : QString()));
+    meldeZeile(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms%3")
+                   .arg(geraet())
+                   .arg(m_wiederholung.interval())
+                   .arg(nurNeuerVerweis ? QStringLiteral(" (another terminal only once the link is pointed anew)")
+                                        : QString()));
     m_wiederholung.start();
 }
 
@@ -178,9 +173,9 @@ void fSSCom::setzeVerloren(bool verloren)
 void fSSCom::gibAuf()
 {
     m_wiederholung.stop();
-    meldeAufStderr(QStringLiteral("serial line %1 gone; not reopened: the number of a pseudo terminal goes to the "
-                                  "next program that asks for one")
-                       .arg(geraet()));
+    meldeZeile(QStringLiteral("serial line %1 gone; not reopened: the number of a pseudo terminal goes to the "
+                              "next program that asks for one")
+                   .arg(geraet()));
 }
 
 void fSSCom::versucheWiederzuoeffnen()
@@ -204,7 +199,7 @@ void fSSCom::versucheWiederzuoeffnen()
     }
     m_wiederholung.stop();
     setzeVerloren(false);
-    meldeAufStderr(QStringLiteral("serial line %1 is back").arg(geraet()));
+    meldeZeile(QStringLiteral("serial line %1 is back").arg(geraet()));
 }
 
 }  // namespace warmex

@@ -11,18 +11,13 @@
 #endif
 
 #include "common/ansi.h"
+#include "common/meldezeile.h"
 #include "kern/umgebung.h"
 #include "link/empfangslog.h"
 
 namespace warmex {
 
 namespace {
-
-void meldeAufStderr(const QString& text)
-{
-    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
 
 // The program behind the other end of a local socket: its unit when it runs as a Warmex
 // service, else "Warmex (PID n)".
@@ -130,7 +125,7 @@ void GeteilteLeitung::ComPortZu()
         m_schliesst = true;
         m_socket.abort();
         m_schliesst = false;
-        meldeAufStderr(QStringLiteral("detached from the line %1 of %2").arg(geraet(), m_besitzer));
+        meldeZeile(QStringLiteral("detached from the line %1 of %2").arg(geraet(), m_besitzer));
     } else {
         m_direkt.ComPortZu();
     }
@@ -203,10 +198,10 @@ bool GeteilteLeitung::schliesseAn()
         socklen_t laenge = sizeof cred;
         if (::getsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &laenge) != 0
             || !darfGeraetOeffnen(cred.uid, cred.gid, geraet())) {
-            meldeAufStderr(QStringLiteral("not attaching to %1: its program (uid %2) may not open %3")
-                               .arg(pfad)
-                               .arg(cred.uid)
-                               .arg(geraet()));
+            meldeZeile(QStringLiteral("not attaching to %1: its program (uid %2) may not open %3")
+                           .arg(pfad)
+                           .arg(cred.uid)
+                           .arg(geraet()));
             m_schliesst = true;
             m_socket.abort();
             m_schliesst = false;
@@ -214,7 +209,7 @@ bool GeteilteLeitung::schliesseAn()
         }
 #endif
         m_besitzer = besitzerName(m_socket.socketDescriptor());
-        meldeAufStderr(QStringLiteral("line %1 attached through %2 of %3").arg(geraet(), pfad, m_besitzer));
+        meldeZeile(QStringLiteral("line %1 attached through %2 of %3").arg(geraet(), pfad, m_besitzer));
         return true;
     }
     return false;
@@ -247,10 +242,10 @@ void GeteilteLeitung::getrennt()
         return;  // attached again meanwhile
     empfange();  // what had arrived before the end still counts
     setzeVerloren(true);
-    meldeAufStderr(QStringLiteral("line %1 lost: %2 has ended it; attaching again, or opening the device once it "
-                                  "is free, every %3 ms")
-                       .arg(geraet(), m_besitzer)
-                       .arg(m_wiederholung.interval()));
+    meldeZeile(QStringLiteral("line %1 lost: %2 has ended it; attaching again, or opening the device once it "
+                              "is free, every %3 ms")
+                   .arg(geraet(), m_besitzer)
+                   .arg(m_wiederholung.interval()));
     m_wiederholung.start();
 }
 
@@ -272,7 +267,7 @@ void GeteilteLeitung::versucheWieder()
         return;
     m_wiederholung.stop();
     m_art = Art::Direkt;
-    meldeAufStderr(QStringLiteral("serial line %1 is back, opened by this program").arg(geraet()));
+    meldeZeile(QStringLiteral("serial line %1 is back, opened by this program").arg(geraet()));
     teile();
     m_verloren = false;
     m_verlorenSeit = {};

@@ -15,17 +15,12 @@
 #include <unistd.h>
 #endif
 
+#include "common/meldezeile.h"
 #include "common/uhr.h"
 
 namespace warmex {
 
 namespace {
-
-void meldeAufStderr(const QString& text)
-{
-    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
 
 // Longest line a reader may send that can still be a request ("P" with CR LF).
 constexpr qsizetype LaengsteAnfrage = 2;
@@ -131,8 +126,7 @@ bool LeitungsVerteiler::starte(const QStringList& ordner)
             m_pfad = pfad;
             return true;
         }
-        meldeAufStderr(
-            QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
+        meldeZeile(QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
     }
     return false;
 }
@@ -172,11 +166,11 @@ void LeitungsVerteiler::neueVerbindung()
 #endif
         const QString wer = QStringLiteral("PID %1, uid %2").arg(l.pid).arg(l.uid);
         if (!erlaubt || int(m_leser.size()) >= m_hoechstLeser) {
-            meldeAufStderr(erlaubt ? QStringLiteral("shared line %1: reader %2 refused: %3 readers attached already")
-                                         .arg(m_geraet, wer)
-                                         .arg(m_leser.size())
-                                   : QStringLiteral("shared line %1: reader %2 refused: not allowed to open the device")
-                                         .arg(m_geraet, wer));
+            meldeZeile(erlaubt ? QStringLiteral("shared line %1: reader %2 refused: %3 readers attached already")
+                                     .arg(m_geraet, wer)
+                                     .arg(m_leser.size())
+                               : QStringLiteral("shared line %1: reader %2 refused: not allowed to open the device")
+                                     .arg(m_geraet, wer));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -184,7 +178,7 @@ void LeitungsVerteiler::neueVerbindung()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { lies(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { entferne(socket, {}); });
         m_leser.push_back(std::move(l));
-        meldeAufStderr(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
+        meldeZeile(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
     }
 }
 
@@ -254,10 +248,10 @@ void LeitungsVerteiler::entferne(QLocalSocket* socket, const QString& grund)
     m_leser.erase(it);
     socket->disconnect(this);
     if (!grund.isEmpty()) {
-        meldeAufStderr(QStringLiteral("shared line %1: reader %2 dropped: %3").arg(m_geraet, wer, grund));
+        meldeZeile(QStringLiteral("shared line %1: reader %2 dropped: %3").arg(m_geraet, wer, grund));
         socket->abort();
     } else {
-        meldeAufStderr(QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
+        meldeZeile(QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
     }
     socket->deleteLater();
 }

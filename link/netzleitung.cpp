@@ -11,6 +11,7 @@
 #endif
 
 #include "common/ansi.h"
+#include "common/meldezeile.h"
 #include "common/uhr.h"
 #include "kern/umgebung.h"
 #include "link/empfangslog.h"
@@ -18,12 +19,6 @@
 namespace warmex {
 
 namespace {
-
-void meldeAufStderr(const QString& text)
-{
-    std::fprintf(stderr, "warmex: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-}
 
 QString sekunden(int ms) { return QString::number(ms / 1000.0, 'g', 3) + QStringLiteral(" s"); }
 
@@ -80,7 +75,7 @@ std::int16_t NetzLeitung::ComPortAuf()
     m_aufgenommen = true;
     setzeVerloren(false);
     m_pause = m_erstePause;
-    meldeAufStderr(QStringLiteral("network line %1: connecting").arg(geraet()));
+    meldeZeile(QStringLiteral("network line %1: connecting").arg(geraet()));
     verbinde();
     return 1;
 }
@@ -134,9 +129,9 @@ void NetzLeitung::verbunden()
         = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
     if (m_verloren) {
         setzeVerloren(false);
-        meldeAufStderr(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
+        meldeZeile(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
     } else {
-        meldeAufStderr(QStringLiteral("network line %1 connected to %2").arg(geraet(), gegenueber));
+        meldeZeile(QStringLiteral("network line %1 connected to %2").arg(geraet(), gegenueber));
     }
 }
 
@@ -154,9 +149,9 @@ void NetzLeitung::zustandGeaendert()
         = QStringLiteral("trying again in %1, then at longer pauses up to %2").arg(sekunden(pause), sekunden(m_grenze));
     // One line for each outage, however often it is tried meanwhile.
     if (m_warVerbunden)
-        meldeAufStderr(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
+        meldeZeile(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
     else if (!m_verloren)
-        meldeAufStderr(QStringLiteral("network line %1: cannot connect: %2; %3").arg(geraet(), grund, weiter));
+        meldeZeile(QStringLiteral("network line %1: cannot connect: %2; %3").arg(geraet(), grund, weiter));
     m_warVerbunden = false;
     setzeVerloren(true);
     m_wiederholung.start(pause);
