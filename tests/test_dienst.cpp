@@ -249,6 +249,15 @@ TEST(OhneFenster, GesperrtesGeraetNenntGruppe)
         ASSERT_TRUE(QDir().mkpath(ordner));
         ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0777), 0);
     }
+    // The build folder may be closed to other users (a checkout in a private temporary folder):
+    // the program runs from a copy in the open one.
+    QString programm = qEnvironmentVariable("WARMEX_BIN");
+    if (alsRoot) {
+        const QString kopie = wurzel.filePath(u"warmex"_s);
+        ASSERT_TRUE(QFile::copy(programm, kopie));
+        ASSERT_EQ(::chmod(QFile::encodeName(kopie).constData(), 0755), 0);
+        programm = kopie;
+    }
     struct Fall {
         const char* name;
         bool fenster;
@@ -286,7 +295,7 @@ TEST(OhneFenster, GesperrtesGeraetNenntGruppe)
         QStringList args{u"--port"_s, geraet, u"--data-dir"_s, wurzel.path()};
         if (!f.fenster)
             args.prepend(u"--headless"_s);
-        p.start(qEnvironmentVariable("WARMEX_BIN"), args);
+        p.start(programm, args);
         ASSERT_TRUE(p.waitForStarted(5000));
         QByteArray fehler;
         auto zeilen = [&] {
