@@ -113,6 +113,10 @@ private:
         bool hinten = false;
     };
 
+    /// Room between the frame and the text, as a text box leaves it.
+    static constexpr int Rand = 4;
+    [[nodiscard]] static bool istWortzeichen(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
     void pufferGeaendert(qsizetype von, qsizetype entfernt, qsizetype eingefuegt, bool empfangen);
     void pufferNeu();
     /// Tells assistive tools about an edit of the box's own.
