@@ -113,7 +113,7 @@ void Dienst::Takt()
 
 QString Dienst::pfad(const QString& datei) const
 {
-    return QDir::toNativeSeparators(QDir(k.umgebung.archivOrdner()).filePath(datei + QStringLiteral(".csv")));
+    return QDir::toNativeSeparators(tagesdateiPfad(k.umgebung.archivOrdner(), datei));
 }
 
 void Dienst::gesendet(const QString& zeichen, Anlass anlass)
@@ -146,10 +146,10 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
     meldeZeile(QStringLiteral("request %1 sent (%2)").arg(zeichen, warum));
 }
 
-void Dienst::geschrieben(const QString& datei)
+void Dienst::geschrieben(const Tagesdatei& datei)
 {
-    m_abgelehnt.remove(datei);
-    meldeZeile(QStringLiteral("daily file %1 written").arg(pfad(datei)));
+    m_abgelehnt.remove(datei.datei);
+    meldeZeile(QStringLiteral("daily file %1 written").arg(pfad(datei.datei)));
 }
 
 void Dienst::abgelehnt(const QString& datei, const QString& grund)

@@ -47,7 +47,7 @@ public Q_SLOTS:
 
 private:
     void gesendet(const QString& zeichen, Anlass anlass);
-    void geschrieben(const QString& datei);
+    void geschrieben(const Tagesdatei& datei);
     void abgelehnt(const QString& datei, const QString& grund);
     void unvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben);
     [[nodiscard]] QString pfad(const QString& datei) const;

@@ -42,13 +42,12 @@ Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& 
             m_waechter.antwort();
         }
     });
-    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_bruecke,
-                     [this, eigene](const QString& datei, const QByteArray& inhalt) {
-                         if (eigene()) {
-                             m_bruecke.nimmArchiv(datei, inhalt);
-                             m_waechter.antwort();
-                         }
-                     });
+    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_bruecke, [this, eigene](const Tagesdatei& datei) {
+        if (eigene()) {
+            m_bruecke.nimmArchiv(datei);
+            m_waechter.antwort();
+        }
+    });
     QObject::connect(&m_waechter, &Reglerwaechter::verbundenGeaendert, &m_bruecke, &Bruecke::setzeRegler);
     m_verbindung.starte();
 }

@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     if (zeilen.last().isEmpty())
         zeilen.removeLast();
     pruefe(eintraege.size() == zeilen.size());
-    const QString vorsatz = DatumsVorsatz(name) + QStringLiteral("23:59:59;");
+    const QString vorsatz = tagesdateiDatum(name) + QStringLiteral(";23:59:59;");
     pruefe(vorsatz.size() <= 18 && vorsatz.endsWith(u';'));
     for (qsizetype i = 0; i < eintraege.size(); ++i)
         pruefe(eintraege[i] == vorsatz + zeilen[i].mid(18));

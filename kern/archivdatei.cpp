@@ -6,84 +6,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/ansi.h"
 #include "common/dateien.h"
 
 namespace warmex {
-
-bool istSichererArchivname(QStringView datei)
-{
-    if (datei.isEmpty() || datei.contains(u".."))
-        return false;
-    // Windows opens its AUX device for "AUX.csv", also with more behind a dot or with blanks.
-    if (datei.left(datei.indexOf(u'.')).trimmed().compare(u"AUX", Qt::CaseInsensitive) == 0)
-        return false;
-    for (QChar c : datei) {
-        const char16_t u = c.unicode();
-        // C0 and C1 controls alike: bytes 81, 8D, 8F, 90 and 9D of the line arrive as C1
-        // controls, and a name holding them would drive a terminal that lists the folder.
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
-            return false;
-        switch (u) {
-        case u'/':
-        case u'\\':
-        case u':':
-        case u'*':
-        case u'?':
-        case u'"':
-        case u'<':
-        case u'>':
-        case u'|':
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
-QByteArray archivInhalt(const ArchivZeilen& AZeile)
-{
-    QString text;
-    for (int i = 1; i <= 20; ++i) {
-        if (!AZeile[i].isEmpty()) {
-            text += AZeile[i];
-            text += u"\r\n";
-        }
-    }
-    return zuAnsi(text);
-}
-
-namespace {
-
-int satzNummer(QStringView zeile)
-{
-    if (zeile.size() < 22 || zeile[18] != u'A')
-        return 0;
-    bool ok = false;
-    const int nr = zeile.sliced(19, 3).toInt(&ok);
-    return ok && nr >= 1 && nr <= 20 ? nr : 0;
-}
-
-}  // namespace
-
-QSet<int> archivSaetze(const QByteArray& inhalt)
-{
-    QSet<int> nummern;
-    for (const QByteArray& zeile : inhalt.split('\n'))
-        if (const int nr = satzNummer(QString::fromLatin1(zeile.left(22))))
-            nummern.insert(nr);
-    return nummern;
-}
-
-QSet<int> archivSaetze(const ArchivZeilen& AZeile)
-{
-    QSet<int> nummern;
-    for (int i = 1; i <= 20; ++i)
-        if (!AZeile[i].isEmpty())
-            nummern.insert(i);
-    return nummern;
-}
 
 QString saetzeText(const QSet<int>& nummern)
 {
@@ -106,15 +31,14 @@ std::optional<QSet<int>> Tagesarchiv::vortag(const QString& datei)
     if (const auto bekannt = m_vortag.constFind(datei); bekannt != m_vortag.cend())
         return *bekannt;
     std::optional<QSet<int>> saetze;
-    // The names sort by date: "A" + yymmdd.
-    QStringList namen = QDir(m_ordner).entryList({QStringLiteral("A??????.csv")}, QDir::Files, QDir::Name);
-    const QString eigener = datei + QStringLiteral(".csv");
+    // The names sort by date.
+    QStringList namen = QDir(m_ordner).entryList({tagesdateiMuster()}, QDir::Files, QDir::Name);
+    const QString eigener = tagesdateiName(datei);
     for (auto n = namen.crbegin(); n != namen.crend(); ++n) {
-        if (*n >= eigener || !istSichererArchivname(n->chopped(4)))
+        if (*n >= eigener || !istSichererArchivname(tagesdateiStammAus(*n)))
             continue;
         QByteArray bytes;
-        if (leseDatei(QDir(m_ordner).filePath(*n), GroessteTagesdatei, Uebergroesse::GanzeZeilen, bytes)
-            == Dateiergebnis::Ok)
+        if (leseTagesdatei(QDir(m_ordner).filePath(*n), bytes) == Dateiergebnis::Ok)
             saetze = archivSaetze(bytes);
         break;
     }
@@ -133,7 +57,7 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
         }
         return b;
     }
-    const QString pfad = QDir(m_ordner).filePath(datei + QStringLiteral(".csv"));
+    const QString pfad = tagesdateiPfad(m_ordner, datei);
     const QByteArray bytes = archivInhalt(AZeile);
     const QSet<int> neu = archivSaetze(AZeile);
     QByteArray alt;
@@ -157,7 +81,7 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
         b.grund = QStringLiteral("its folder does not exist");
         return b;
     }
-    const Dateiergebnis ergebnis = ersetze(pfad, bytes, schreibeFest, &b.grund);
+    const Dateiergebnis ergebnis = schreibeTagesdatei(pfad, bytes, &b.grund);
     if (ergebnis == Dateiergebnis::Verknuepfung) {
         meldeVerknuepfung(pfad, m_gemeldeteLinks);
         b.grund = QStringLiteral("a symbolic link stands at its name");

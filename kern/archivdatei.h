@@ -8,25 +8,12 @@
 #include <optional>
 
 #include "kern/archivscan.h"
+#include "kern/tagesdatei.h"
 
 namespace warmex {
 
-// The daily archive file: its name, its content and its writer.
+// The writer of the daily archive files (their name and bytes: kern/tagesdatei.h).
 
-/// True when the name of a daily archive file, built from the controller's date, cannot change
-/// what the path does: no separators, "..", drive colons, control characters (C0 and C1) or
-/// characters that a Windows file name may not hold, and not the device name AUX (the only one a
-/// name that starts with "A" can spell).
-[[nodiscard]] bool istSichererArchivname(QStringView datei);
-
-/// The bytes of a daily archive file: the non-empty lines 1 to 20, each followed by CR LF.
-[[nodiscard]] QByteArray archivInhalt(const ArchivZeilen& AZeile);
-
-/// The record numbers (1 to 20) that the lines of a daily file carry, from the key at the 19th
-/// character of each line.
-[[nodiscard]] QSet<int> archivSaetze(const QByteArray& inhalt);
-/// The same for the lines of an answer.
-[[nodiscard]] QSet<int> archivSaetze(const ArchivZeilen& AZeile);
 /// Record numbers as keys in ranges: "A009–A017, A020".
 [[nodiscard]] QString saetzeText(const QSet<int>& nummern);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "kern/tagesdatei.h"
 #include "kern/werte.h"
 
 namespace warmex {
@@ -157,8 +158,7 @@ void ScanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& d, int ab, A
         // Everything read lies before the key that ends the answer (or its date's ";"); an
         // answer that ends with the text may still grow.
         const qsizetype reichweite = std::max(e + 1, grenze < puffer.size() ? grenze + 4 : puffer.size() + 1);
-        const QString& datum = AZeile[0];
-        MakeArchiv(u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2), reichweite);
+        MakeArchiv(tagesdateiStamm(AZeile[0]), reichweite);
     }
 }
 

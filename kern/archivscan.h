@@ -11,11 +11,11 @@ namespace warmex {
 using ArchivZeilen = std::array<QString, 63>;
 
 /// Finds every archive answer (A000 to A020) in the buffer, at most 62 per call, copies its
-/// lines into `AZeile` and calls `MakeArchiv` once per answer with the file name "A" + yymmdd.
-/// An answer reaches up to the next A000, or up to a line whose date and time are not those of
-/// its A000 (a line of another answer); `AZeile` then holds that answer's complete lines only
-/// (a line missing from it, or not yet complete, is empty), and an A000 whose date is not yet
-/// complete ends the scan without a file.
+/// lines into `AZeile` and calls `MakeArchiv` once per answer with the name of its day's file
+/// (tagesdateiStamm of its A000's date). An answer reaches up to the next A000, or up to a line
+/// whose date and time are not those of its A000 (a line of another answer); `AZeile` then
+/// holds that answer's complete lines only (a line missing from it, or not yet complete, is
+/// empty), and an A000 whose date is not yet complete ends the scan without a file.
 /// The result is that of searching each key from each answer's A000, but every character of the
 /// buffer is read a bounded number of times.
 void ScanArchiv(const Textteile& puffer, ArchivZeilen& AZeile, const std::function<void(const QString&)>& MakeArchiv);

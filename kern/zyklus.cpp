@@ -160,7 +160,7 @@ void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen
     std::optional<QString> nichtGehalten;
     switch (b.ergebnis) {
     case Tagesarchiv::Ergebnis::Geschrieben:
-        Q_EMIT tagesdateiGeschrieben(datei, archivInhalt(zeilen));
+        Q_EMIT tagesdateiGeschrieben(Tagesdatei::aus(datei, archivInhalt(zeilen)));
         if (!b.fehlt.isEmpty()) {
             Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), true);
             nichtGehalten = QStringLiteral("answer incomplete (lacks %1)").arg(saetzeText(b.fehlt));
@@ -173,9 +173,8 @@ void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen
         // An unsafe name is reported by the writer itself, once.
         if (istSichererArchivname(datei))
             Q_EMIT tagesdateiAbgelehnt(datei, b.grund);
-        nichtGehalten
-            = QStringLiteral("daily file %1 not written%2")
-                  .arg(datei + QStringLiteral(".csv"), b.grund.isEmpty() ? QString() : QStringLiteral(": ") + b.grund);
+        nichtGehalten = QStringLiteral("daily file %1 not written%2")
+                            .arg(tagesdateiName(datei), b.grund.isEmpty() ? QString() : QStringLiteral(": ") + b.grund);
         break;
     case Tagesarchiv::Ergebnis::Unveraendert:
         break;

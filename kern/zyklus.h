@@ -11,6 +11,7 @@
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/scanstand.h"
+#include "kern/tagesdatei.h"
 #include "kern/zeitplan.h"
 
 namespace warmex {
@@ -56,8 +57,9 @@ public:
     [[nodiscard]] const std::optional<Zeitplan>& zeitplan() const { return m_zeitplan; }
 
 Q_SIGNALS:
-    /// A daily archive file was written: its name without folder and ".csv", and its bytes.
-    void tagesdateiGeschrieben(const QString& datei, const QByteArray& inhalt);
+    /// A daily archive file was written: its name without folder and ".csv", its bytes and its
+    /// day as read from them.
+    void tagesdateiGeschrieben(const Tagesdatei& tag);
     /// A V answer with a controller stamp not seen before has been scanned into VWert, complete
     /// up to V016. An answer that stays in the buffer is reported once.
     void neueVAntwort(const QString& reglerDatum, const QString& reglerZeit);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/ansi.h"
 #include "mqtt/verbindung.h"
 
 namespace warmex {
@@ -47,10 +46,9 @@ void Bruecke::nimmP()
     m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(m_PWert));
 }
 
-void Bruecke::nimmArchiv(const QString& datei, const QByteArray& inhalt)
+void Bruecke::nimmArchiv(const Tagesdatei& datei)
 {
-    m_verbindung.veroeffentliche(Nachricht::archivThema(m_geraet),
-                                 Nachricht::archiv(datei + QStringLiteral(".csv"), vonAnsi(inhalt)));
+    m_verbindung.veroeffentliche(Nachricht::archivThema(m_geraet), Nachricht::archiv(datei.tag));
 }
 
 MqttGeraet mqttGeraet(const QString& hostName, const QString& basis, bool simulation)

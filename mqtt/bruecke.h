@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include "kern/tagesdatei.h"
 #include "kern/werte.h"
 #include "mqtt/nachrichten.h"
 
@@ -34,9 +35,8 @@ public Q_SLOTS:
     void nimmPAntwort(const WerteTabelle& werte);
     /// Whether the controller is connected; until told, it is not.
     void setzeRegler(bool verbunden);
-    /// The daily file `datei` (without ".csv") has been written with `inhalt`; connected to
-    /// Zyklus::tagesdateiGeschrieben.
-    void nimmArchiv(const QString& datei, const QByteArray& inhalt);
+    /// A daily file has been written; connected to Zyklus::tagesdateiGeschrieben.
+    void nimmArchiv(const Tagesdatei& datei);
 
 private:
     Verbindung& m_verbindung;

@@ -11,9 +11,9 @@
 
 #include "kern/schritte.h"
 #include "kern/skalen.h"
+#include "kern/tagesdatei.h"
 #include "kern/zustand.h"
 #include "mqtt/jsonschreiber.h"
-#include "views/tagesarchiv.h"
 
 namespace warmex::Nachricht {
 
@@ -122,18 +122,6 @@ int zweiZiffern(QStringView t, qsizetype ab)
     return n < 0 ? -1 : n;
 }
 
-/// "dd.MM.yy" as a date; two-digit years are of this century (26 is 2026). Invalid when it is no
-/// such date.
-QDate datumAus(QStringView t)
-{
-    if (t.size() != 8 || t[2] != u'.' || t[5] != u'.')
-        return {};
-    const int tag = zweiZiffern(t, 0), monat = zweiZiffern(t, 3), jahr = zweiZiffern(t, 6);
-    if (tag < 0 || monat < 0 || jahr < 0)
-        return {};
-    return QDate(2000 + jahr, monat, tag);
-}
-
 /// "hh:mm:ss" as a time; invalid when it is no such time.
 QTime zeitAus(QStringView t)
 {
@@ -152,7 +140,7 @@ QByteArray zustand(const WerteTabelle& V, const QString& reglerDatum, const QStr
     JsonSchreiber j;
     j.auf().text("datum", reglerDatum).text("zeit", reglerZeit);
     // "dd.MM.yy" and "hh:mm:ss" of the controller as one ISO time, when they are one.
-    const QDate d = datumAus(reglerDatum);
+    const QDate d = tagAusDatum(reglerDatum);
     const QTime t = zeitAus(reglerZeit);
     if (d.isValid() && t.isValid())
         j.text("zeitpunkt", QDateTime(d, t).toString(Qt::ISODate));
@@ -221,57 +209,49 @@ QByteArray parameter(const WerteTabelle& P)
     return std::move(j.zu()).ergebnis();
 }
 
-QByteArray archiv(QStringView dateiname, QStringView text)
+QByteArray archiv(const Archivtag& tag)
 {
-    // The values as the archive viewer takes them, into a state of their own: the shared
-    // counters stay as they are, and what the file does not hold is null.
-    Zustand tag;
-    std::array<bool, 18> da{};
-    FuerJedenArchivwert(ArchivEintraege(dateiname, text), [&](int nr, double wert) {
-        if (SpeichereArchivwert(tag, nr, wert))
-            da[nr] = true;
-    });
-    const auto wert = [&](int nr, double w) { return da[nr] ? std::optional<double>(w) : std::nullopt; };
+    const auto wert = [](const auto& w) { return w ? std::optional<double>(*w) : std::nullopt; };
     // Consumptions as the viewer shows them, in thousandths of their unit.
-    const auto verbrauch = [&](int nr, std::int64_t tausendstel) { return wert(nr, double(tausendstel) / 1000); };
+    const auto verbrauch = [](std::optional<std::int64_t> tausendstel) {
+        return tausendstel ? std::optional<double>(double(*tausendstel) / 1000) : std::nullopt;
+    };
 
     JsonSchreiber j;
-    const QString datum = DatumsVorsatz(dateiname).left(8);  // "dd.MM.yy"
-    j.auf().text("datum", datum);
-    const QDate d = datumAus(datum);
-    if (d.isValid()) {
-        j.text("tag", d.toString(Qt::ISODate));
+    j.auf().text("datum", tag.datum);
+    if (tag.tag.isValid()) {
+        j.text("tag", tag.tag.toString(Qt::ISODate));
         // The day's start in local time with its offset, for statistics that add up whole days.
-        QDateTime beginn = d.startOfDay();
+        QDateTime beginn = tag.tag.startOfDay();
         beginn.setOffsetFromUtc(beginn.offsetFromUtc());
         j.text("beginn", beginn.toString(Qt::ISODate));
     } else {
         j.null("tag").null("beginn");
     }
     j.auf("brenner")
-        .zahl("laufzeit_min", wert(4, tag.BrennerMinuten))
-        .zahl("schaltungen", wert(2, tag.BrennerSchaltungen))
-        .zahl("verbrauch_qm", verbrauch(4, std::int64_t{tag.BrennerMinuten} * 30))
+        .zahl("laufzeit_min", wert(tag.brennerMinuten))
+        .zahl("schaltungen", wert(tag.brennerSchaltungen))
+        .zahl("verbrauch_qm", verbrauch(tag.gasverbrauch()))
         .zu();
     j.auf("heizpumpe")
-        .zahl("laufzeit_min", wert(5, tag.HeizpumpeMinuten))
-        .zahl("verbrauch_kwh", verbrauch(5, std::int64_t{tag.HeizpumpeMinuten} / 6))
+        .zahl("laufzeit_min", wert(tag.heizpumpeMinuten))
+        .zahl("verbrauch_kwh", verbrauch(tag.heizpumpeVerbrauch()))
         .zu();
     j.auf("wasserpumpe")
-        .zahl("laufzeit_min", wert(3, tag.WasserpumpeMinuten))
-        .zahl("schaltungen", wert(1, tag.WasserpumpeSchaltungen))
-        .zahl("verbrauch_kwh", verbrauch(3, tag.WasserpumpeMinuten))
+        .zahl("laufzeit_min", wert(tag.wasserpumpeMinuten))
+        .zahl("schaltungen", wert(tag.wasserpumpeSchaltungen))
+        .zahl("verbrauch_kwh", verbrauch(tag.wasserpumpeVerbrauch()))
         .zu();
-    // Minimum, maximum and the value at 8 o'clock stand at nr, nr + 1 and nr + 2.
-    const auto temperaturen = [&](const char* schluessel, int nr, double min, double max, double achtUhr) {
-        const auto grad = [&](int n, double w) { return wert(n, *inGrad(u'A', n, w)); };
-        j.auf(schluessel).zahl("min", grad(nr, min)).zahl("max", grad(nr + 1, max)).zahl("8uhr", grad(nr + 2, achtUhr));
-        j.zu();
+    // Minimum, maximum and the value at 8 o'clock are the records nr, nr + 1 and nr + 2.
+    const auto temperaturen = [&](const char* schluessel, int nr, const auto& t) {
+        const auto grad = [](int n, const auto& w) { return w ? inGrad(u'A', n, double(*w)) : std::nullopt; };
+        j.auf(schluessel).zahl("min", grad(nr, t.min)).zahl("max", grad(nr + 1, t.max));
+        j.zahl("8uhr", grad(nr + 2, t.achtUhr)).zu();
     };
-    temperaturen("raum", 6, tag.InnenMin, tag.InnenMax, tag.Innen8Uhr);
-    temperaturen("aussen", 9, tag.AussenMin, tag.AussenMax, tag.Aussen8Uhr);
-    temperaturen("wasser", 12, tag.WasserMin, tag.WasserMax, tag.Wasser8Uhr);
-    temperaturen("vorlauf", 15, tag.VorlaufMin, tag.VorlaufMax, tag.Vorlauf8Uhr);
+    temperaturen("raum", 6, tag.innen);
+    temperaturen("aussen", 9, tag.aussen);
+    temperaturen("wasser", 12, tag.wasser);
+    temperaturen("vorlauf", 15, tag.vorlauf);
     return std::move(j.zu()).ergebnis();
 }
 

@@ -9,6 +9,8 @@
 
 namespace warmex {
 
+struct Archivtag;
+
 /// Who this Warmex is on the broker.
 struct MqttGeraet {
     /// The topic base, "warmex/<host name>" unless set otherwise; no trailing "/".
@@ -55,8 +57,8 @@ inline constexpr char Getrennt[] = "offline";
 [[nodiscard]] QByteArray parameter(const WerteTabelle& PWert);
 
 /// The day of a daily archive file: its date and every value the archive viewer decodes from
-/// it. `dateiname` is the file's name ("A260109.csv"), `text` its content.
-[[nodiscard]] QByteArray archiv(QStringView dateiname, QStringView text);
+/// it, null where the day lacks it.
+[[nodiscard]] QByteArray archiv(const Archivtag& tag);
 
 /// The retained discovery configurations for home automation
 /// (`<prefix>/<component>/<object id>/config`, the prefix `homeassistant` unless set otherwise).

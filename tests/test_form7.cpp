@@ -90,7 +90,7 @@ struct Fenster {
             text += datum + QStringLiteral(";08:00:00;A") + MitNullen(i, 3) + u';' + wert
                     + QStringLiteral(";[°C] Wert %1\r\n").arg(i);
         }
-        schreibeBytes(QDir(t.archiv()).filePath(Tagesdateiname(yy, monat, tag)), zuAnsi(text));
+        schreibeBytes(tagesdateiPfad(t.archiv(), tagesdateiStamm(yy, monat, tag)), zuAnsi(text));
     }
 
     template <typename W>

@@ -92,7 +92,7 @@ TEST(Jahresarchiv, JahrAusDemDateinamen)
     EXPECT_EQ(VierstelligesJahr(u"Ja2008.csv"), "2008");
     EXPECT_EQ(ZweistelligesJahr(u"Ja2008.csv"), "08");
     EXPECT_EQ(ZweistelligesJahr(u"Ja2"), "");
-    EXPECT_EQ(Tagesdateiname(u"08", 2, 9), "A080209.csv");
+    EXPECT_EQ(tagesdateiName(tagesdateiStamm(u"08", 2, 9)), "A080209.csv");
 }
 
 TEST(Jahresarchiv, WertfeldEinerTageszeile)
@@ -112,7 +112,7 @@ TEST(Jahresarchiv, WertfeldEinerTageszeile)
         {"02.02.08;23:59:02;A011;12.5;a;b", "12.5"},  // up to the first ";" only
     };
     for (const Fall& f : faelle)
-        EXPECT_EQ(Tageswert(QString::fromLatin1(f.zeile)), QString::fromLatin1(f.wert)) << f.zeile;
+        EXPECT_EQ(wertfeld(QString::fromLatin1(f.zeile)), QString::fromLatin1(f.wert)) << f.zeile;
 }
 
 TEST(Jahresarchiv, LadeMonatNimmtZeileKInSpalteKPlus1)
@@ -150,7 +150,7 @@ TEST(Jahresarchiv, LadeMonatWartetAufKeineFalle)
     ASSERT_TRUE(QFile::copy(testdaten("A080201.csv"), ordner.filePath(QStringLiteral("A080201.csv"))));
     int tag = 2;
     for (const Lesefalle& falle : Lesefallen())
-        ASSERT_TRUE(falle.lege(ordner.filePath(Tagesdateiname(u"08", 2, tag++)))) << falle.name;
+        ASSERT_TRUE(falle.lege(tagesdateiPfad(ordner.path(), tagesdateiStamm(u"08", 2, tag++)))) << falle.name;
     QByteArray gross = "05.02.08;08:00:00;A001;77;a\r\n";
     while (gross.size() <= GroessteTagesdatei)
         gross += "05.02.08;08:00:00;A999;0;Fuellung\r\n";

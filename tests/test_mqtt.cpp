@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "common/ansi.h"
+#include "kern/tagesdatei.h"
 #include "mqtt/adresse.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/nachrichten.h"
@@ -273,7 +274,7 @@ TEST_F(Mqtt, EndeZuEndeUndLetzterWille)
     const QString name
         = u"A"_s + QDate::fromString(tag[u"tag"].toString(), Qt::ISODate).toString(u"yyMMdd"_s) + u".csv"_s;
     ASSERT_TRUE(QFile::exists(w.archiv(name))) << tag[u"tag"].toString().toStdString();
-    EXPECT_EQ(archiv, warmex::Nachricht::archiv(name, vonAnsi(leseBytes(w.archiv(name)))));
+    EXPECT_EQ(archiv, warmex::Nachricht::archiv(warmex::dekodiereTag(name, vonAnsi(leseBytes(w.archiv(name))))));
     qsizetype konfigurationen = 0;
     for (const Empfangen& n : spaet.alle())
         konfigurationen += n.thema.startsWith(u"homeassistant/") ? 1 : 0;

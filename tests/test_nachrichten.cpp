@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include "kern/simulation.h"
+#include "kern/tagesdatei.h"
 #include "kern/werte.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/jsonschreiber.h"
@@ -88,7 +89,7 @@ TEST_F(Nachrichten, AntwortenWieAbgelegt)
     const qsizetype p = v.indexOf(u"V001");
     vergleiche(QStringLiteral("state.json"), Nachricht::zustand(gescannt(u'V'), v.mid(p - 18, 8), v.mid(p - 9, 8)));
     vergleiche(QStringLiteral("parameter.json"), Nachricht::parameter(gescannt(u'P')));
-    vergleiche(QStringLiteral("archiv.json"), Nachricht::archiv(u"A260109.csv", SimText(u"A")));
+    vergleiche(QStringLiteral("archiv.json"), Nachricht::archiv(dekodiereTag(u"A260109.csv", SimText(u"A"))));
 
     QJsonObject entdeckung;
     for (const MqttNachricht& n : Nachricht::entdeckung(Geraet))
@@ -149,7 +150,7 @@ TEST_F(Nachrichten, WerteUndIhreRaender)
                                          "09.01.26;23:50:00;A009;-7\r\n"
                                          "09.01.26;23:50:00;A005;60;[min] Time Warmexspumpe\r\n"
                                          "09.01.26;23:50:00;A003;42;[min] Time Wasserpumpe\r\n");
-    const QJsonObject a = objekt(Nachricht::archiv(u"A260109.csv", datei));
+    const QJsonObject a = objekt(Nachricht::archiv(dekodiereTag(u"A260109.csv", datei)));
     EXPECT_EQ(a[u"brenner"].toObject()[u"laufzeit_min"], 40);
     EXPECT_EQ(a[u"brenner"].toObject()[u"verbrauch_qm"], 1.2);
     EXPECT_EQ(a[u"brenner"].toObject()[u"schaltungen"], QJsonValue::Null);
@@ -162,8 +163,9 @@ TEST_F(Nachrichten, WerteUndIhreRaender)
     EXPECT_EQ(a[u"raum"].toObject()[u"min"], -1.2);
     EXPECT_EQ(a[u"tag"], QStringLiteral("2026-01-09"));
     EXPECT_EQ(a[u"beginn"], QStringLiteral("2026-01-09T00:00:00+01:00"));
-    EXPECT_EQ(objekt(Nachricht::archiv(u"A260709.csv", datei))[u"beginn"], QStringLiteral("2026-07-09T00:00:00+02:00"));
-    EXPECT_EQ(objekt(Nachricht::archiv(u"Notiz.txt", datei))[u"tag"], QJsonValue::Null);
+    EXPECT_EQ(objekt(Nachricht::archiv(dekodiereTag(u"A260709.csv", datei)))[u"beginn"],
+              QStringLiteral("2026-07-09T00:00:00+02:00"));
+    EXPECT_EQ(objekt(Nachricht::archiv(dekodiereTag(u"Notiz.txt", datei)))[u"tag"], QJsonValue::Null);
 }
 
 TEST_F(Nachrichten, EntdeckungUnterEinemGeraet)
@@ -318,7 +320,7 @@ TEST_F(Nachrichten, EntdeckungFeldFuerFeld)
     const QHash<QString, QJsonObject> beispiele{
         {u"state"_qs, objekt(Nachricht::zustand(gescannt(u'V'), v.mid(p - 18, 8), v.mid(p - 9, 8)))},
         {u"parameter"_qs, objekt(Nachricht::parameter(gescannt(u'P')))},
-        {u"archiv"_qs, objekt(Nachricht::archiv(u"A260109.csv", SimText(u"A")))},
+        {u"archiv"_qs, objekt(Nachricht::archiv(dekodiereTag(u"A260109.csv", SimText(u"A"))))},
         {u"regler"_qs, {}}};
 
     MqttGeraet g = Geraet;

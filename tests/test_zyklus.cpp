@@ -1,9 +1,12 @@
 // The one-second cycle on its own, without a window.
 #include <functional>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
+#include "kern/tagesdatei.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
 #include "tests/testkit.h"
@@ -198,4 +201,37 @@ TEST(Zyklus, FensterMitLueckeIrgendwo)
         ASSERT_EQ(std::pair(vMeldungen, pMeldungen), std::pair(1, 1));
         ASSERT_EQ(t.puffer().text(), text);
     }
+}
+
+// Each daily file written is announced with its own name, the bytes now on disk and its day as
+// read from them, also when two answers for two days come in one cycle.
+TEST(Zyklus, TagesdateiMitIhremTag)
+{
+    TestProgramm t;
+    t.z().PWert[0] = QStringLiteral("Anlauf IO");
+    Zyklus zyklus(t.k());
+    std::vector<Tagesdatei> gemeldet;
+    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, [&](const Tagesdatei& d) { gemeldet.push_back(d); });
+    const auto antwort = [](const char* datum, int brenner) {
+        const QString stempel = QStringLiteral("%1;23:50:00;").arg(QLatin1String(datum));
+        return stempel + QStringLiteral("A000;%1;Archivname\r\n").arg(QLatin1String(datum)) + stempel
+               + QStringLiteral("A004;%1;[min] Time Brenner\r\n").arg(brenner) + stempel
+               + QStringLiteral("A011;-3;[°C] Temperatur 8 Uhr Aussen\r\n");
+    };
+    t.puffer().setText(antwort("01.02.26", 10) + antwort("02.02.26", 20));
+    zyklus.schritt(false);
+    ASSERT_EQ(gemeldet.size(), 2u);
+    for (const auto& [d, datei, brenner] : {std::tuple(0, "A260201", 10), std::tuple(1, "A260202", 20)}) {
+        const Tagesdatei& g = gemeldet[d];
+        EXPECT_EQ(g.datei, QLatin1String(datei));
+        EXPECT_EQ(g.inhalt, leseBytes(tagesdateiPfad(t.archiv(), g.datei)));
+        EXPECT_EQ(g.tag.tag, QDate(2026, 2, d + 1));
+        EXPECT_EQ(g.tag.brennerMinuten, brenner);
+        EXPECT_EQ(g.tag.aussen.achtUhr, -3);
+        EXPECT_EQ(g.tag.felder[1], "-3");
+    }
+    // The same answers again write nothing and announce nothing.
+    t.puffer().setText(antwort("01.02.26", 10));
+    zyklus.schritt(false);
+    EXPECT_EQ(gemeldet.size(), 2u);
 }

@@ -1,29 +1,18 @@
 #include "views/tagesarchiv.h"
 
 #include <QFileInfo>
-#include <functional>
-#include <limits>
 
 #include "common/ansi.h"
-#include "common/dateien.h"
 #include "common/vbtext.h"
 #include "kern/skalen.h"
 #include "kern/zustand.h"
 
 namespace warmex {
 
-QString DatumsVorsatz(QStringView dateiname)
-{
-    QString vorsatz;
-    vorsatz.append(dateiname.mid(5, 2)).append(u'.').append(dateiname.mid(3, 2)).append(u'.');
-    vorsatz.append(dateiname.mid(1, 2)).append(u';');
-    return vorsatz;
-}
-
 QStringList ArchivEintraege(QStringView dateiname, QStringView text)
 {
     QStringList eintraege;
-    const QString vorsatz = DatumsVorsatz(dateiname) + QStringLiteral("23:59:59;");
+    const QString vorsatz = tagesdateiDatum(dateiname) + QStringLiteral(";23:59:59;");
     // Lines end as in the year archive, which reads the same files.
     for (const QString& zeile : TextZeilen(text))
         eintraege.append(vorsatz + zeile.mid(18));
@@ -37,110 +26,42 @@ bool LeseArchivDatei(const QString& pfad, QStringList& eintraege)
     // kilobyte; its beginning is enough to see what it is, and the window stays usable. A pipe
     // that somebody links into the folder is not waited on.
     QByteArray bytes;
-    if (leseDatei(pfad, GroessteArchivDatei, Uebergroesse::GanzeZeilen, bytes) != Dateiergebnis::Ok)
+    if (leseTagesdatei(pfad, bytes) != Dateiergebnis::Ok)
         return false;
     eintraege = ArchivEintraege(QFileInfo(pfad).fileName(), vonAnsi(bytes));
     return true;
 }
 
-namespace {
-
-// Stores a rounded value only where it fits; a wrapped number would pass for a real reading.
-template <typename T>
-bool speichere(T& ziel, double wert)
+void ladeTag(const Archivtag& tag, Zustand& z)
 {
-    const std::int64_t ganz = RundeGerade(wert);
-    if (ganz < std::numeric_limits<T>::min() || ganz > std::numeric_limits<T>::max())
-        return false;
-    ziel = static_cast<T>(ganz);
-    return true;
-}
-
-}  // namespace
-
-bool SpeichereArchivwert(Zustand& z, int nr, double wert)
-{
-    switch (nr) {
-    case 1:
-        return speichere(z.WasserpumpeSchaltungen, wert);
-    case 2:
-        return speichere(z.BrennerSchaltungen, wert);
-    case 3:
-        return speichere(z.WasserpumpeMinuten, wert);
-    case 4:
-        return speichere(z.BrennerMinuten, wert);
-    case 5:
-        return speichere(z.HeizpumpeMinuten, wert);
-    case 6:
-        return speichere(z.InnenMin, wert);
-    case 7:
-        return speichere(z.InnenMax, wert);
-    case 8:
-        return speichere(z.Innen8Uhr, wert);
-    case 9:
-        return speichere(z.AussenMin, wert);
-    case 10:
-        return speichere(z.AussenMax, wert);
-    case 11:
-        return speichere(z.Aussen8Uhr, wert);
-    case 12:
-        return speichere(z.WasserMin, wert);
-    case 13:
-        return speichere(z.WasserMax, wert);
-    case 14:
-        return speichere(z.Wasser8Uhr, wert);
-    case 15:
-        return speichere(z.VorlaufMin, wert);
-    case 16:
-        return speichere(z.VorlaufMax, wert);
-    case 17:
-        return speichere(z.Vorlauf8Uhr, wert);
-    default:
-        return false;
-    }
-}
-
-namespace {
-
-// The value field without the blanks, tabs and line feeds that the numeric reading skips; it
-// ends at its ";" in any case.
-QString wertFeld(QStringView eintrag, qsizetype von)
-{
-    QString feld;
-    for (qsizetype i = von; i < eintrag.size() && eintrag[i] != u';'; ++i) {
-        const QChar c = eintrag[i];
-        if (c != u' ' && c != u'\t' && c != u'\n')
-            feld.append(c);
-    }
-    return feld;
-}
-
-}  // namespace
-
-void FuerJedenArchivwert(const QStringList& eintraege, const std::function<void(int nr, double wert)>& f)
-{
-    static const std::array<QString, 18> kennungen = [] {
-        std::array<QString, 18> k;
-        for (int nr = 1; nr <= 17; ++nr)
-            k[nr] = QStringLiteral("A%1").arg(nr, 3, 10, QLatin1Char('0'));
-        return k;
-    }();
-    for (const QString& eintrag : eintraege) {
-        for (int nr = 1; nr <= 17; ++nr) {
-            const qsizetype p = eintrag.indexOf(kennungen[nr]);
-            if (p < 0)
-                continue;
-            // The value starts behind the identifier and its separator; a ";" must close it.
-            if (eintrag.indexOf(u';', p + 6) < 0)
-                continue;
-            f(nr, Val(wertFeld(eintrag, p + 5)));
-        }
-    }
+    const auto lade = [](auto& ziel, const auto& wert) {
+        if (wert)
+            ziel = *wert;
+    };
+    lade(z.WasserpumpeSchaltungen, tag.wasserpumpeSchaltungen);
+    lade(z.BrennerSchaltungen, tag.brennerSchaltungen);
+    lade(z.WasserpumpeMinuten, tag.wasserpumpeMinuten);
+    lade(z.BrennerMinuten, tag.brennerMinuten);
+    lade(z.HeizpumpeMinuten, tag.heizpumpeMinuten);
+    lade(z.InnenMin, tag.innen.min);
+    lade(z.InnenMax, tag.innen.max);
+    lade(z.Innen8Uhr, tag.innen.achtUhr);
+    lade(z.AussenMin, tag.aussen.min);
+    lade(z.AussenMax, tag.aussen.max);
+    lade(z.Aussen8Uhr, tag.aussen.achtUhr);
+    lade(z.WasserMin, tag.wasser.min);
+    lade(z.WasserMax, tag.wasser.max);
+    lade(z.Wasser8Uhr, tag.wasser.achtUhr);
+    lade(z.VorlaufMin, tag.vorlauf.min);
+    lade(z.VorlaufMax, tag.vorlauf.max);
+    lade(z.Vorlauf8Uhr, tag.vorlauf.achtUhr);
 }
 
 void DekodiereArchiv(const QStringList& eintraege, Zustand& z)
 {
-    FuerJedenArchivwert(eintraege, [&z](int nr, double wert) { (void)SpeichereArchivwert(z, nr, wert); });
+    Archivtag tag;
+    dekodiereSaetze(eintraege, tag);
+    ladeTag(tag, z);
 }
 
 QString ZaehlerText(std::int32_t wert) { return MitNullen(wert, 4); }
@@ -171,10 +92,9 @@ std::array<QString, 22> ArchivAnzeige(const Zustand& z)
     t[5] = ZaehlerText(z.HeizpumpeSchaltungen);
     t[7] = ZaehlerText(z.WasserpumpeMinuten);
     t[8] = ZaehlerText(z.WasserpumpeSchaltungen);
-    t[3] = VerbrauchText(std::int64_t{z.BrennerMinuten} * 30);
-    // The heating pump's division by 6 drops its remainder before the thousandths are split.
-    t[6] = VerbrauchText(std::int64_t{z.HeizpumpeMinuten} / 6);
-    t[9] = VerbrauchText(z.WasserpumpeMinuten);
+    t[3] = VerbrauchText(gasTausendstel(z.BrennerMinuten));
+    t[6] = VerbrauchText(heizstromTausendstel(z.HeizpumpeMinuten));
+    t[9] = VerbrauchText(wasserstromTausendstel(z.WasserpumpeMinuten));
     // Each box with the scale its archive record is sent in.
     const auto temperatur = [](int nr, int wert) {
         return temperaturSkala(u'A', nr) == Skala::Zehntel ? ZehntelText(static_cast<std::int16_t>(wert))

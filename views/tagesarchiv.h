@@ -5,9 +5,8 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
-#include <functional>
 
-#include "common/dateien.h"
+#include "kern/tagesdatei.h"
 
 namespace warmex {
 
@@ -17,12 +16,9 @@ struct Zustand;
 // the archive date from the file name, and the entries A001 to A017 load the run-time counters
 // and the day's temperatures.
 
-/// The date prefix taken from a file name: characters 6-7, 4-5 and 2-3 ("A110523.csv" gives
-/// "23.05.11;"). A name of another form gives whatever stands at those places.
-[[nodiscard]] QString DatumsVorsatz(QStringView dateiname);
-
-/// The list entries of a file's text: per line (ended by CR LF or CR) the date prefix,
-/// "23:59:59;" and the line from its 19th character. A shorter line keeps only prefix and time.
+/// The list entries of a file's text: per line (ended by CR LF or CR) the date its name spells
+/// (tagesdateiDatum), ";23:59:59;" and the line from its 19th character. A shorter line keeps
+/// only date and time.
 [[nodiscard]] QStringList ArchivEintraege(QStringView dateiname, QStringView text);
 
 /// The most of a file that the viewer reads; a day's file holds about a kilobyte.
@@ -33,14 +29,9 @@ inline constexpr qint64 GroessteArchivDatei = GroessteTagesdatei;
 /// regular file or cannot be read.
 [[nodiscard]] bool LeseArchivDatei(const QString& pfad, QStringList& eintraege);
 
-/// Calls `f` with every value A001 to A017 of the entries, in the order the decoding takes them
-/// (entry by entry, A001 to A017 in each): where the identifier stands and a ";" closes its value
-/// field.
-void FuerJedenArchivwert(const QStringList& eintraege, const std::function<void(int nr, double wert)>& f);
-
-/// Stores the value of A`nr` in its counter or temperature, rounded; false, with the target as it
-/// was, when it does not fit there or `nr` is not decoded.
-bool SpeichereArchivwert(Zustand& z, int nr, double wert);
+/// Loads the day's run times, switch-ons and temperatures into the counters and the viewer's
+/// temperatures; a value the day does not have leaves its target as it was.
+void ladeTag(const Archivtag& tag, Zustand& z);
 
 /// Decodes A001 to A017 of every entry into the counters and temperatures, the last entry
 /// winning. A missing identifier, a value field without a closing ";" and a value that does not

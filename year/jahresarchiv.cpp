@@ -5,7 +5,6 @@
 #include "common/ansi.h"
 #include "common/dateien.h"
 #include "common/vbtext.h"
-#include "kern/archivdatei.h"
 #include "year/archivliste.h"
 
 namespace warmex {
@@ -50,36 +49,19 @@ int Monatslaenge(QStringView vierstelligesJahr, int monat)
     }
 }
 
-QString Tageswert(QStringView zeile)
-{
-    // Characters 1 to 23 are the fixed-width date, time and identifier with their separators.
-    constexpr qsizetype anfang = 23;
-    const qsizetype ende = zeile.indexOf(u';', anfang);
-    return ende < 0 ? QString() : zeile.mid(anfang, ende - anfang).toString();
-}
-
-QString Tagesdateiname(QStringView yy, int monat, int tag)
-{
-    return u'A' + yy.toString() + MitNullen(monat, 2) + MitNullen(tag, 2) + QStringLiteral(".csv");
-}
-
 Monatstabelle LadeMonat(const QString& archivOrdner, QStringView yy, int monat)
 {
     Monatstabelle tabelle;
-    const QDir ordner(archivOrdner);
     for (int tag = 1; tag <= 31; ++tag) {
-        const QString name = Tagesdateiname(yy, monat, tag);
+        const QString datei = tagesdateiStamm(yy, monat, tag);
         // The year part comes from a file name in the year folder; it must not lead elsewhere.
-        if (!istSichererArchivname(name))
+        if (!istSichererArchivname(datei))
             continue;
         // Read as the daily viewer reads it: a pipe in the folder is not waited on, and of an
         // oversized file only the lines within the cap count (the table needs its first 17).
         QByteArray bytes;
-        const bool gelesen = leseDatei(ordner.filePath(name), GroessteTagesdatei, Uebergroesse::GanzeZeilen, bytes)
-                             == Dateiergebnis::Ok;
-        const QStringList liste = gelesen ? TextZeilen(vonAnsi(bytes)) : QStringList();
-        for (int c = 0; c < TagesSpalten; ++c)
-            tabelle[tag - 1][c] = Tageswert(liste.value(c));
+        if (leseTagesdatei(tagesdateiPfad(archivOrdner, datei), bytes) == Dateiergebnis::Ok)
+            tabelle[tag - 1] = dekodiereTag(tagesdateiName(datei), vonAnsi(bytes)).felder;
     }
     return tabelle;
 }

@@ -6,13 +6,15 @@
 #include <array>
 #include <cstdint>
 
+#include "kern/tagesdatei.h"
+
 namespace warmex {
 
 // The year archive builder's logic: a month of daily archive files becomes one line of a year
 // archive file ("Ja" + yyyy + ".csv", 14 lines: header, January to December, prices).
 
 inline constexpr int JahresdateiZeilen = 14;
-inline constexpr int TagesSpalten = 17;  // columns 1 to 17 of the day table
+inline constexpr int TagesSpalten = TagesdateiFelder;  // columns 1 to 17 of the day table
 inline constexpr int SpalteAusMax = 10;  // "Aus max °C"
 inline constexpr int SpalteAus8 = 11;  // "Aus 8 °C"
 
@@ -26,15 +28,9 @@ inline constexpr int SpalteAus8 = 11;  // "Aus 8 °C"
 /// Days of month 1 to 12 in the given four-digit year; 0 for a month outside 1 to 12.
 [[nodiscard]] int Monatslaenge(QStringView vierstelligesJahr, int monat);
 
-/// Value field of a daily archive line: from character 24 up to the next ";"; "" when the line
-/// is shorter or has no ";" there.
-[[nodiscard]] QString Tageswert(QStringView zeile);
-
-/// Name of the daily archive file of a day: "A" + yy + mm + dd + ".csv".
-[[nodiscard]] QString Tagesdateiname(QStringView yy, int monat, int tag);
-
 /// Cells of the day table for days 1 to 31 (index 0 = day 1), columns 1 to 17 (index 0 =
-/// column 1). Line k of a day's file goes into column k + 1; a missing file leaves its day empty.
+/// column 1). Line k of a day's file goes into column k + 1 (Archivtag::felder); a missing file
+/// leaves its day empty.
 using Monatstabelle = std::array<std::array<QString, TagesSpalten>, 31>;
 
 /// Loads days 1 to 31 of a month from the daily archive folder, whatever the month's length.
