@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QStyleFactory>
 #include <QSysInfo>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
 #include "app/widgets/ordnerhinweis.h"
+#include "common/logbuch.h"
 #include "common/speicherrueckgabe.h"
 #include "common/widgets/vbcontrols.h"
 #include "kern/widgets/meldung.h"
@@ -40,6 +40,8 @@ bool nurAuskunft(int argc, char* argv[])
 int main(int argc, char* argv[])
 {
     halteGrosseBloeckeEinzeln();
+    // Until the environment is there, which then takes over.
+    const Logbuch& logbuch = Logbuch::standard();
     // Without a window the program runs on the core application alone: no display, no platform
     // plug-in.
     const bool ohneFenster = hatOhneFenster(argc, argv);
@@ -57,18 +59,18 @@ int main(int argc, char* argv[])
         for (int i = 0; i < argc; ++i)
             argumente << QString::fromLocal8Bit(argv[i]);
         if (!probe.parser.parse(argumente)) {
-            meldeZeile(probe.parser.errorText());
+            logbuch.schreibe(probe.parser.errorText());
             return 1;
         }
         // A malformed value (a broker URL that does not parse) is named before the display.
         const Startwerte probewerte = werteAus(probe, benutzerEinstellungsdatei(), QDir::currentPath());
         if (!probewerte.fehler.isEmpty()) {
-            meldeZeile(probewerte.fehler);
+            logbuch.schreibe(probewerte.fehler);
             return 2;
         }
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
             && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-            meldeZeile(keineAnzeigeMeldung());
+            logbuch.schreibe(keineAnzeigeMeldung());
             return 2;
         }
     }
@@ -99,10 +101,11 @@ int main(int argc, char* argv[])
     befehlszeile.parser.process(*app);
     const Startwerte s = werteAus(befehlszeile, benutzerEinstellungsdatei(), QDir::currentPath());
     for (const QString& m : s.meldungen)
-        meldeZeile(m);
+        logbuch.schreibe(m);
     if (!s.fehler.isEmpty() || (ohneFenster && s.steuerung)) {
-        meldeZeile(s.fehler.isEmpty() ? QStringLiteral("--control needs the window; it does not go with --headless")
-                                      : s.fehler);
+        logbuch.schreibe(s.fehler.isEmpty()
+                             ? QStringLiteral("--control needs the window; it does not go with --headless")
+                             : s.fehler);
         return 2;
     }
 
@@ -123,8 +126,8 @@ int main(int argc, char* argv[])
 
     setzeStandardMeldungen(u);
     if (!ordner.fehlendesArchiv.isEmpty())
-        meldeZeile(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
-                       .arg(QDir::toNativeSeparators(ordner.fehlendesArchiv)));
+        u.logbuch.schreibe(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
+                               .arg(QDir::toNativeSeparators(ordner.fehlendesArchiv)));
     Programm programm(std::move(u));
     Form1 form1(programm.kontext());
     form1.show();

@@ -3,8 +3,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QtGlobal>
-#include <cstdio>
 #include <cstdlib>
+
+#include "common/logbuch.h"
 
 namespace warmex {
 
@@ -22,8 +23,7 @@ QList<Gehalten>* gehalten = nullptr;
 void fange(QtMsgType art, const QMessageLogContext& kontext, const QString& text)
 {
     if (art == QtFatalMsg) {
-        std::fprintf(stderr, "warmex: %s\n", keineAnzeigeMeldung().toLocal8Bit().constData());
-        std::fflush(stderr);
+        Logbuch::standard().schreibe(keineAnzeigeMeldung());
         // No abort, no core dump: the program has nothing open yet that wants cleaning up.
         std::_Exit(2);
     }

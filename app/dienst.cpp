@@ -19,7 +19,7 @@ Dienst::Dienst(Programm& programm, QObject* parent)
     : QObject(parent),
       k(programm.kontext()),
       m_zyklus(programm.kontext()),
-      m_verlauf(k.zustand.VWert, *k.umgebung.uhr, k.umgebung.verlaufOrdner()),
+      m_verlauf(k.zustand.VWert, *k.umgebung.uhr, k.umgebung.verlaufOrdner(), k.umgebung.logbuch),
       m_lauscher(k.puffer, m_zyklus, k.zustand),
       m_takt(this)
 {
@@ -29,14 +29,14 @@ Dienst::Dienst(Programm& programm, QObject* parent)
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);
     connect(&m_zyklus, &Zyklus::neueVAntwort, this, [this] {
         if (m_abfragenOhneAntwort >= AbfragenBisMeldung)
-            meldeZeile(QStringLiteral("the controller answers the polled V requests again"));
+            melde(QStringLiteral("the controller answers the polled V requests again"));
         m_abfragenOhneAntwort = 0;
     });
     connect(&m_zyklus, &Zyklus::tagesdateiGeschrieben, this, &Dienst::geschrieben);
     connect(&m_zyklus, &Zyklus::tagesdateiAbgelehnt, this, &Dienst::abgelehnt);
     connect(&m_zyklus, &Zyklus::tagesdateiUnvollstaendig, this, &Dienst::unvollstaendig);
     connect(&m_zyklus, &Zyklus::tagNachgeholt, this, [this](const QString& datei, int versuche) {
-        meldeZeile(QStringLiteral("daily file %1 kept after %2 requests").arg(pfad(datei)).arg(versuche));
+        melde(QStringLiteral("daily file %1 kept after %2 requests").arg(pfad(datei)).arg(versuche));
     });
     connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { m_fehler = meldung; });
 }
@@ -58,25 +58,25 @@ bool Dienst::starte()
     z.PortTab[z.AktPort].Baud = 19200;
     const QString geraet = k.umgebung.portGeraete[1];
     if (k.umgebung.simulation) {
-        meldeZeile(QStringLiteral("simulated controller; the serial port stays closed"));
+        melde(QStringLiteral("simulated controller; the serial port stays closed"));
     } else if (!m_fehler.isEmpty()) {
-        meldeZeile(QStringLiteral("cannot open serial line %1: %2").arg(geraet, m_fehler));
+        melde(QStringLiteral("cannot open serial line %1: %2").arg(geraet, m_fehler));
         for (const QString& zeile : hinweisProtokoll(geraeteHinweis(k.umgebung, geraet)))
-            meldeZeile(zeile);
+            melde(zeile);
         return false;
     } else if (k.com.istOffen()) {
         // A network line tells of its connection itself, once it is made.
-        meldeZeile(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));
+        melde(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));
     }
     if (!QDir(k.umgebung.archivOrdner()).exists())
-        meldeZeile(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
-                       .arg(QDir::toNativeSeparators(k.umgebung.archivOrdner())));
+        melde(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
+                  .arg(QDir::toNativeSeparators(k.umgebung.archivOrdner())));
     const Anfragezeiten& zeiten = k.umgebung.anfragezeiten;
-    meldeZeile(QStringLiteral("daily archive request %1, variables %2")
-                   .arg(zeiten.archivUm ? QStringLiteral("at ") + zeiten.archivUm->toString(QStringLiteral("HH:mm"))
-                                        : QStringLiteral("off"),
-                        zeiten.abfrageSekunden > 0 ? QStringLiteral("every %1 s").arg(zeiten.abfrageSekunden)
-                                                   : QStringLiteral("only as pushed")));
+    melde(QStringLiteral("daily archive request %1, variables %2")
+              .arg(zeiten.archivUm ? QStringLiteral("at ") + zeiten.archivUm->toString(QStringLiteral("HH:mm"))
+                                   : QStringLiteral("off"),
+                   zeiten.abfrageSekunden > 0 ? QStringLiteral("every %1 s").arg(zeiten.abfrageSekunden)
+                                              : QStringLiteral("only as pushed")));
     m_laeuft = true;
     if (k.umgebung.zeitgeberLaufen)
         m_takt.start();
@@ -96,8 +96,8 @@ void Dienst::beende(const QString& grund)
     m_fehler.clear();
     SchnittstelleEnde(k.com);
     if (!m_fehler.isEmpty())
-        meldeZeile(QStringLiteral("closing the serial line: %1").arg(m_fehler));
-    meldeZeile(QStringLiteral("stopped by %1; serial line closed").arg(grund));
+        melde(QStringLiteral("closing the serial line: %1").arg(m_fehler));
+    melde(QStringLiteral("stopped by %1; serial line closed").arg(grund));
 }
 
 void Dienst::verbindeMqtt(const MqttStart& start)
@@ -115,6 +115,8 @@ QString Dienst::pfad(const QString& datei) const
 {
     return QDir::toNativeSeparators(tagesdateiPfad(k.umgebung.archivOrdner(), datei));
 }
+
+void Dienst::melde(const QString& zeile) const { k.umgebung.logbuch.schreibe(zeile); }
 
 void Dienst::gesendet(const QString& zeichen, Anlass anlass)
 {
@@ -140,16 +142,16 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
         // only answers that stop coming are worth a line. The simulated controller always
         // answers, with the same sample each time, so its answers are never new.
         if (k.zustand.SimModus == 0 && ++m_abfragenOhneAntwort == AbfragenBisMeldung)
-            meldeZeile(QStringLiteral("no answer to the last %1 polled V requests").arg(AbfragenBisMeldung));
+            melde(QStringLiteral("no answer to the last %1 polled V requests").arg(AbfragenBisMeldung));
         return;
     }
-    meldeZeile(QStringLiteral("request %1 sent (%2)").arg(zeichen, warum));
+    melde(QStringLiteral("request %1 sent (%2)").arg(zeichen, warum));
 }
 
 void Dienst::geschrieben(const Tagesdatei& datei)
 {
     m_abgelehnt.remove(datei.datei);
-    meldeZeile(QStringLiteral("daily file %1 written").arg(pfad(datei.datei)));
+    melde(QStringLiteral("daily file %1 written").arg(pfad(datei.datei)));
 }
 
 void Dienst::abgelehnt(const QString& datei, const QString& grund)
@@ -158,8 +160,8 @@ void Dienst::abgelehnt(const QString& datei, const QString& grund)
     if (m_abgelehnt.contains(datei))
         return;
     m_abgelehnt.insert(datei);
-    meldeZeile(QStringLiteral("daily file %1 not written%2")
-                   .arg(pfad(datei), grund.isEmpty() ? QString() : QStringLiteral(": ") + grund));
+    melde(QStringLiteral("daily file %1 not written%2")
+              .arg(pfad(datei), grund.isEmpty() ? QString() : QStringLiteral(": ") + grund));
 }
 
 void Dienst::unvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben)
@@ -169,7 +171,7 @@ void Dienst::unvollstaendig(const QString& datei, const QString& fehlt, bool ges
     if (m_unvollstaendig.contains(schluessel))
         return;
     m_unvollstaendig.insert(schluessel);
-    meldeZeile(
+    melde(
         geschrieben
             ? QStringLiteral("daily file %1 written from an incomplete answer, which lacks %2").arg(pfad(datei), fehlt)
             : QStringLiteral("daily file %1 kept as it is: a later answer for its day lacks %2")

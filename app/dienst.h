@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "app/heimautomation.h"
-#include "common/meldezeile.h"
 #include "kern/antwortlauscher.h"
 #include "kern/zeitplan.h"
 #include "kern/zyklus.h"
@@ -51,6 +50,7 @@ private:
     void abgelehnt(const QString& datei, const QString& grund);
     void unvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben);
     [[nodiscard]] QString pfad(const QString& datei) const;
+    void melde(const QString& zeile) const;
 
     Kontext& k;
     Zyklus m_zyklus;

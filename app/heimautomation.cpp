@@ -2,7 +2,6 @@
 
 #include <QSysInfo>
 
-#include "app/dienst.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/schnittstelle.h"
@@ -24,7 +23,8 @@ Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& 
       m_waechter(k.com, k.umgebung.simulation)
 {
     // From the network thread; printed on this one.
-    QObject::connect(&m_verbindung, &Verbindung::meldung, &m_bruecke, [](const QString& text) { meldeZeile(text); });
+    QObject::connect(&m_verbindung, &Verbindung::meldung, &m_bruecke,
+                     [&logbuch = k.umgebung.logbuch](const QString& text) { logbuch.schreibe(text); });
     // Any complete answer tells that the controller is there. The protocol can be switched to the
     // simulation (and back) in the window; what the other controller answers does not belong
     // under this device.

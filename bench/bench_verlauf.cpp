@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/logbuch.h"
 #include "common/uhr.h"
 #include "kern/werte.h"
 #include "verlauf/verlaufsdaten.h"
@@ -77,7 +78,7 @@ void BM_ZeileAufzeichnen(benchmark::State& state)
     WerteTabelle VWert;
     for (int i = 1; i <= 16; ++i)
         VWert[i] = QString::number(i * 7);
-    Verlaufsschreiber schreiber(VWert, uhr, dir.filePath(QStringLiteral("Verlauf")));
+    Verlaufsschreiber schreiber(VWert, uhr, dir.filePath(QStringLiteral("Verlauf")), Logbuch::standard());
     for (auto _ : state)
         schreiber.nimm(QStringLiteral("01.02.26"), QStringLiteral("08:00:00"));
     state.SetItemsProcessed(state.iterations());

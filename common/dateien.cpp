@@ -6,7 +6,6 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -15,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "common/logbuch.h"
 
 namespace warmex {
 
@@ -264,14 +265,14 @@ bool istVerknuepfung(const QString& pfad)
     return !pfad.isEmpty() && fs::is_symlink(fs::symlink_status(fsPfad(pfad), ec));
 }
 
-void meldeVerknuepfung(const QString& pfad, QSet<QString>& gemeldet)
+void meldeVerknuepfung(const Logbuch& logbuch, const QString& pfad, QSet<QString>& gemeldet)
 {
     if (gemeldet.contains(pfad))
         return;
     gemeldet.insert(pfad);
     // The name comes from a folder listing or the controller: no control character reaches the terminal.
-    std::fprintf(stderr, "warmex: %s ist ein symbolischer Link und wird nicht beschrieben\n",
-                 QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:").constData());
+    logbuch.schreibe(QStringLiteral("%1 is a symbolic link and is not written")
+                         .arg(QString::fromLatin1(QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:"))));
 }
 
 bool istZwischendatei(QStringView dateiname)

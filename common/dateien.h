@@ -12,6 +12,8 @@ class QFile;
 
 namespace warmex {
 
+class Logbuch;
+
 // Every file the program reads or writes goes through these helpers. A file is replaced whole or
 // not at all, never through a symbolic link, and a file from outside is read only when it is a
 // regular file, without waiting on a pipe or device, and up to a cap.
@@ -72,8 +74,8 @@ using Festschreiben = std::function<bool(QFile& datei)>;
 /// True for a symbolic link, dangling or not.
 [[nodiscard]] bool istVerknuepfung(const QString& pfad);
 
-/// Prints on standard error, once per path in `gemeldet`, that a link was not written through.
-void meldeVerknuepfung(const QString& pfad, QSet<QString>& gemeldet);
+/// Tells the log, once per path in `gemeldet`, that a link was not written through.
+void meldeVerknuepfung(const Logbuch& logbuch, const QString& pfad, QSet<QString>& gemeldet);
 
 /// True for the name of a temporary file of ours: "." + name + "." + six letters or digits +
 /// ".tmp". Hidden, so neither the year lists ("Ja*.*") nor the daily viewer show it.

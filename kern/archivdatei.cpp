@@ -4,7 +4,6 @@
 #include <QList>
 #include <QStringList>
 #include <algorithm>
-#include <cstdio>
 
 #include "common/dateien.h"
 
@@ -52,8 +51,8 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
     if (!istSichererArchivname(datei)) {
         if (!m_gemeldet.contains(datei)) {
             m_gemeldet.insert(datei);
-            std::fprintf(stderr, "warmex: Archivname \"%s\" abgelehnt, keine Datei geschrieben\n",
-                         datei.toUtf8().toPercentEncoding(" ").constData());
+            m_logbuch.schreibe(QStringLiteral("archive name \"%1\" refused; no file written")
+                                   .arg(QString::fromLatin1(datei.toUtf8().toPercentEncoding(" "))));
         }
         return b;
     }
@@ -83,7 +82,7 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
     }
     const Dateiergebnis ergebnis = schreibeTagesdatei(pfad, bytes, &b.grund);
     if (ergebnis == Dateiergebnis::Verknuepfung) {
-        meldeVerknuepfung(pfad, m_gemeldeteLinks);
+        meldeVerknuepfung(m_logbuch, pfad, m_gemeldeteLinks);
         b.grund = QStringLiteral("a symbolic link stands at its name");
     } else if (ergebnis == Dateiergebnis::KeineDatei) {
         b.grund = QStringLiteral("something that is not a file stands at its name");

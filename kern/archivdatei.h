@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <optional>
 
+#include "common/logbuch.h"
 #include "kern/archivscan.h"
 #include "kern/tagesdatei.h"
 
@@ -25,7 +26,9 @@ namespace warmex {
 /// the longer file may be the only one there will ever be.
 class Tagesarchiv {
 public:
-    explicit Tagesarchiv(QString ordner) : m_ordner(std::move(ordner)) {}
+    explicit Tagesarchiv(QString ordner, const Logbuch& logbuch = Logbuch::standard())
+        : m_ordner(std::move(ordner)), m_logbuch(logbuch)
+    {}
 
     enum class Ergebnis {
         Geschrieben,
@@ -64,6 +67,7 @@ private:
     [[nodiscard]] std::optional<QSet<int>> vortag(const QString& datei);
 
     QString m_ordner;
+    const Logbuch& m_logbuch;
     QSet<QString> m_gemeldet;  // unsafe names already reported
     QSet<QString> m_gemeldeteLinks;  // links already reported, by path
     QHash<QString, std::optional<QSet<int>>> m_vortag;  // by day asked for, until the next file written

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "common/logbuch.h"
 #include "common/uhr.h"
 #include "kern/zeitplan.h"
 
@@ -39,6 +40,8 @@ struct Umgebung {
     /// Shows a fatal error (OK only; an empty title means the program's default title). Tests
     /// record the text instead of opening a box.
     std::function<void(const QString& text, const QString& titel)> fehlerAnzeige;
+    /// Where every log line goes, in every layer: standard error unless a test records them.
+    Logbuch logbuch;
     /// Ends the program with an exit status; tests record it instead.
     std::function<void(int status)> beenden;
 

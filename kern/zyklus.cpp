@@ -13,7 +13,10 @@
 namespace warmex {
 
 Zyklus::Zyklus(Kontext& kontext, QObject* parent)
-    : QObject(parent), k(kontext), m_archiv(kontext.umgebung.archivOrdner()), m_scans(kontext.puffer)
+    : QObject(parent),
+      k(kontext),
+      m_archiv(kontext.umgebung.archivOrdner(), kontext.umgebung.logbuch),
+      m_scans(kontext.puffer)
 {
     if (!k.umgebung.anfragezeiten.leer())
         m_zeitplan.emplace(k.umgebung.anfragezeiten, k.umgebung.uhr->jetzt());

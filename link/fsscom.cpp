@@ -1,10 +1,8 @@
 #include "link/fsscom.h"
 
 #include <QFileInfo>
-#include <cstdio>
 
 #include "common/ansi.h"
-#include "common/meldezeile.h"
 #include "kern/empfangspuffer.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
@@ -153,11 +151,12 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
         return;
     }
     const bool nurNeuerVerweis = m_herkunft.pseudoTerminal() && m_herkunft.ueberVerweis();
-    meldeZeile(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms%3")
-                   .arg(geraet())
-                   .arg(m_wiederholung.interval())
-                   .arg(nurNeuerVerweis ? QStringLiteral(" (another terminal only once the link is pointed anew)")
-                                        : QString()));
+    m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms%3")
+                                    .arg(geraet())
+                                    .arg(m_wiederholung.interval())
+                                    .arg(nurNeuerVerweis
+                                             ? QStringLiteral(" (another terminal only once the link is pointed anew)")
+                                             : QString()));
     m_wiederholung.start();
 }
 
@@ -173,9 +172,10 @@ void fSSCom::setzeVerloren(bool verloren)
 void fSSCom::gibAuf()
 {
     m_wiederholung.stop();
-    meldeZeile(QStringLiteral("serial line %1 gone; not reopened: the number of a pseudo terminal goes to the "
-                              "next program that asks for one")
-                   .arg(geraet()));
+    m_umgebung.logbuch.schreibe(
+        QStringLiteral("serial line %1 gone; not reopened: the number of a pseudo terminal goes to the "
+                       "next program that asks for one")
+            .arg(geraet()));
 }
 
 void fSSCom::versucheWiederzuoeffnen()
@@ -199,7 +199,7 @@ void fSSCom::versucheWiederzuoeffnen()
     }
     m_wiederholung.stop();
     setzeVerloren(false);
-    meldeZeile(QStringLiteral("serial line %1 is back").arg(geraet()));
+    m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 is back").arg(geraet()));
 }
 
 }  // namespace warmex

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
@@ -11,7 +10,6 @@
 #endif
 
 #include "common/ansi.h"
-#include "common/meldezeile.h"
 #include "kern/umgebung.h"
 #include "link/empfangslog.h"
 
@@ -125,7 +123,7 @@ void GeteilteLeitung::ComPortZu()
         m_schliesst = true;
         m_socket.abort();
         m_schliesst = false;
-        meldeZeile(QStringLiteral("detached from the line %1 of %2").arg(geraet(), m_besitzer));
+        m_umgebung.logbuch.schreibe(QStringLiteral("detached from the line %1 of %2").arg(geraet(), m_besitzer));
     } else {
         m_direkt.ComPortZu();
     }
@@ -198,10 +196,10 @@ bool GeteilteLeitung::schliesseAn()
         socklen_t laenge = sizeof cred;
         if (::getsockopt(int(m_socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &laenge) != 0
             || !darfGeraetOeffnen(cred.uid, cred.gid, geraet())) {
-            meldeZeile(QStringLiteral("not attaching to %1: its program (uid %2) may not open %3")
-                           .arg(pfad)
-                           .arg(cred.uid)
-                           .arg(geraet()));
+            m_umgebung.logbuch.schreibe(QStringLiteral("not attaching to %1: its program (uid %2) may not open %3")
+                                            .arg(pfad)
+                                            .arg(cred.uid)
+                                            .arg(geraet()));
             m_schliesst = true;
             m_socket.abort();
             m_schliesst = false;
@@ -209,7 +207,8 @@ bool GeteilteLeitung::schliesseAn()
         }
 #endif
         m_besitzer = besitzerName(m_socket.socketDescriptor());
-        meldeZeile(QStringLiteral("line %1 attached through %2 of %3").arg(geraet(), pfad, m_besitzer));
+        m_umgebung.logbuch.schreibe(
+            QStringLiteral("line %1 attached through %2 of %3").arg(geraet(), pfad, m_besitzer));
         return true;
     }
     return false;
@@ -217,7 +216,7 @@ bool GeteilteLeitung::schliesseAn()
 
 void GeteilteLeitung::teile()
 {
-    m_verteiler = std::make_unique<LeitungsVerteiler>(geraet(), *m_umgebung.uhr, [this](char c) {
+    m_verteiler = std::make_unique<LeitungsVerteiler>(geraet(), *m_umgebung.uhr, m_umgebung.logbuch, [this](char c) {
         const QChar zeichen = QChar::fromLatin1(c);
         m_direkt.ComSende(QStringView(&zeichen, 1));
     });
@@ -242,10 +241,11 @@ void GeteilteLeitung::getrennt()
         return;  // attached again meanwhile
     empfange();  // what had arrived before the end still counts
     setzeVerloren(true);
-    meldeZeile(QStringLiteral("line %1 lost: %2 has ended it; attaching again, or opening the device once it "
-                              "is free, every %3 ms")
-                   .arg(geraet(), m_besitzer)
-                   .arg(m_wiederholung.interval()));
+    m_umgebung.logbuch.schreibe(
+        QStringLiteral("line %1 lost: %2 has ended it; attaching again, or opening the device once it "
+                       "is free, every %3 ms")
+            .arg(geraet(), m_besitzer)
+            .arg(m_wiederholung.interval()));
     m_wiederholung.start();
 }
 
@@ -267,7 +267,7 @@ void GeteilteLeitung::versucheWieder()
         return;
     m_wiederholung.stop();
     m_art = Art::Direkt;
-    meldeZeile(QStringLiteral("serial line %1 is back, opened by this program").arg(geraet()));
+    m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 is back, opened by this program").arg(geraet()));
     teile();
     m_verloren = false;
     m_verlorenSeit = {};

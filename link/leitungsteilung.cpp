@@ -4,7 +4,6 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -15,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-#include "common/meldezeile.h"
+#include "common/logbuch.h"
 #include "common/uhr.h"
 
 namespace warmex {
@@ -96,8 +95,14 @@ bool darfGeraetOeffnen(unsigned uid, unsigned gid, const QString& geraet)
 #endif
 }
 
-LeitungsVerteiler::LeitungsVerteiler(QString geraet, const Uhr& uhr, std::function<void(char)> senden, QObject* parent)
-    : QObject(parent), m_geraet(std::move(geraet)), m_uhr(uhr), m_senden(std::move(senden)), m_server(this)
+LeitungsVerteiler::LeitungsVerteiler(QString geraet, const Uhr& uhr, const Logbuch& logbuch,
+                                     std::function<void(char)> senden, QObject* parent)
+    : QObject(parent),
+      m_geraet(std::move(geraet)),
+      m_uhr(uhr),
+      m_logbuch(logbuch),
+      m_senden(std::move(senden)),
+      m_server(this)
 {
     // Who may attach is decided by the peer's credentials, not by the file's mode.
     m_server.setSocketOptions(QLocalServer::WorldAccessOption);
@@ -126,7 +131,8 @@ bool LeitungsVerteiler::starte(const QStringList& ordner)
             m_pfad = pfad;
             return true;
         }
-        meldeZeile(QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
+        m_logbuch.schreibe(
+            QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
     }
     return false;
 }
@@ -166,11 +172,12 @@ void LeitungsVerteiler::neueVerbindung()
 #endif
         const QString wer = QStringLiteral("PID %1, uid %2").arg(l.pid).arg(l.uid);
         if (!erlaubt || int(m_leser.size()) >= m_hoechstLeser) {
-            meldeZeile(erlaubt ? QStringLiteral("shared line %1: reader %2 refused: %3 readers attached already")
-                                     .arg(m_geraet, wer)
-                                     .arg(m_leser.size())
-                               : QStringLiteral("shared line %1: reader %2 refused: not allowed to open the device")
-                                     .arg(m_geraet, wer));
+            m_logbuch.schreibe(erlaubt
+                                   ? QStringLiteral("shared line %1: reader %2 refused: %3 readers attached already")
+                                         .arg(m_geraet, wer)
+                                         .arg(m_leser.size())
+                                   : QStringLiteral("shared line %1: reader %2 refused: not allowed to open the device")
+                                         .arg(m_geraet, wer));
             socket->abort();
             socket->deleteLater();
             continue;
@@ -178,7 +185,7 @@ void LeitungsVerteiler::neueVerbindung()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { lies(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { entferne(socket, {}); });
         m_leser.push_back(std::move(l));
-        meldeZeile(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
+        m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
     }
 }
 
@@ -248,10 +255,10 @@ void LeitungsVerteiler::entferne(QLocalSocket* socket, const QString& grund)
     m_leser.erase(it);
     socket->disconnect(this);
     if (!grund.isEmpty()) {
-        meldeZeile(QStringLiteral("shared line %1: reader %2 dropped: %3").arg(m_geraet, wer, grund));
+        m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 dropped: %3").arg(m_geraet, wer, grund));
         socket->abort();
     } else {
-        meldeZeile(QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
+        m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
     }
     socket->deleteLater();
 }

@@ -13,6 +13,7 @@ class QLocalSocket;
 
 namespace warmex {
 
+class Logbuch;
 class Uhr;
 
 /// The folders where the owner of a line offers it, in the order they are looked in: the
@@ -43,7 +44,8 @@ class LeitungsVerteiler final : public QObject {
 
 public:
     /// `senden` puts a request letter on the line.
-    LeitungsVerteiler(QString geraet, const Uhr& uhr, std::function<void(char)> senden, QObject* parent = nullptr);
+    LeitungsVerteiler(QString geraet, const Uhr& uhr, const Logbuch& logbuch, std::function<void(char)> senden,
+                      QObject* parent = nullptr);
     ~LeitungsVerteiler() override;
 
     /// Starts listening in the first of `ordner` that exists; false (with a line on standard
@@ -79,6 +81,7 @@ private:
 
     QString m_geraet;
     const Uhr& m_uhr;
+    const Logbuch& m_logbuch;
     std::function<void(char)> m_senden;
     QLocalServer m_server;
     QString m_pfad;

@@ -2,7 +2,6 @@
 
 #include <QHostAddress>
 #include <algorithm>
-#include <cstdio>
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
@@ -11,7 +10,6 @@
 #endif
 
 #include "common/ansi.h"
-#include "common/meldezeile.h"
 #include "common/uhr.h"
 #include "kern/umgebung.h"
 #include "link/empfangslog.h"
@@ -75,7 +73,7 @@ std::int16_t NetzLeitung::ComPortAuf()
     m_aufgenommen = true;
     setzeVerloren(false);
     m_pause = m_erstePause;
-    meldeZeile(QStringLiteral("network line %1: connecting").arg(geraet()));
+    m_umgebung.logbuch.schreibe(QStringLiteral("network line %1: connecting").arg(geraet()));
     verbinde();
     return 1;
 }
@@ -129,9 +127,9 @@ void NetzLeitung::verbunden()
         = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
     if (m_verloren) {
         setzeVerloren(false);
-        meldeZeile(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
+        m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
     } else {
-        meldeZeile(QStringLiteral("network line %1 connected to %2").arg(geraet(), gegenueber));
+        m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 connected to %2").arg(geraet(), gegenueber));
     }
 }
 
@@ -149,9 +147,10 @@ void NetzLeitung::zustandGeaendert()
         = QStringLiteral("trying again in %1, then at longer pauses up to %2").arg(sekunden(pause), sekunden(m_grenze));
     // One line for each outage, however often it is tried meanwhile.
     if (m_warVerbunden)
-        meldeZeile(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
+        m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
     else if (!m_verloren)
-        meldeZeile(QStringLiteral("network line %1: cannot connect: %2; %3").arg(geraet(), grund, weiter));
+        m_umgebung.logbuch.schreibe(
+            QStringLiteral("network line %1: cannot connect: %2; %3").arg(geraet(), grund, weiter));
     m_warVerbunden = false;
     setzeVerloren(true);
     m_wiederholung.start(pause);

@@ -271,9 +271,9 @@ TEST(OhneFenster, GesperrtesGeraetNenntGruppe)
               geraet, gruppe, benutzer)}},
         {"Fenster",
          true,
-         {u"warmex: Fehler (2): "_s, u"warmex: Gerät: "_s + geraet,
-          u"warmex: %1 gehört der Gruppe %2. Den Benutzer aufnehmen mit"_s.arg(geraet, gruppe),
-          u"warmex:   sudo usermod -aG %1 %2"_s.arg(gruppe, benutzer), u"warmex: und danach neu anmelden."_s}},
+         {u"warmex: serial line "_s + geraet + u": Fehler (2): "_s,
+          u"warmex: %1 belongs to the group %2; add the user with `sudo usermod -aG %2 %3`, then log in again"_s.arg(
+              geraet, gruppe, benutzer)}},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);

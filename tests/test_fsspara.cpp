@@ -325,13 +325,17 @@ TEST(fSSpara, UnmoeglicheEinstellungBeendetDasProgramm)
         std::function<void(PortEintrag&)> setze;
         const char* meldung;
         std::int16_t simModus;
+        const char* log = "";
     };
     const Fall faelle[] = {
-        {[](PortEintrag& e) { e.Baud = 14400; }, "Unbekannte Baudrate!", 0},
-        {[](PortEintrag& e) { e.DatenBits = 5; }, "Unbekannte Datenbit-Anzahl!", 0},
-        {[](PortEintrag& e) { e.StopBits = 0.0f; }, "Unbekannte Stopbit-Anzahl!", 0},
-        {[](PortEintrag& e) { e.Paritaet = QStringLiteral("M"); }, "Unbekannte Parität!", 0},
-        {[](PortEintrag& e) { e.ProtokollTyp = 7; }, "Unbekanntes Protokoll!", 0},
+        {[](PortEintrag& e) { e.Baud = 14400; }, "Unbekannte Baudrate!", 0, "port settings: unknown baud rate 14400"},
+        {[](PortEintrag& e) { e.DatenBits = 5; }, "Unbekannte Datenbit-Anzahl!", 0,
+         "port settings: unknown number of data bits 5"},
+        {[](PortEintrag& e) { e.StopBits = 0.0f; }, "Unbekannte Stopbit-Anzahl!", 0,
+         "port settings: unknown number of stop bits 0"},
+        {[](PortEintrag& e) { e.Paritaet = QStringLiteral("M"); }, "Unbekannte Parität!", 0,
+         "port settings: unknown parity \"M\""},
+        {[](PortEintrag& e) { e.ProtokollTyp = 7; }, "Unbekanntes Protokoll!", 0, "port settings: unknown protocol 7"},
         // A hidden protocol is no error: it is chosen, and so is its SimModus.
         {[](PortEintrag& e) { e.ProtokollTyp = 4; }, "", 4},
     };
@@ -341,6 +345,7 @@ TEST(fSSpara, UnmoeglicheEinstellungBeendetDasProgramm)
         f.setze(z.PortTab[1]);
         fSSpara d(p.t.k(), p.form.get());
         EXPECT_EQ(p.fehler, QString::fromUtf8(f.meldung));
+        EXPECT_EQ(p.t.logZeilen, *f.log ? QStringList{QString::fromLatin1(f.log)} : QStringList());
         if (*f.meldung) {
             EXPECT_EQ(p.fehlerTitel, "Laufzeitfehler");
             EXPECT_EQ(p.t.exitStatus, 1) << "closing the box ends the program";

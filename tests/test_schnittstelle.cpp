@@ -181,9 +181,13 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
         const char* name;
         std::vector<std::pair<const char*, const char*>> geraete;  // name below dev/, link target or none
         QStringList hinweis;  // %1: dev/
+        QStringList protokoll;  // the same in the log
     };
     const Fall faelle[] = {
-        {"keine", {}, {QStringLiteral("Kein serielles Gerät gefunden (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*).")}},
+        {"keine",
+         {},
+         {QStringLiteral("Kein serielles Gerät gefunden (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*).")},
+         {QStringLiteral("no serial device found (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*)")}},
         {"einige",
          {{"ttyS0", nullptr},
           {"ttyUSB10", nullptr},
@@ -194,6 +198,11 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
           {"serial/by-id/usb-Arduino_Mega_2560-if00", "../../ttyACM0"},
           {"serial/by-id/usb-Prolific_weg-if00-port0", "../../ttyUSB7"}},
          {QStringLiteral("Serielle Geräte auf diesem Rechner:"),
+          QStringLiteral("  %1/serial/by-id/usb-Arduino_Mega_2560-if00 -> %1/ttyACM0"),
+          QStringLiteral("  %1/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> %1/ttyUSB0"),
+          QStringLiteral("  %1/ttyUSB0"), QStringLiteral("  %1/ttyUSB2"), QStringLiteral("  %1/ttyUSB10"),
+          QStringLiteral("  %1/ttyACM0")},
+         {QStringLiteral("serial devices on this machine:"),
           QStringLiteral("  %1/serial/by-id/usb-Arduino_Mega_2560-if00 -> %1/ttyACM0"),
           QStringLiteral("  %1/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> %1/ttyUSB0"),
           QStringLiteral("  %1/ttyUSB0"), QStringLiteral("  %1/ttyUSB2"), QStringLiteral("  %1/ttyUSB10"),
@@ -222,8 +231,12 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
             zeilen << QString(h).replace(QStringLiteral("%1"), dev);
         zeilen << QStringLiteral("Gerät wählen mit --port GERÄT oder mit port=GERÄT in %1.").arg(konf);
         EXPECT_EQ(t.letzterFehler, zeilen.join(u'\n'));
+        QStringList log{QStringLiteral("serial line %1: Fehler (1): No such file or directory").arg(fehlt)};
+        for (const QString& h : f.protokoll)
+            log << QString(h).replace(QStringLiteral("%1"), dev);
+        log << QStringLiteral("choose one with --port DEVICE or port=DEVICE in %1").arg(konf);
         EXPECT_EQ(QString::fromLocal8Bit(stderrText.text()),
-                  QStringLiteral("warmex: ") + zeilen.join(u"\nwarmex: ") + u'\n');
+                  QStringLiteral("warmex: ") + log.join(u"\nwarmex: ") + u'\n');
         EXPECT_EQ(t.exitStatus, 1);
         EXPECT_FALSE(t.k().com.istOffen());
         // For a look: the text in a box like the program's.

@@ -30,6 +30,10 @@ TestProgramm::TestProgramm(bool ordnerAnlegen, const QString& com1)
     u.geraeteOrdner = wurzel.filePath(QStringLiteral("dev"));
     u.fehlerAnzeige = [this](const QString& text, const QString&) { letzterFehler = text; };
     u.beenden = [this](int status) { exitStatus = status; };
+    u.logbuch = Logbuch([this](const QString& zeile) {
+        logZeilen << zeile;
+        Logbuch::aufStandardfehler(zeile);
+    });
     programm = std::make_unique<Programm>(std::move(u));
 }
 

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QTemporaryDir>
 #include <chrono>
@@ -30,7 +31,8 @@ namespace warmex::test {
 QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen = u"ab\r\n;7");
 
 /// A program with a fixed clock, timers that never fire by themselves, a temporary data root
-/// (with Archiv/ and Jahr/ unless told otherwise) and fatal errors recorded instead of shown.
+/// (with Archiv/ and Jahr/ unless told otherwise), fatal errors recorded instead of shown and the
+/// log recorded (and still written to standard error).
 /// COM1 is `com1`, or without it a pseudo terminal of its own on which nobody answers. Serial
 /// devices are looked for in dev/ of the data root, which is not there unless a test makes it.
 struct TestProgramm {
@@ -41,6 +43,8 @@ struct TestProgramm {
     FesteUhr uhr;
     QString letzterFehler;
     int exitStatus = -1;
+    /// Every line of the log, without the program's name.
+    QStringList logZeilen;
     std::unique_ptr<Programm> programm;
 
     Kontext& k() { return programm->kontext(); }

@@ -1,9 +1,9 @@
 #include "verlauf/verlaufsschreiber.h"
 
 #include <QDir>
-#include <cstdio>
 
 #include "common/anhaengen.h"
+#include "common/logbuch.h"
 #include "common/uhr.h"
 
 namespace warmex {
@@ -48,8 +48,9 @@ QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const 
     return zeile + "\r\n";
 }
 
-Verlaufsschreiber::Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, QObject* parent)
-    : QObject(parent), m_VWert(VWert), m_uhr(uhr), m_ordner(std::move(ordner))
+Verlaufsschreiber::Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, const Logbuch& logbuch,
+                                     QObject* parent)
+    : QObject(parent), m_VWert(VWert), m_uhr(uhr), m_ordner(std::move(ordner)), m_logbuch(logbuch)
 {}
 
 void Verlaufsschreiber::nimm(const QString& reglerDatum, const QString& reglerZeit)
@@ -71,12 +72,14 @@ void Verlaufsschreiber::nimmAntwort(const QString& reglerDatum, const QString& r
         return;
     }
     if (m_fehlschlaege++ == 0) {
-        const char* grund = ergebnis == Dateiergebnis::Verknuepfung ? "ist ein symbolischer Link"
-                            : ergebnis == Dateiergebnis::HarterLink ? "hat einen zweiten Namen (harter Link)"
-                            : ergebnis == Dateiergebnis::KeineDatei ? "ist keine Datei"
-                                                                    : "nicht beschreibbar (Platte voll?)";
-        std::fprintf(stderr, "warmex: Verlauf %s %s, Zeilen gehen verloren\n",
-                     QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:").constData(), grund);
+        const QString grund
+            = ergebnis == Dateiergebnis::Verknuepfung ? QStringLiteral("is a symbolic link")
+              : ergebnis == Dateiergebnis::HarterLink ? QStringLiteral("has a second name (a hard link)")
+              : ergebnis == Dateiergebnis::KeineDatei ? QStringLiteral("is not a file")
+                                                      : QStringLiteral("cannot be written (disk full?)");
+        m_logbuch.schreibe(
+            QStringLiteral("history file %1 %2; rows are lost")
+                .arg(QString::fromLatin1(QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:")), grund));
     }
 }
 

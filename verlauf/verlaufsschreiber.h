@@ -10,6 +10,7 @@
 
 namespace warmex {
 
+class Logbuch;
 class Uhr;
 
 /// The file of one day of the value history under `ordner`: "JJJJ-MM-TT.csv".
@@ -26,13 +27,13 @@ class Uhr;
 
 /// Records the value history: one row per new V answer, appended to the day's file (by the PC
 /// date) in Verlauf/ under the data root, which it creates. A listener of the cycle; a failed
-/// write is reported once on standard error until a row gets through again, and never stops
-/// the cycle.
+/// write is reported once in the log until a row gets through again, and never stops the cycle.
 class Verlaufsschreiber final : public QObject {
     Q_OBJECT
 
 public:
-    Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, QObject* parent = nullptr);
+    Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, const Logbuch& logbuch,
+                      QObject* parent = nullptr);
 
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
     /// Rows that could not be written since the last one that was.
@@ -52,6 +53,7 @@ private:
     const WerteTabelle& m_VWert;
     const Uhr& m_uhr;
     QString m_ordner;
+    const Logbuch& m_logbuch;
     int m_fehlschlaege = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "kern/anfrage.h"
 #include "kern/kontext.h"
 #include "kern/schnittstelle.h"
+#include "kern/umgebung.h"
 #include "kern/zustand.h"
 
 namespace warmex {
@@ -44,7 +45,7 @@ void Fernsteuerung::lies()
     constexpr qsizetype laengste = 4096;
     const auto verwirf = [this] {
         if (!m_verwerfen)
-            std::fprintf(stderr, "warmex: --control line longer than %d bytes dropped\n", int(laengste));
+            k.umgebung.logbuch.schreibe(QStringLiteral("--control line longer than %1 bytes dropped").arg(laengste));
     };
     qsizetype nl;
     while ((nl = m_rest.indexOf('\n')) >= 0) {
@@ -62,7 +63,6 @@ void Fernsteuerung::lies()
         m_verwerfen = true;
         m_rest.clear();
     }
-    std::fflush(stderr);
 #endif
 }
 

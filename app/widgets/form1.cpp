@@ -47,7 +47,8 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
       m_zyklus(kontext),
-      m_verlauf(kontext.zustand.VWert, *kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner()),
+      m_verlauf(kontext.zustand.VWert, *kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner(),
+                kontext.umgebung.logbuch),
       m_lauscher(kontext.puffer, m_zyklus, kontext.zustand),
       m_aktivierung(new Aktivierung(this))
 {
@@ -70,11 +71,14 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     z.ZeitKnopfSichtbar = 0;
     z.AktPort = 1;
     // The failure as the line reports it, below it the device, which the first line lacks, and
-    // what the user can do about it.
+    // what the user can do about it; the log gets the same in its own English lines.
     connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) {
+        const GeraeteHinweis hinweis = geraeteHinweis(k.umgebung, k.com.geraet());
         QStringList zeilen{meldung, QStringLiteral("Gerät: ") + k.com.geraet()};
-        zeilen << hinweisText(geraeteHinweis(k.umgebung, k.com.geraet()));
-        zeigeFehlerUndEnde(k.umgebung, zeilen.join(u'\n'));
+        zeilen << hinweisText(hinweis);
+        QStringList log{QStringLiteral("serial line %1: %2").arg(k.com.geraet(), meldung)};
+        log << hinweisProtokoll(hinweis);
+        zeigeFehlerUndEnde(k.umgebung, zeilen.join(u'\n'), log);
     });
     connect(&k.com, &Schnittstelle::verlorenGeaendert, this, &Form1::setzeKopplungText);
     SchnittstelleInit(z, k.com);

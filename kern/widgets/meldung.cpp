@@ -2,18 +2,16 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdio>
 #include <cstdlib>
 
 #include "kern/umgebung.h"
 
 namespace warmex {
 
-void zeigeFehlerUndEnde(Umgebung& umgebung, const QString& text, const QString& titel)
+void zeigeFehlerUndEnde(Umgebung& umgebung, const QString& text, const QStringList& logZeilen, const QString& titel)
 {
-    // Line by line, so that every line on standard error says whose it is.
-    for (const QString& zeile : text.split(u'\n'))
-        std::fprintf(stderr, "warmex: %s\n", zeile.toLocal8Bit().constData());
+    for (const QString& zeile : logZeilen)
+        umgebung.logbuch.schreibe(zeile);
     setzeStandardMeldungen(umgebung);
     umgebung.fehlerAnzeige(text, titel);
     umgebung.beenden(1);

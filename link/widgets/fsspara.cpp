@@ -175,8 +175,17 @@ void fSSpara::ZeigeEinstellung()
             break;
         waehle(gruppe[index]);
     }
-    if (!w.fehler.isEmpty())
-        zeigeFehlerUndEnde(k.umgebung, w.fehler, QStringLiteral("Laufzeitfehler"));
+    if (!w.fehler.isEmpty()) {
+        // The check stops at the first group without a match.
+        const PortEintrag& e = k.zustand.PortTab[0];
+        const QString was = w.baud < 0        ? QStringLiteral("baud rate %1").arg(e.Baud)
+                            : w.datenBits < 0 ? QStringLiteral("number of data bits %1").arg(e.DatenBits)
+                            : w.stopBits < 0  ? QStringLiteral("number of stop bits %1").arg(e.StopBits)
+                            : w.paritaet < 0  ? QStringLiteral("parity \"%1\"").arg(e.Paritaet)
+                                              : QStringLiteral("protocol %1").arg(e.ProtokollTyp);
+        zeigeFehlerUndEnde(k.umgebung, w.fehler, {QStringLiteral("port settings: unknown %1").arg(was)},
+                           QStringLiteral("Laufzeitfehler"));
+    }
 }
 
 void fSSpara::zeigeKommandoString() { KommandoStringBox->setText(BildeKommandoString(k.zustand.PortTab[0])); }

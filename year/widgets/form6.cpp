@@ -212,7 +212,7 @@ void Form6::Command2_Click()
     for (int c = 1; c <= 3; ++c)
         ok = Put_IniWert(ini, datei, schluessel[c - 1], m_Grid1->zelle(SummenZeile, c)) && ok;
     if (!ok && istVerknuepfung(ini))
-        meldeVerknuepfung(ini, m_gemeldeteLinks);
+        meldeVerknuepfung(k.umgebung.logbuch, ini, m_gemeldeteLinks);
 }
 
 void Form6::zeigeKurve(QPointer<QWidget>& fenster, QWidget* neu)

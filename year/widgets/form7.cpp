@@ -219,7 +219,7 @@ void Form7::Command2_Click()
     if (SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik)))
         return;
     if (istVerknuepfung(pfad))
-        meldeVerknuepfung(pfad, m_gemeldeteLinks);
+        meldeVerknuepfung(k.umgebung.logbuch, pfad, m_gemeldeteLinks);
     if (QFileInfo::exists(pfad))
         meldung(QStringLiteral("Die Jahresdatei %1 konnte nicht geschrieben werden und bleibt unverändert.\n"
                                "Sie muss les- und schreibbar sein, jede Zeile mit CR LF endend.")
