@@ -14,6 +14,7 @@
 #include "common/meldezeile.h"
 #include "kern/umgebung.h"
 #include "link/empfangslog.h"
+#include "link/netzadresse.h"
 
 namespace warmex {
 
@@ -221,7 +222,9 @@ void GeteilteLeitung::teile()
         const QChar zeichen = QChar::fromLatin1(c);
         m_direkt.ComSende(QStringView(&zeichen, 1));
     });
-    if (!m_verteiler->starte(teilOrdner()))
+    const bool lokal = m_verteiler->starte(teilOrdner());
+    const auto netz = leseNetzAdresse(m_umgebung.netzTeilung);
+    if (!(netz && m_verteiler->starteNetz(*netz)) && !lokal)
         m_verteiler.reset();
 }
 

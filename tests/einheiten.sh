@@ -48,6 +48,10 @@ fi
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$quelle/resources/warmex.desktop"
   grep -qx 'Name=Warmex mit Jahresarchiv' "$quelle/resources/warmex.desktop"
+  # The action that shows the service's days names the unit's data folder.
+  ordner=$(grep '^ExecStart=' "$quelle/resources/warmex.service" | grep -o -- '--data-dir [^ ]*')
+  grep -qx "Exec=warmex $ordner" "$quelle/resources/warmex.desktop" ||
+    { echo "warmex.desktop has no action with the service's $ordner" >&2; exit 1; }
 else
   fehlt+=(desktop-file-validate)
 fi
