@@ -197,7 +197,7 @@ TEST(Verlauf, LinkStattTagesdateiEinmalGemeldet)
         a.t.puffer().setText(vAntwort("01.02.26", qPrintable(QStringLiteral("08:00:0%1").arg(n)), 200 + n));
         a.zyklus.schritt(false);
     }
-    EXPECT_EQ(fehler.text().count("symbolischer Link"), 1);
+    EXPECT_EQ(fehler.text().count("is a symbolic link"), 1);
     EXPECT_EQ(leseBytes(fremd), "fremd");
 }
 
@@ -270,7 +270,7 @@ TEST(Verlauf, VollePlatteEinmalGemeldetUndZyklusLaeuftWeiter)
         EXPECT_EQ(e.reglerZeit, QTime(8, 0, sekunde).toString("hh:mm:ss")) << "the cycle goes on";
     }
     EXPECT_EQ(a.t.z().VWert[1], "304");
-    EXPECT_EQ(fehler.text().count("warmex: Verlauf"), 1) << "reported once, not every second";
+    EXPECT_EQ(fehler.text().count("warmex: value history "), 1) << "reported once, not every second";
     EXPECT_EQ(a.verlauf.fehlschlaege(), 5);
     EXPECT_EQ(a.zeilen().size(), 2) << "no part of a failed row is left";
 
@@ -294,7 +294,7 @@ TEST(Verlauf, ErsteZeileAufVollerPlatteLaesstKeineLeereDatei)
     a.t.puffer().setText(vAntwort("01.02.26", "08:00:00", 210));
     a.zyklus.schritt(false);
     EXPECT_EQ(a.verlauf.fehlschlaege(), 1);
-    EXPECT_EQ(fehler.text().count("warmex: Verlauf"), 1);
+    EXPECT_EQ(fehler.text().count("warmex: value history "), 1);
     EXPECT_FALSE(QFileInfo::exists(a.datei())) << "a day's file without its first row is not left behind";
 
     lw.leere();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/anhaengen.h"
+#include "common/meldezeile.h"
 #include "common/uhr.h"
 
 namespace warmex {
@@ -71,12 +72,15 @@ void Verlaufsschreiber::nimmAntwort(const QString& reglerDatum, const QString& r
         return;
     }
     if (m_fehlschlaege++ == 0) {
-        const char* grund = ergebnis == Dateiergebnis::Verknuepfung ? "ist ein symbolischer Link"
-                            : ergebnis == Dateiergebnis::HarterLink ? "hat einen zweiten Namen (harter Link)"
-                            : ergebnis == Dateiergebnis::KeineDatei ? "ist keine Datei"
-                                                                    : "nicht beschreibbar (Platte voll?)";
-        std::fprintf(stderr, "warmex: Verlauf %s %s, Zeilen gehen verloren\n",
-                     QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:").constData(), grund);
+        // A folder this program may read but not write (another program's days) comes here too.
+        const char* grund = ergebnis == Dateiergebnis::Verknuepfung ? "is a symbolic link"
+                            : ergebnis == Dateiergebnis::HarterLink ? "has a second name (a hard link)"
+                            : ergebnis == Dateiergebnis::KeineDatei
+                                ? "is not a regular file"
+                                : "cannot be written (no permission, or the disk full)";
+        meldeZeile(QStringLiteral("value history %1 %2; its rows are lost until it can be written")
+                       .arg(QString::fromLatin1(QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:")),
+                            QLatin1String(grund)));
     }
 }
 
