@@ -211,6 +211,10 @@ bool GeteilteLeitung::schliesseAn()
 #endif
         m_besitzer = besitzerName(m_socket.socketDescriptor());
         meldeZeile(QStringLiteral("line %1 attached through %2 of %3").arg(geraet(), pfad, m_besitzer));
+        // Only the owner offers the line over TCP; a reader there would get it from two sides.
+        if (!m_umgebung.netzTeilung.isEmpty())
+            meldeZeile(
+                QStringLiteral("not sharing the line at %1: it is %2's").arg(m_umgebung.netzTeilung, m_besitzer));
         return true;
     }
     return false;
