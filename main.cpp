@@ -63,7 +63,8 @@ int main(int argc, char* argv[])
             return 1;
         }
         // A malformed value (a broker URL that does not parse) is named before the display.
-        const Startwerte probewerte = werteAus(probe, benutzerEinstellungsdatei(), QDir::currentPath());
+        const Startwerte probewerte
+            = werteAus(probe, benutzerEinstellungsdatei(), QDir::currentPath(), systemEinstellungsdatei());
         if (!probewerte.fehler.isEmpty()) {
             logbuch.schreibe(probewerte.fehler);
             return 2;
@@ -99,7 +100,8 @@ int main(int argc, char* argv[])
 
     Befehlszeile befehlszeile;
     befehlszeile.parser.process(*app);
-    const Startwerte s = werteAus(befehlszeile, benutzerEinstellungsdatei(), QDir::currentPath());
+    const Startwerte s
+        = werteAus(befehlszeile, benutzerEinstellungsdatei(), QDir::currentPath(), systemEinstellungsdatei());
     for (const QString& m : s.meldungen)
         logbuch.schreibe(m);
     if (!s.fehler.isEmpty() || (ohneFenster && s.steuerung)) {
@@ -115,6 +117,7 @@ int main(int argc, char* argv[])
     u.anfragezeiten = s.anfragezeiten();
     u.setzePortGeraete(s.einstellungen.port.value_or(QString()));
     u.einstellungsDatei = s.konfigDatei;
+    u.netzTeilung = s.einstellungen.teilen.value_or(QString());
     const std::optional<MqttStart> mqtt
         = s.mqttStart(QSysInfo::machineHostName(), qEnvironmentVariable(MqttPasswortVariable));
     const Datenordner ordner = waehleDatenordner(s.einstellungen.datenOrdner, standardDatenordner());

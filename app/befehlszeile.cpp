@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/datenordner.h"
+#include "link/netzadresse.h"
 
 namespace warmex {
 
@@ -31,6 +32,11 @@ Befehlszeile::Befehlszeile()
                QStringLiteral("HH:MM")),
       abfrage(QStringLiteral("poll"), QStringLiteral("Request the variables every SECONDS (default off)."),
               QStringLiteral("SECONDS")),
+      teilen(QStringLiteral("share"),
+             QStringLiteral("Also offer the serial line this program owns to Warmex programs on other machines, at "
+                            "tcp://ADDRESS:PORT (best 127.0.0.1, reached through ssh -L: the line has no "
+                            "authentication)."),
+             QStringLiteral("tcp://ADDRESS:PORT")),
       konfig(QStringLiteral("config"),
              QStringLiteral("Settings file (default ~/.config/warmex/warmex.conf); the command line overrides it."),
              QStringLiteral("FILE")),
@@ -62,8 +68,8 @@ Befehlszeile::Befehlszeile()
     parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({ohneFenster, simulation, port, datenOrdner, jahresArchiv, archivUm, abfrage, konfig, steuerung,
-                       mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung, mqttPraefix});
+    parser.addOptions({ohneFenster, simulation, port, datenOrdner, jahresArchiv, archivUm, abfrage, teilen, konfig,
+                       steuerung, mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung, mqttPraefix});
 }
 
 Anfragezeiten Startwerte::anfragezeiten() const
@@ -108,7 +114,8 @@ std::optional<MqttStart> Startwerte::mqttStart(const QString& hostName, const QS
     return m;
 }
 
-Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const QString& arbeitsOrdner)
+Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const QString& arbeitsOrdner,
+                    const QString& systemKonfig)
 {
     const QCommandLineParser& p = b.parser;
     Startwerte s;
@@ -122,6 +129,7 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
         {b.datenOrdner, Schluessel::DatenOrdner},
         {b.archivUm, Schluessel::ArchivUm},
         {b.abfrage, Schluessel::Abfrage},
+        {b.teilen, Schluessel::Teilen},
         {b.mqtt, Schluessel::Mqtt},
         {b.mqttCa, Schluessel::MqttCa},
         {b.mqttBenutzer, Schluessel::MqttBenutzer},
@@ -160,7 +168,33 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
     }
     s.einstellungen = leseEinstellungsdatei(s.konfigDatei, s.meldungen);
     s.einstellungen.ueberlagere(befehl);
+    if (s.einstellungen.teilen && s.einstellungen.port && istUrl(*s.einstellungen.port)) {
+        s.fehler = QStringLiteral("--share offers a serial device; the network line %1 is not shared")
+                       .arg(*s.einstellungen.port);
+        return s;
+    }
+    if (!p.isSet(b.konfig) && !s.einstellungen.port && !systemKonfig.isEmpty()) {
+        // The service's file: what else is wrong in it is the service's to report.
+        QStringList dessen;
+        const Einstellungen dienst = leseEinstellungsdatei(systemKonfig, dessen);
+        if (dienst.port && !istUrl(*dienst.port))
+            s.einstellungen.port = dienst.port;
+        else if (dienst.port)
+            s.meldungen += QStringLiteral("%1 names the network line %2, which is not shared; set port= in %3 for "
+                                          "this program")
+                               .arg(QDir::toNativeSeparators(systemKonfig), *dienst.port,
+                                    QDir::toNativeSeparators(s.konfigDatei));
+    }
     return s;
+}
+
+QString systemEinstellungsdatei()
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    return QStringLiteral("/etc/warmex.conf");
+#endif
 }
 
 bool hatOhneFenster(int argc, char* argv[])

@@ -23,6 +23,7 @@ struct Befehlszeile {
     const QCommandLineOption jahresArchiv;
     const QCommandLineOption archivUm;
     const QCommandLineOption abfrage;
+    const QCommandLineOption teilen;
     const QCommandLineOption konfig;
     const QCommandLineOption steuerung;
     const QCommandLineOption mqtt;
@@ -62,7 +63,16 @@ struct Startwerte {
 /// The start values of a command line that `b.parser` has parsed. Without --config the settings
 /// come from `standardKonfig`, when it exists; a file named with --config must exist. A relative
 /// path on the command line is taken from `arbeitsOrdner`.
-[[nodiscard]] Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const QString& arbeitsOrdner);
+///
+/// Without --config, and with no port on the command line or in `standardKonfig`, the port is
+/// the one of the system's settings `systemKonfig` (the service's file, when given), so that a
+/// window attaches to the service's line with no setup. Only a device is taken from there: a
+/// network line is not shared, and the service's other settings are its own.
+[[nodiscard]] Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const QString& arbeitsOrdner,
+                                  const QString& systemKonfig = {});
+
+/// The system's settings, which the service reads: /etc/warmex.conf.
+[[nodiscard]] QString systemEinstellungsdatei();
 
 /// True when `argv` holds the option --headless (before any "--").
 [[nodiscard]] bool hatOhneFenster(int argc, char* argv[]);

@@ -64,8 +64,9 @@ bool Dienst::starte()
         for (const QString& zeile : hinweisProtokoll(geraeteHinweis(k.umgebung, geraet)))
             melde(zeile);
         return false;
-    } else if (k.com.istOffen()) {
-        // A network line tells of its connection itself, once it is made.
+    } else if (k.com.istOffen() && k.com.herkunft() == geraet) {
+        // A network line tells of its connection itself, once it is made, and a line shared by
+        // another Warmex of its attaching.
         melde(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));
     }
     if (!QDir(k.umgebung.archivOrdner()).exists())

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
@@ -74,6 +75,8 @@ void Einstellungen::ueberlagere(const Einstellungen& oben)
         archivUm = oben.archivUm;
     if (oben.abfrage)
         abfrage = oben.abfrage;
+    if (oben.teilen)
+        teilen = oben.teilen;
     if (oben.mqtt)
         mqtt = oben.mqtt;
     if (oben.mqttCa)
@@ -166,6 +169,17 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
         if (s > LaengsteAbfrage)
             return false;
         e.abfrage = s;
+        return true;
+    }
+    if (schluessel == Schluessel::Teilen) {
+        // Listened at, so an address of this machine, not a name to look up.
+        erwartet = QStringLiteral("tcp://ADDRESS:PORT with an IP address of this machine or localhost, IPv6 as "
+                                  "tcp://[ADDRESS]:PORT");
+        const auto adresse = leseNetzAdresse(text);
+        if (!adresse
+            || (adresse->host.compare(u"localhost", Qt::CaseInsensitive) != 0 && QHostAddress(adresse->host).isNull()))
+            return false;
+        e.teilen = adresse->text();
         return true;
     }
     if (schluessel == Schluessel::Mqtt) {

@@ -18,6 +18,7 @@ struct Einstellungen {
     /// "archive-at": a time, or "off" (given, but empty).
     std::optional<std::optional<QTime>> archivUm;
     std::optional<int> abfrage;  ///< "poll", in seconds; 0 is off
+    std::optional<QString> teilen;  ///< "share": the TCP address the line is offered at
     std::optional<MqttAdresse> mqtt;  ///< "mqtt": the broker
     std::optional<QString> mqttCa;  ///< "mqtt-ca": the CA file for mqtts://
     std::optional<QString> mqttBenutzer;  ///< "mqtt-user"
@@ -38,6 +39,7 @@ inline constexpr char16_t DatenOrdner[] = u"data-dir";
 inline constexpr char16_t JahresArchiv[] = u"year-archive";
 inline constexpr char16_t ArchivUm[] = u"archive-at";
 inline constexpr char16_t Abfrage[] = u"poll";
+inline constexpr char16_t Teilen[] = u"share";
 inline constexpr char16_t Mqtt[] = u"mqtt";
 inline constexpr char16_t MqttCa[] = u"mqtt-ca";
 inline constexpr char16_t MqttBenutzer[] = u"mqtt-user";

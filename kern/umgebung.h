@@ -26,6 +26,9 @@ struct Umgebung {
 #else
     QString geraeteOrdner = QStringLiteral("/dev");
 #endif
+    /// Where the line this program owns is also offered over TCP (`tcp://ADDRESS:PORT`); empty:
+    /// only on this machine.
+    QString netzTeilung;
     /// The settings file of this start (it may not exist), named where a setting is meant to go.
     QString einstellungsDatei;
     /// Start with the simulated controller and leave the serial port closed.

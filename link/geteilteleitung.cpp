@@ -12,6 +12,7 @@
 #include "common/ansi.h"
 #include "kern/umgebung.h"
 #include "link/empfangslog.h"
+#include "link/netzadresse.h"
 
 namespace warmex {
 
@@ -209,6 +210,10 @@ bool GeteilteLeitung::schliesseAn()
         m_besitzer = besitzerName(m_socket.socketDescriptor());
         m_umgebung.logbuch.schreibe(
             QStringLiteral("line %1 attached through %2 of %3").arg(geraet(), pfad, m_besitzer));
+        // Only the owner offers the line over TCP; a reader there would get it from two sides.
+        if (!m_umgebung.netzTeilung.isEmpty())
+            m_umgebung.logbuch.schreibe(
+                QStringLiteral("not sharing the line at %1: it is %2's").arg(m_umgebung.netzTeilung, m_besitzer));
         return true;
     }
     return false;
@@ -220,7 +225,9 @@ void GeteilteLeitung::teile()
         const QChar zeichen = QChar::fromLatin1(c);
         m_direkt.ComSende(QStringView(&zeichen, 1));
     });
-    if (!m_verteiler->starte(teilOrdner()))
+    const bool lokal = m_verteiler->starte(teilOrdner());
+    const auto netz = leseNetzAdresse(m_umgebung.netzTeilung);
+    if (!(netz && m_verteiler->starteNetz(*netz)) && !lokal)
         m_verteiler.reset();
 }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 #include "common/logbuch.h"
 #include "common/uhr.h"
+#include "link/netzadresse.h"
 
 namespace warmex {
 
@@ -23,6 +26,23 @@ namespace {
 
 // Longest line a reader may send that can still be a request ("P" with CR LF).
 constexpr qsizetype LaengsteAnfrage = 2;
+
+void brichAb(QIODevice* socket)
+{
+    if (auto* lokal = qobject_cast<QLocalSocket*>(socket))
+        lokal->abort();
+    else if (auto* netz = qobject_cast<QAbstractSocket*>(socket))
+        netz->abort();
+}
+
+// A small kernel buffer keeps what a stuck reader has not taken in the queue counted here.
+void kleinerSendepuffer([[maybe_unused]] qintptr descriptor)
+{
+#ifdef Q_OS_UNIX
+    const int sendepuffer = 16384;
+    (void)::setsockopt(int(descriptor), SOL_SOCKET, SO_SNDBUF, &sendepuffer, sizeof sendepuffer);
+#endif
+}
 
 }  // namespace
 
@@ -102,11 +122,13 @@ LeitungsVerteiler::LeitungsVerteiler(QString geraet, const Uhr& uhr, const Logbu
       m_uhr(uhr),
       m_logbuch(logbuch),
       m_senden(std::move(senden)),
-      m_server(this)
+      m_server(this),
+      m_netz(this)
 {
     // Who may attach is decided by the peer's credentials, not by the file's mode.
     m_server.setSocketOptions(QLocalServer::WorldAccessOption);
     connect(&m_server, &QLocalServer::newConnection, this, &LeitungsVerteiler::neueVerbindung);
+    connect(&m_netz, &QTcpServer::newConnection, this, &LeitungsVerteiler::neueNetzVerbindung);
 }
 
 LeitungsVerteiler::~LeitungsVerteiler() { beende(); }
@@ -137,24 +159,43 @@ bool LeitungsVerteiler::starte(const QStringList& ordner)
     return false;
 }
 
+bool LeitungsVerteiler::starteNetz(const NetzAdresse& adresse)
+{
+    if (m_netz.isListening())
+        m_netz.close();
+    m_netzText = adresse.text();
+    const QHostAddress wo = adresse.host.compare(u"localhost", Qt::CaseInsensitive) == 0
+                                ? QHostAddress(QHostAddress::LocalHost)
+                                : QHostAddress(adresse.host);
+    if (!m_netz.listen(wo, quint16(adresse.port))) {
+        m_logbuch.schreibe(
+            QStringLiteral("cannot share line %1 at %2: %3").arg(m_geraet, m_netzText, m_netz.errorString()));
+        return false;
+    }
+    m_logbuch.schreibe(QStringLiteral("line %1 shared at %2").arg(m_geraet, m_netzText));
+    return true;
+}
+
 void LeitungsVerteiler::beende()
 {
     for (Leser& l : m_leser) {
         l.socket->disconnect(this);
-        l.socket->abort();
+        brichAb(l.socket);
         l.socket->deleteLater();
     }
     m_leser.clear();
     if (m_server.isListening())
         m_server.close();  // also removes the socket file
+    if (m_netz.isListening())
+        m_netz.close();
     m_pfad.clear();
 }
 
 void LeitungsVerteiler::neueVerbindung()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        Leser l;
-        l.socket = socket;
+        qint64 pid = 0;
+        unsigned uid = 0;
         bool erlaubt = true;
 #ifdef Q_OS_LINUX
         ucred cred{};
@@ -162,34 +203,69 @@ void LeitungsVerteiler::neueVerbindung()
         if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &laenge) != 0) {
             erlaubt = false;
         } else {
-            l.pid = cred.pid;
-            l.uid = cred.uid;
+            pid = cred.pid;
+            uid = cred.uid;
             erlaubt = darfGeraetOeffnen(cred.uid, cred.gid, m_geraet);
         }
-        // A small kernel buffer keeps what a stuck reader has not taken in the queue counted here.
-        const int sendepuffer = 16384;
-        (void)::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendepuffer, sizeof sendepuffer);
 #endif
-        const QString wer = QStringLiteral("PID %1, uid %2").arg(l.pid).arg(l.uid);
-        if (!erlaubt || int(m_leser.size()) >= m_hoechstLeser) {
-            m_logbuch.schreibe(erlaubt
-                                   ? QStringLiteral("shared line %1: reader %2 refused: %3 readers attached already")
-                                         .arg(m_geraet, wer)
-                                         .arg(m_leser.size())
-                                   : QStringLiteral("shared line %1: reader %2 refused: not allowed to open the device")
-                                         .arg(m_geraet, wer));
+        kleinerSendepuffer(socket->socketDescriptor());
+        const QString wer = QStringLiteral("PID %1, uid %2").arg(pid).arg(uid);
+        if (!erlaubt) {
+            m_logbuch.schreibe(
+                QStringLiteral("shared line %1: reader %2 refused: not allowed to open the device").arg(m_geraet, wer));
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { lies(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { entferne(socket, {}); });
-        m_leser.push_back(std::move(l));
-        m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
+        if (nimmAuf(socket, wer, false))
+            connect(socket, &QLocalSocket::disconnected, this, [this, socket] { entferne(socket, {}); });
     }
 }
 
-LeitungsVerteiler::Leser* LeitungsVerteiler::finde(QLocalSocket* socket)
+void LeitungsVerteiler::neueNetzVerbindung()
+{
+    while (QTcpSocket* socket = m_netz.nextPendingConnection()) {
+        kleinerSendepuffer(socket->socketDescriptor());
+        // A machine switched off closes nothing; the probes find the connection dead.
+        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        const QString wer = QStringLiteral("%1 port %2 at %3")
+                                .arg(socket->peerAddress().toString())
+                                .arg(socket->peerPort())
+                                .arg(m_netzText);
+        if (nimmAuf(socket, wer, true))
+            connect(socket, &QTcpSocket::disconnected, this, [this, socket] { entferne(socket, {}); });
+    }
+}
+
+bool LeitungsVerteiler::nimmAuf(QIODevice* socket, const QString& wer, bool netz)
+{
+    if (int(m_leser.size()) >= m_hoechstLeser) {
+        m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 refused: %3 readers attached already")
+                               .arg(m_geraet, wer)
+                               .arg(m_leser.size()));
+        brichAb(socket);
+        socket->deleteLater();
+        return false;
+    }
+    Leser l;
+    l.socket = socket;
+    l.wer = wer;
+    if (netz) {
+        l.pause = new QTimer(socket);
+        l.pause->setSingleShot(true);
+        l.pause->setInterval(PauseAlsZeilenende);
+        connect(l.pause, &QTimer::timeout, this, [this, socket] {
+            if (Leser* gefunden = finde(socket))
+                zeilenende(*gefunden);
+        });
+    }
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { lies(socket); });
+    m_leser.push_back(std::move(l));
+    m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
+    return true;
+}
+
+LeitungsVerteiler::Leser* LeitungsVerteiler::finde(QIODevice* socket)
 {
     for (Leser& l : m_leser)
         if (l.socket == socket)
@@ -197,7 +273,7 @@ LeitungsVerteiler::Leser* LeitungsVerteiler::finde(QLocalSocket* socket)
     return nullptr;
 }
 
-void LeitungsVerteiler::lies(QLocalSocket* socket)
+void LeitungsVerteiler::lies(QIODevice* socket)
 {
     Leser* l = finde(socket);
     if (!l)
@@ -211,20 +287,31 @@ void LeitungsVerteiler::lies(QLocalSocket* socket)
                 l->verwerfen = true;
             continue;
         }
-        QByteArray zeile = l->zeile;
-        const bool verworfen = l->verwerfen;
-        l->zeile.clear();
-        l->verwerfen = false;
-        if (zeile.endsWith('\r'))
-            zeile.chop(1);
-        if (verworfen || zeile.size() != 1 || !QByteArrayView("PVA").contains(zeile[0]))
-            continue;
-        const QDateTime jetzt = m_uhr.jetzt();
-        if (l->letzteAnfrage.isValid() && l->letzteAnfrage.msecsTo(jetzt) < 1000 && l->letzteAnfrage <= jetzt)
-            continue;
-        l->letzteAnfrage = jetzt;
-        m_senden(zeile[0]);
+        zeilenende(*l);
     }
+    if (l->pause) {
+        if (l->zeile.isEmpty() && !l->verwerfen)
+            l->pause->stop();
+        else
+            l->pause->start();
+    }
+}
+
+void LeitungsVerteiler::zeilenende(Leser& l)
+{
+    QByteArray zeile = l.zeile;
+    const bool verworfen = l.verwerfen;
+    l.zeile.clear();
+    l.verwerfen = false;
+    if (zeile.endsWith('\r'))
+        zeile.chop(1);
+    if (verworfen || zeile.size() != 1 || !QByteArrayView("PVA").contains(zeile[0]))
+        return;
+    const QDateTime jetzt = m_uhr.jetzt();
+    if (l.letzteAnfrage.isValid() && l.letzteAnfrage.msecsTo(jetzt) < 1000 && l.letzteAnfrage <= jetzt)
+        return;
+    l.letzteAnfrage = jetzt;
+    m_senden(zeile[0]);
 }
 
 void LeitungsVerteiler::verteile(const QByteArray& bytes)
@@ -232,10 +319,10 @@ void LeitungsVerteiler::verteile(const QByteArray& bytes)
     if (bytes.isEmpty())
         return;
     // A write may find a reader gone, which takes it out of the list.
-    std::vector<QLocalSocket*> sockets;
+    std::vector<QIODevice*> sockets;
     for (const Leser& l : m_leser)
         sockets.push_back(l.socket);
-    for (QLocalSocket* s : sockets) {
+    for (QIODevice* s : sockets) {
         if (!finde(s))
             continue;
         if (s->bytesToWrite() + bytes.size() > m_warteschlange)
@@ -245,18 +332,18 @@ void LeitungsVerteiler::verteile(const QByteArray& bytes)
     }
 }
 
-void LeitungsVerteiler::entferne(QLocalSocket* socket, const QString& grund)
+void LeitungsVerteiler::entferne(QIODevice* socket, const QString& grund)
 {
     const auto it
         = std::find_if(m_leser.begin(), m_leser.end(), [socket](const Leser& l) { return l.socket == socket; });
     if (it == m_leser.end())
         return;
-    const QString wer = QStringLiteral("PID %1, uid %2").arg(it->pid).arg(it->uid);
+    const QString wer = it->wer;
     m_leser.erase(it);
     socket->disconnect(this);
     if (!grund.isEmpty()) {
         m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 dropped: %3").arg(m_geraet, wer, grund));
-        socket->abort();
+        brichAb(socket);
     } else {
         m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
     }

@@ -6,15 +6,19 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTcpServer>
 #include <functional>
 #include <vector>
 
 class QLocalSocket;
+class QTcpSocket;
+class QTimer;
 
 namespace warmex {
 
 class Logbuch;
 class Uhr;
+struct NetzAdresse;
 
 /// The folders where the owner of a line offers it, in the order they are looked in: the
 /// service's runtime folder (systemd's RuntimeDirectory), the user's runtime folder, /run/warmex,
@@ -39,6 +43,12 @@ class Uhr;
 /// than a limit is queued for it (about 30 s of a fully used line), it is dropped with a line on
 /// standard error. Readers are admitted while fewer than a limit are attached, and only users who
 /// may open the device themselves (the peer's credentials are checked).
+///
+/// Optionally the same line is offered over TCP, to a Warmex on another machine. There are no
+/// credentials to check, so every reader is admitted up to the limit; the address should be the
+/// loopback one, reached through ssh. A reader there may also send a request as the controller
+/// takes it, the bare letter: a pause after it ends its line, as a line end does, so that a Warmex
+/// with `--port tcp://` works as a reader.
 class LeitungsVerteiler final : public QObject {
     Q_OBJECT
 
@@ -51,7 +61,12 @@ public:
     /// Starts listening in the first of `ordner` that exists; false (with a line on standard
     /// error) when none could be used.
     bool starte(const QStringList& ordner);
+    /// Also listens at `adresse` (an IP address or localhost); false, with a line on standard
+    /// error, when it cannot.
+    bool starteNetz(const NetzAdresse& adresse);
     void beende();
+    /// The TCP port listened at, 0 when none.
+    [[nodiscard]] int netzPort() const { return m_netz.isListening() ? int(m_netz.serverPort()) : 0; }
     [[nodiscard]] QString pfad() const { return m_pfad; }
 
     /// Hands what the line delivered to every reader.
@@ -63,27 +78,35 @@ public:
 
     static constexpr qint64 StandardWarteschlange = 1920 * 30;
     static constexpr int StandardLeser = 8;
+    /// A pause after bytes from a TCP reader that ends its line.
+    static constexpr int PauseAlsZeilenende = 100;
 
 private:
     struct Leser {
-        QLocalSocket* socket = nullptr;
-        qint64 pid = 0;
-        unsigned uid = 0;
+        QIODevice* socket = nullptr;
+        QTimer* pause = nullptr;  // TCP readers only
+        QString wer;  // "PID n, uid n" or "ADDRESS port n"
         QByteArray zeile;
         bool verwerfen = false;  // the line under way is too long
         QDateTime letzteAnfrage;
     };
 
     void neueVerbindung();
-    void lies(QLocalSocket* socket);
-    void entferne(QLocalSocket* socket, const QString& grund);
-    Leser* finde(QLocalSocket* socket);
+    void neueNetzVerbindung();
+    /// Takes in a reader admitted as `wer` (or refuses it when the readers are full).
+    bool nimmAuf(QIODevice* socket, const QString& wer, bool netz);
+    void lies(QIODevice* socket);
+    void zeilenende(Leser& l);
+    void entferne(QIODevice* socket, const QString& grund);
+    Leser* finde(QIODevice* socket);
 
     QString m_geraet;
     const Uhr& m_uhr;
     const Logbuch& m_logbuch;
     std::function<void(char)> m_senden;
     QLocalServer m_server;
+    QTcpServer m_netz;
+    QString m_netzText;  // the TCP address, as the messages name it
     QString m_pfad;
     std::vector<Leser> m_leser;
     qint64 m_warteschlange = StandardWarteschlange;

@@ -40,7 +40,7 @@ if command -v lintian >/dev/null; then
   inhalt=$(dpkg-deb -c "$deb")
   for pfad in ./usr/share/man/man1/warmex.1.gz ./usr/share/man/man1/warmex-regler.1.gz \
               ./usr/share/doc/warmex/copyright ./usr/share/doc/warmex/changelog.Debian.gz \
-              ./usr/lib/systemd/system/warmex.service ./etc/warmex.conf; do
+              ./usr/lib/systemd/system/warmex.service ./usr/lib/sysusers.d/warmex.conf ./etc/warmex.conf; do
     grep -q " $pfad\$" <<<"$inhalt" || { echo "$pfad is not in the package" >&2; exit 1; }
   done
   [ "$(dpkg-deb --info "$deb" conffiles)" = /etc/warmex.conf ] || { echo "conffiles" >&2; exit 1; }
@@ -52,6 +52,7 @@ if command -v lintian >/dev/null; then
     sh -n "$tmp/control/$skript"
   done
   grep -q 'systemctl --system daemon-reload' "$tmp/control/postinst"
+  grep -q 'systemd-sysusers .*warmex.conf' "$tmp/control/postinst"
   grep -q 'systemctl --system daemon-reload' "$tmp/control/postrm"
   grep -q "deb-systemd-invoke stop 'warmex.service'" "$tmp/control/prerm"
   if grep -E "deb-systemd-invoke (start|restart)|systemctl .*(start|enable)" "$tmp/control/postinst"; then

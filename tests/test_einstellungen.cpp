@@ -217,6 +217,9 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
         {"mqtt-topic", "haus/keller", "haus/keller"}, {"mqtt-topic", "$SYS/warmex", nullptr},
         {"mqtt-topic", "haus/+", nullptr},       {"mqtt-discovery-prefix", "ha", "ha"},
         {"mqtt-discovery-prefix", "ha/#", nullptr},
+        {"share", "tcp://127.0.0.1:2001", "tcp://127.0.0.1:2001"}, {"share", "tcp://[::1]:2001", "tcp://[::1]:2001"},
+        {"share", "tcp://LOCALHOST:2001", "tcp://LOCALHOST:2001"}, {"share", "tcp://heizraum:2001", nullptr},
+        {"share", "tcp://127.0.0.1", nullptr},   {"share", "127.0.0.1:2001", nullptr},
     };
     // clang-format on
     const auto wert = [](const Einstellungen& e, const QString& schluessel) -> QString {
@@ -232,6 +235,8 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
             return e.mqttThema.value_or(QString());
         if (schluessel == u"mqtt-discovery-prefix")
             return e.mqttPraefix.value_or(QString());
+        if (schluessel == u"share")
+            return e.teilen.value_or(QString());
         return alsText(e.archivUm);
     };
     QTemporaryDir ordner;

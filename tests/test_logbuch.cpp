@@ -101,7 +101,7 @@ TEST(Logbuch, JedesEreignisEineZeile)
              f.Timer1_Timer();
          },
          [](TestProgramm& t) {
-             return QStringLiteral("history file %1 cannot be written (disk full?); rows are lost")
+             return QStringLiteral("history file %1 cannot be written (no permission, or the disk full); rows are lost")
                  .arg(pfad(t.wurzel.filePath(QStringLiteral("Verlauf/2026-02-01.csv"))));
          }},
         {"serial line lost",

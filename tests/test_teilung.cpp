@@ -10,7 +10,10 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cerrno>
@@ -20,12 +23,16 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "app/befehlszeile.h"
+#include "common/dateien.h"
 #include "link/geteilteleitung.h"
 #include "link/leitungsteilung.h"
 #include "link/msscom.h"
+#include "tests/freierport.h"
 #include "tests/prozesse.h"
 #include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
@@ -120,6 +127,19 @@ struct Besitzer {
         return aus;
     }
 };
+
+/// This test program as another user may start it: the build folder may be closed to other
+/// users (a checkout in a private temporary folder), so it runs from a copy in an open folder.
+QString offeneKopie(const QTemporaryDir& ordner)
+{
+    const QString kopie = ordner.filePath(u"test_teilung"_s);
+    if (!QFile::exists(kopie) && !QFile::copy(QCoreApplication::applicationFilePath(), kopie))
+        return {};
+    if (::chmod(QFile::encodeName(ordner.path()).constData(), 0755) != 0
+        || ::chmod(QFile::encodeName(kopie).constData(), 0755) != 0)
+        return {};
+    return kopie;
+}
 
 }  // namespace
 
@@ -222,13 +242,15 @@ TEST(Teilung, NutzerOhneGeraeterechtWirdAbgewiesen)
     Besitzer b;
     ASSERT_NE(b.verteiler, nullptr);
     ASSERT_FALSE(darfGeraetOeffnen(65534, 65534, b.com->geraet())) << "the terminal is for root and its group";
+    QTemporaryDir offen;
+    const QString programm = offeneKopie(offen);
+    ASSERT_FALSE(programm.isEmpty());
     Fehlerausgabe stderrText;
     QProcess fremd;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"WARMEX_TEIL_SOCKET"_s, b.verteiler->pfad());
     fremd.setProcessEnvironment(env);
-    fremd.start(setpriv, {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s,
-                          QCoreApplication::applicationFilePath(),
+    fremd.start(setpriv, {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s, programm,
                           u"--gtest_filter=Teilung.NutzerOhneGeraeterechtWirdAbgewiesen"_s});
     ASSERT_TRUE(fremd.waitForStarted(5000));
     QByteArray gesendet;
@@ -260,6 +282,16 @@ TEST(TeilungProzesse, DienstUndZweiFenster)
     const QStringList dienstArgs{u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s};
     ASSERT_TRUE(dienst->start(a, dienstArgs));
     ASSERT_TRUE(dienst->warteAufZeile(u"opened"_s));
+    {
+        // A second one without a window attaches, and says only that.
+        Datenwurzel d2;
+        OhneFensterProzess zweiter;
+        ASSERT_TRUE(
+            zweiter.start(d2, {u"--port"_s, a.link, u"--data-dir"_s, d2.wurzel.path(), u"--archive-at"_s, u"off"_s}));
+        EXPECT_TRUE(zweiter.warteAufZeile(u"daily archive request"_s)) << zweiter.alles().toStdString();
+        EXPECT_EQ(zweiter.zeilen().filter(u" attached through "_s).size(), 1) << zweiter.alles().toStdString();
+        EXPECT_TRUE(zweiter.zeilen().filter(u"opened"_s).isEmpty()) << zweiter.alles().toStdString();
+    }
     const auto herkunft
         = [&](const OhneFensterProzess& d) { return u"über Warmex (PID %1) an %2"_s.arg(d.p.processId()).arg(a.link); };
     WarmexProzess fenster[2];
@@ -351,9 +383,12 @@ TEST(Teilung, FremderSocketWirdNichtGenommen)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"WARMEX_TEIL_LAUSCHE"_s, pfad);
     fremd.setProcessEnvironment(env);
+    QTemporaryDir offen;
+    const QString programm = offeneKopie(offen);
+    ASSERT_FALSE(programm.isEmpty());
     fremd.start(QStandardPaths::findExecutable(u"setpriv"_s),
-                {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s,
-                 QCoreApplication::applicationFilePath(), u"--gtest_filter=Teilung.FremderSocketWirdNichtGenommen"_s});
+                {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s, programm,
+                 u"--gtest_filter=Teilung.FremderSocketWirdNichtGenommen"_s});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fremd.readAllStandardOutput().contains("bereit"); }, 5000));
     Fehlerausgabe stderrText;
     TestProgramm t(true, pty.slave());
@@ -364,4 +399,120 @@ TEST(Teilung, FremderSocketWirdNichtGenommen)
         << stderrText.text().toStdString();
     fremd.kill();
     fremd.waitForFinished(3000);
+}
+
+// A program with no port of its own takes the device of the system's settings (the service's
+// file) and attaches to the line its owner shares there; a port of the user's, or an explicit
+// settings file, wins; a network line there is not taken.
+TEST(Teilung, OhneEigenenPortDerDesDienstes)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    const QString geraet = b.com->geraet();
+    QTemporaryDir ordner;
+    const QString benutzer = ordner.filePath(u"benutzer.conf"_s);
+    const QString system = ordner.filePath(u"system.conf"_s);
+    const QString explizit = ordner.filePath(u"explizit.conf"_s);
+    schreibeBytes(explizit, "[General]\npoll=5\n");
+    struct Fall {
+        const char* name;
+        QByteArray benutzerDatei;  // empty: none
+        QByteArray systemDatei;
+        QStringList args;
+        QString port;  // empty: none taken
+        int abfrage;  // never the service's 10
+        bool meldung;
+    };
+    const QByteArray dienst = "[General]\nport=" + QFile::encodeName(geraet) + "\nmqtt=kaputt\npoll=10\n";
+    const Fall faelle[] = {
+        {"keine Einstellungen", {}, dienst, {}, geraet, 0, false},
+        {"keine Port-Einstellung", "[General]\npoll=3\n", dienst, {}, geraet, 3, false},
+        {"eigener Port", "[General]\nport=/dev/ttyUSB7\n", dienst, {}, u"/dev/ttyUSB7"_s, 0, false},
+        {"Port der Befehlszeile", {}, dienst, {u"--port"_s, u"/dev/ttyACM3"_s}, u"/dev/ttyACM3"_s, 0, false},
+        {"Einstellungsdatei genannt", {}, dienst, {u"--config"_s, explizit}, {}, 5, false},
+        {"Netzleitung", {}, "[General]\nport=tcp://heizraum:2000\n", {}, {}, 0, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        QFile::remove(benutzer);
+        if (!f.benutzerDatei.isEmpty())
+            schreibeBytes(benutzer, f.benutzerDatei);
+        schreibeBytes(system, f.systemDatei);
+        Befehlszeile bz;
+        ASSERT_TRUE(bz.parser.parse(QStringList{u"warmex"_s} + f.args));
+        const Startwerte s = werteAus(bz, benutzer, ordner.path(), system);
+        EXPECT_EQ(s.einstellungen.port.value_or(QString()), f.port);
+        EXPECT_FALSE(s.einstellungen.mqtt) << "only the port is taken";
+        EXPECT_EQ(s.einstellungen.abfrage.value_or(0), f.abfrage);
+        EXPECT_EQ(s.meldungen.size(), f.meldung ? 1 : 0) << s.meldungen.join(u'\n').toStdString();
+    }
+
+    // The line of the one without settings: the owner's.
+    schreibeBytes(system, dienst);
+    QFile::remove(benutzer);
+    Befehlszeile bz;
+    ASSERT_TRUE(bz.parser.parse({u"warmex"_s}));
+    const Startwerte s = werteAus(bz, benutzer, ordner.path(), system);
+    TestProgramm fenster(true, s.einstellungen.port.value_or(QString()));
+    EXPECT_EQ(SchnittstelleInit(fenster.z(), fenster.k().com), 1) << fenster.letzterFehler.toStdString();
+    EXPECT_EQ(fenster.k().com.herkunft(),
+              u"über Warmex (PID %1) an %2"_s.arg(QCoreApplication::applicationPid()).arg(geraet));
+    EXPECT_TRUE(b.warteLeser(1));
+}
+
+// The line shared over TCP: garbage from a reader there puts nothing on the line, a window on
+// another "machine" attaches with --port tcp:// as to a bridge, shows the controller's values,
+// and its "A" (the bare letter, as a bridge gets it) makes the owner write the day too.
+TEST(TeilungProzesse, UeberTcp)
+{
+    Datenwurzel a, f;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s,
+                              u"2026-01-10T08:00:00"_s}));
+    const QString adresse = u"tcp://127.0.0.1:%1"_s.arg(freierPort());
+    OhneFensterProzess dienst;
+    ASSERT_TRUE(dienst.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s,
+                                 u"--share"_s, adresse}));
+    ASSERT_TRUE(dienst.warteAufZeile(u" shared at "_s + adresse)) << dienst.alles().toStdString();
+    ASSERT_TRUE(dienst.warteAufZeile(u"request P sent (start-up)"_s));
+    const auto anfragen = [&] { return regler.protokoll(50).filter(QRegularExpression(u"^< "_s)).size(); };
+    ASSERT_TRUE(warteBis([&] { return anfragen() == 1; }, 3000));
+
+    {
+        QTcpSocket roh;
+        roh.connectToHost(u"127.0.0.1"_s, quint16(adresse.section(u':', -1).toInt()));
+        ASSERT_TRUE(roh.waitForConnected(3000));
+        const QByteArray muell[] = {"hallo\nPV\nAA\n p\nX\n\n\r\n", QByteArray(300000, 'A') + "\n", "PVA", "\x01V\x02"};
+        QByteArray gelesen;
+        for (const QByteArray& m : muell) {
+            roh.write(m);
+            ASSERT_TRUE(roh.waitForBytesWritten(3000));
+            // Longer than the pause that ends a line.
+            warteBis([&] { return (gelesen += roh.readAll()), false; }, 600);
+        }
+        EXPECT_EQ(anfragen(), 1) << regler.protokoll(50).join(u'\n').toStdString();
+        EXPECT_TRUE(gelesen.contains("V001;")) << "the line's bytes reach the reader";
+        EXPECT_EQ(roh.state(), QAbstractSocket::ConnectedState) << "garbage does not end the reader";
+    }
+
+    WarmexProzess fenster;
+    ASSERT_TRUE(fenster.start({u"--port"_s, adresse, u"--data-dir"_s, f.wurzel.path()}));
+    ASSERT_TRUE(warteBis([&] {
+        const QJsonObject s = fenster.status();
+        return s.value(u"Leitung"_s).toString() == adresse && s.value(u"Text2"_s).toString() == u"10.01.26";
+    })) << QJsonDocument(fenster.status()).toJson().toStdString();
+    const QString tag = u"A260109.csv"_s;
+    QElapsedTimer seit;
+    EXPECT_TRUE(warteBis(
+        [&] {
+            if (!seit.isValid() || seit.elapsed() > 1500) {
+                fenster.befehl("A");
+                seit.start();
+            }
+            return regler.protokoll(50).contains(u"< A"_s);
+        },
+        8000))
+        << dienst.alles().toStdString();
+    EXPECT_TRUE(dienst.warteAufZeile(u"daily file "_s + a.archiv(tag) + u" written"_s)) << dienst.alles().toStdString();
+    EXPECT_TRUE(warteBis([&] { return QFile::exists(f.archiv(tag)); })) << "the window writes its own too";
 }

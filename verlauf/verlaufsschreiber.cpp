@@ -72,11 +72,12 @@ void Verlaufsschreiber::nimmAntwort(const QString& reglerDatum, const QString& r
         return;
     }
     if (m_fehlschlaege++ == 0) {
-        const QString grund
-            = ergebnis == Dateiergebnis::Verknuepfung ? QStringLiteral("is a symbolic link")
-              : ergebnis == Dateiergebnis::HarterLink ? QStringLiteral("has a second name (a hard link)")
-              : ergebnis == Dateiergebnis::KeineDatei ? QStringLiteral("is not a file")
-                                                      : QStringLiteral("cannot be written (disk full?)");
+        const QString grund = ergebnis == Dateiergebnis::Verknuepfung ? QStringLiteral("is a symbolic link")
+                              : ergebnis == Dateiergebnis::HarterLink
+                                  ? QStringLiteral("has a second name (a hard link)")
+                              : ergebnis == Dateiergebnis::KeineDatei
+                                  ? QStringLiteral("is not a regular file")
+                                  : QStringLiteral("cannot be written (no permission, or the disk full)");
         m_logbuch.schreibe(
             QStringLiteral("history file %1 %2; rows are lost")
                 .arg(QString::fromLatin1(QDir::toNativeSeparators(pfad).toUtf8().toPercentEncoding(" /\\:")), grund));
