@@ -5,6 +5,7 @@
 
 #include "common/anhaengen.h"
 #include "common/uhr.h"
+#include "kern/satztabelle.h"
 
 namespace warmex {
 
@@ -16,8 +17,8 @@ QString verlaufsdatei(const QString& ordner, QDate tag)
 QByteArray verlaufsKopf()
 {
     QByteArray kopf = "PC-Zeit;Datum;Zeit";
-    for (int i = 1; i <= 16; ++i)
-        kopf += ";V" + QByteArray::number(i).rightJustified(3, '0');
+    for (int i = 1; i <= LetzterVSatz; ++i)
+        kopf += ';' + QStringView(findeSatz(u'V', i)->kennung).toLatin1();
     return kopf + "\r\n";
 }
 
@@ -43,7 +44,7 @@ QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const 
     zeile.reserve(128);
     haengeFeldAn(zeile, reglerDatum);
     haengeFeldAn(zeile, reglerZeit);
-    for (int i = 1; i <= 16; ++i)
+    for (int i = 1; i <= LetzterVSatz; ++i)
         haengeFeldAn(zeile, VWert[i]);
     return zeile + "\r\n";
 }
