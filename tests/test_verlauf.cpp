@@ -38,7 +38,7 @@ QString vAntwort(const char* datum, const char* zeit, int raum)
 struct Aufnahme {
     TestProgramm t;
     Zyklus zyklus{t.k()};
-    Verlaufsschreiber verlauf{t.z().VWert, t.uhr, t.wurzel.filePath(QStringLiteral("Verlauf"))};
+    Verlaufsschreiber verlauf{t.uhr, t.wurzel.filePath(QStringLiteral("Verlauf"))};
 
     Aufnahme()
     {

@@ -49,19 +49,14 @@ QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const 
     return zeile + "\r\n";
 }
 
-Verlaufsschreiber::Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, QObject* parent)
-    : QObject(parent), m_VWert(VWert), m_uhr(uhr), m_ordner(std::move(ordner))
+Verlaufsschreiber::Verlaufsschreiber(const Uhr& uhr, QString ordner, QObject* parent)
+    : QObject(parent), m_uhr(uhr), m_ordner(std::move(ordner))
 {}
 
-void Verlaufsschreiber::nimm(const QString& reglerDatum, const QString& reglerZeit)
-{
-    nimmAntwort(reglerDatum, reglerZeit, m_VWert);
-}
-
-void Verlaufsschreiber::nimmAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte)
+void Verlaufsschreiber::nimm(const VAntwort& antwort)
 {
     const QDateTime jetzt = m_uhr.jetzt();
-    const QByteArray zeile = verlaufsZeile(jetzt, reglerDatum, reglerZeit, werte);
+    const QByteArray zeile = verlaufsZeile(jetzt, antwort.reglerDatum, antwort.reglerZeit, antwort.werte);
     const QString pfad = verlaufsdatei(m_ordner, jetzt.date());
     Dateiergebnis ergebnis = haengeZeileAn(pfad, zeile, verlaufsKopf());
     if (ergebnis == Dateiergebnis::Fehlt && QDir().mkdir(m_ordner))

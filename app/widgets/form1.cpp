@@ -47,11 +47,11 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
       m_zyklus(kontext),
-      m_verlauf(kontext.zustand.VWert, *kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner()),
+      m_verlauf(*kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner()),
       m_lauscher(kontext.puffer, m_zyklus, kontext.zustand),
       m_aktivierung(new Aktivierung(this))
 {
-    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimmAntwort);
+    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());
