@@ -47,6 +47,12 @@ void AntwortLauscher::nimmText(QStringView text)
 
 void AntwortLauscher::nimmZeile(QStringView zeile)
 {
+    // With the simulation on, the cycle's reports are passed on, and they include any answer
+    // that comes on the line meanwhile: taking it here too would hand it on twice.
+    if (m_zustand.SimModus == 1) {
+        m_vOffen = m_pOffen = false;
+        return;
+    }
     // date;time;key;value;description, the key a family letter and three digits. The date and
     // time are the eight characters before the key's field, as the cycle's scan reads them.
     const qsizetype s1 = zeile.indexOf(u';');

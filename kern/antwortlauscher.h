@@ -17,7 +17,8 @@ struct Zustand;
 /// with its P011 line. Unlike the cycle, which scans the buffer once a second and reports the
 /// first answer in it, none is skipped when several come between two cycles, and none waits for
 /// the next second. The simulated controller writes its answers into the buffer instead of the
-/// line; with the simulation on, the cycle's reports are passed on instead.
+/// line; with the simulation on, the cycle's reports are passed on instead, also for answers that
+/// still come on the line meanwhile (of several in one second the first, as the cycle takes it).
 class AntwortLauscher final : public QObject {
     Q_OBJECT
 

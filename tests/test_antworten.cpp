@@ -381,4 +381,11 @@ TEST(AntwortUeberZyklen, LauscherBekommtJedeAntwortMitIhrenWerten)
     EXPECT_EQ(v[0].werte[2], "-264");
     EXPECT_EQ(p[0].reglerZeit, "08:12:43");
     EXPECT_EQ(p[0].werte[1], "7:0:00");
+
+    // An answer that still comes on the line meanwhile is passed on once, not also from the
+    // receive path.
+    l.kommt(antwort(u'V', QStringLiteral("Leitung"), 1, 16, QStringLiteral("01.07.11;09:00:05")));
+    l.zyklen();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1].werte[16], "Leitung/16");
 }
