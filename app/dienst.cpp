@@ -19,11 +19,11 @@ Dienst::Dienst(Programm& programm, QObject* parent)
     : QObject(parent),
       k(programm.kontext()),
       m_zyklus(programm.kontext()),
-      m_verlauf(k.zustand.VWert, *k.umgebung.uhr, k.umgebung.verlaufOrdner(), k.umgebung.logbuch),
+      m_verlauf(*k.umgebung.uhr, k.umgebung.verlaufOrdner(), k.umgebung.logbuch),
       m_lauscher(k.puffer, m_zyklus, k.zustand),
       m_takt(this)
 {
-    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimmAntwort);
+    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
     m_takt.setInterval(1000);
     connect(&m_takt, &QTimer::timeout, this, &Dienst::Takt);
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);

@@ -18,7 +18,7 @@ Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& 
           return g;
       }()),
       m_verbindung(start.zugang, Nachricht::statusThema(m_geraet)),
-      m_bruecke(m_verbindung, m_geraet, start.entdeckung, k.zustand.VWert, k.zustand.PWert),
+      m_bruecke(m_verbindung, m_geraet, start.entdeckung),
       m_lauscher(k.puffer, zyklus, k.zustand),
       m_waechter(k.com, k.umgebung.simulation)
 {
@@ -29,16 +29,15 @@ Heimautomation::Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& 
     // simulation (and back) in the window; what the other controller answers does not belong
     // under this device.
     const auto eigene = [&k] { return (k.zustand.SimModus == 1) == k.umgebung.simulation; };
-    QObject::connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_bruecke,
-                     [this, eigene](const QString& datum, const QString& zeit, const WerteTabelle& werte) {
-                         if (eigene()) {
-                             m_bruecke.nimmVAntwort(datum, zeit, werte);
-                             m_waechter.antwort();
-                         }
-                     });
-    QObject::connect(&m_lauscher, &AntwortLauscher::pAntwort, &m_bruecke, [this, eigene](const WerteTabelle& werte) {
+    QObject::connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_bruecke, [this, eigene](const VAntwort& a) {
         if (eigene()) {
-            m_bruecke.nimmPAntwort(werte);
+            m_bruecke.nimmV(a);
+            m_waechter.antwort();
+        }
+    });
+    QObject::connect(&m_lauscher, &AntwortLauscher::pAntwort, &m_bruecke, [this, eigene](const PAntwort& a) {
+        if (eigene()) {
+            m_bruecke.nimmP(a);
             m_waechter.antwort();
         }
     });

@@ -70,8 +70,7 @@ struct Aufbau {
             MqttZugang zugang{*a, {}, {}, {}, QStringLiteral("warmex-bench")};
             const MqttGeraet g = mqttGeraet(QSysInfo::machineHostName(), QStringLiteral("warmex/bench"));
             verbindung = std::make_unique<Verbindung>(zugang, Nachricht::statusThema(g));
-            bruecke
-                = std::make_unique<Bruecke>(*verbindung, g, true, programm->zustand().VWert, programm->zustand().PWert);
+            bruecke = std::make_unique<Bruecke>(*verbindung, g, true);
             QObject::connect(zyklus.get(), &Zyklus::neueVAntwort, bruecke.get(), &Bruecke::nimmV);
             verbindung->starte();
         }
@@ -109,8 +108,9 @@ void BM_ZustandVeroeffentlichen(benchmark::State& state)
     Aufbau a(z);
     a.programm->puffer().setText(vAntwort(0));
     (void)a.zyklus->schritt(false);
+    const VAntwort antwort{QStringLiteral("01.02.26"), QStringLiteral("08:00:00"), a.programm->zustand().VWert};
     for (auto _ : state)
-        a.bruecke->nimmV(QStringLiteral("01.02.26"), QStringLiteral("08:00:00"));
+        a.bruecke->nimmV(antwort);
 }
 BENCHMARK(BM_ZustandVeroeffentlichen)
     ->ArgName("abgewiesen_schwarzesLoch_broker")

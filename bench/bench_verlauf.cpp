@@ -75,12 +75,12 @@ void BM_ZeileAufzeichnen(benchmark::State& state)
 {
     QTemporaryDir dir;
     FesteUhr uhr(QDateTime(ErsterTag, QTime(8, 0)));
-    WerteTabelle VWert;
+    VAntwort antwort{QStringLiteral("01.02.26"), QStringLiteral("08:00:00"), {}};
     for (int i = 1; i <= 16; ++i)
-        VWert[i] = QString::number(i * 7);
-    Verlaufsschreiber schreiber(VWert, uhr, dir.filePath(QStringLiteral("Verlauf")), Logbuch::standard());
+        antwort.werte[i] = QString::number(i * 7);
+    Verlaufsschreiber schreiber(uhr, dir.filePath(QStringLiteral("Verlauf")), Logbuch::standard());
     for (auto _ : state)
-        schreiber.nimm(QStringLiteral("01.02.26"), QStringLiteral("08:00:00"));
+        schreiber.nimm(antwort);
     state.SetItemsProcessed(state.iterations());
 }
 

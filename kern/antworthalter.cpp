@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kern/empfangspuffer.h"
+#include "kern/satztabelle.h"
 #include "kern/werte.h"
 
 namespace warmex {
@@ -48,7 +49,7 @@ std::optional<Schluesselfund> letzterAntwortSchluessel(QStringView puffer)
 /// short stands behind it.
 bool istGanz(QStringView antwort, char16_t familie)
 {
-    const QStringView letzter = familie == u'P' ? QStringView(u"P011") : QStringView(u"V016");
+    const QStringView letzter = letzterSatz(familie);
     const qsizetype p = antwort.indexOf(letzter);
     return p >= 0 && antwort.indexOf(u'\n', p + 5) >= 0 && antwort.endsWith(u'\n');
 }

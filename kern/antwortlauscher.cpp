@@ -1,6 +1,7 @@
 #include "kern/antwortlauscher.h"
 
 #include "kern/empfangspuffer.h"
+#include "kern/satztabelle.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
 
@@ -22,13 +23,13 @@ AntwortLauscher::AntwortLauscher(const EmpfangsPuffer& puffer, Zyklus& zyklus, c
                 if (empfangen)
                     nimmText(puffer.teile().mid(von, eingefuegt));
             });
-    connect(&zyklus, &Zyklus::neueVAntwort, this, [this](const QString& datum, const QString& zeit) {
+    connect(&zyklus, &Zyklus::neueVAntwort, this, [this](const VAntwort& a) {
         if (m_zustand.SimModus == 1)
-            Q_EMIT vAntwort(datum, zeit, m_zustand.VWert);
+            Q_EMIT vAntwort(a);
     });
-    connect(&zyklus, &Zyklus::neuePAntwort, this, [this] {
+    connect(&zyklus, &Zyklus::neuePAntwort, this, [this](const PAntwort& a) {
         if (m_zustand.SimModus == 1)
-            Q_EMIT pAntwort(m_zustand.PWert);
+            Q_EMIT pAntwort(a);
     });
 }
 
@@ -46,6 +47,12 @@ void AntwortLauscher::nimmText(QStringView text)
 
 void AntwortLauscher::nimmZeile(QStringView zeile)
 {
+    // With the simulation on, the cycle's reports are passed on, and they include any answer
+    // that comes on the line meanwhile: taking it here too would hand it on twice.
+    if (m_zustand.SimModus == 1) {
+        m_vOffen = m_pOffen = false;
+        return;
+    }
     // date;time;key;value;description, the key a family letter and three digits. The date and
     // time are the eight characters before the key's field, as the cycle's scan reads them.
     const qsizetype s1 = zeile.indexOf(u';');
@@ -61,26 +68,32 @@ void AntwortLauscher::nimmZeile(QStringView zeile)
     if (!zahl || schluessel[1] < u'0' || schluessel[1] > u'9' || nr < 1 || nr > 20)
         return;
     const QString wert = zeile.sliced(s3 + 1, s4 - s3 - 1).toString();
+    // The date and time of an answer's first line stamp it.
+    const auto stempel = [&](QString& datum, QString& zeit) {
+        datum = zeile.sliced(s2 - 17, 8).toString();
+        zeit = zeile.sliced(s2 - 8, 8).toString();
+    };
     if (familie == u'V') {
         if (nr == 1) {
             m_vOffen = true;
-            m_vDatum = zeile.sliced(s2 - 17, 8).toString();
-            m_vZeit = zeile.sliced(s2 - 8, 8).toString();
+            stempel(m_v.reglerDatum, m_v.reglerZeit);
         }
         if (!m_vOffen)
             return;
-        m_v[nr] = wert;
-        if (nr == 16) {
+        m_v.werte[nr] = wert;
+        if (nr == LetzterVSatz) {
             m_vOffen = false;
-            Q_EMIT vAntwort(m_vDatum, m_vZeit, m_v);
+            Q_EMIT vAntwort(m_v);
         }
     } else if (familie == u'P') {
-        if (nr == 1)
+        if (nr == 1) {
             m_pOffen = true;
+            stempel(m_p.reglerDatum, m_p.reglerZeit);
+        }
         if (!m_pOffen)
             return;
-        m_p[nr] = wert;
-        if (nr == 11) {
+        m_p.werte[nr] = wert;
+        if (nr == LetzterPSatz) {
             m_pOffen = false;
             Q_EMIT pAntwort(m_p);
         }

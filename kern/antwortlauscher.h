@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-#include "kern/werte.h"
+#include "kern/antwort.h"
 
 namespace warmex {
 
@@ -17,30 +17,31 @@ struct Zustand;
 /// with its P011 line. Unlike the cycle, which scans the buffer once a second and reports the
 /// first answer in it, none is skipped when several come between two cycles, and none waits for
 /// the next second. The simulated controller writes its answers into the buffer instead of the
-/// line; with the simulation on, the cycle's reports are passed on instead.
+/// line; with the simulation on, the cycle's reports are passed on instead, also for answers that
+/// still come on the line meanwhile (of several in one second the first, as the cycle takes it).
 class AntwortLauscher final : public QObject {
     Q_OBJECT
 
 public:
+    /// `zustand`: only its SimModus is read, to tell whose answers to pass on.
     AntwortLauscher(const EmpfangsPuffer& puffer, Zyklus& zyklus, const Zustand& zustand, QObject* parent = nullptr);
 
     /// Takes text as it arrived on the line.
     void nimmText(QStringView text);
 
 Q_SIGNALS:
-    /// A complete V answer: the controller's date and time of its V001 line and V001 to V016 as
-    /// received (a record the answer lacks keeps the previous answer's value, as in VWert).
-    void vAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte);
-    /// A complete P answer, P001 to P011 as received.
-    void pAntwort(const WerteTabelle& werte);
+    /// A complete V answer.
+    void vAntwort(const warmex::VAntwort& antwort);
+    /// A complete P answer.
+    void pAntwort(const warmex::PAntwort& antwort);
 
 private:
     void nimmZeile(QStringView zeile);
 
     const Zustand& m_zustand;
     QString m_zeile;  // the line still arriving
-    WerteTabelle m_v, m_p;
-    QString m_vDatum, m_vZeit;
+    VAntwort m_v;  // the answers still arriving
+    PAntwort m_p;
     bool m_vOffen = false, m_pOffen = false;
 };
 

@@ -6,8 +6,7 @@
 namespace warmex {
 
 /// How the controller sends a temperature: the room values in tenths of a degree, all others
-/// in whole degrees. One table for every reader (the daily viewer, the value history, the
-/// bridge into home automation), so that a controller with other scales changes it here.
+/// in whole degrees. Each record's scale stands in the table of records (kern/satztabelle.h).
 enum class Skala {
     Zehntel,
     Grad,

@@ -6,6 +6,7 @@
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
+#include "kern/satztabelle.h"
 #include "kern/schnittstelle.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
@@ -123,10 +124,10 @@ void Zyklus::meldeVAntwort(const Textteile& puffer, qsizetype v001, const QStrin
         return;
     // An answer still arriving has only its first values in VWert, the rest are the previous
     // answer's: it counts once its V016 has come.
-    if (!angekommenBis(puffer, v001, u"V016"))
+    if (!angekommenBis(puffer, v001, letzterSatz(u'V')))
         return;
     m_letzteVAntwort = stempel;
-    Q_EMIT neueVAntwort(datum, zeit);
+    Q_EMIT neueVAntwort(VAntwort{datum, zeit, k.zustand.VWert});
 }
 
 void Zyklus::meldePAntwort(const Textteile& puffer, qsizetype p001)
@@ -135,10 +136,10 @@ void Zyklus::meldePAntwort(const Textteile& puffer, qsizetype p001)
     if (stempel == m_letztePAntwort)
         return;
     // As with V: an answer still arriving counts once its last parameter has come.
-    if (!angekommenBis(puffer, p001, u"P011"))
+    if (!angekommenBis(puffer, p001, letzterSatz(u'P')))
         return;
     m_letztePAntwort = stempel;
-    Q_EMIT neuePAntwort();
+    Q_EMIT neuePAntwort(PAntwort{stempel.left(8), stempel.right(8), k.zustand.PWert});
 }
 
 void Zyklus::fragePlanmaessig(const QDateTime& jetzt)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "kern/antwort.h"
 #include "kern/antworthalter.h"
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
@@ -61,11 +62,11 @@ Q_SIGNALS:
     /// day as read from them.
     void tagesdateiGeschrieben(const Tagesdatei& tag);
     /// A V answer with a controller stamp not seen before has been scanned into VWert, complete
-    /// up to V016. An answer that stays in the buffer is reported once.
-    void neueVAntwort(const QString& reglerDatum, const QString& reglerZeit);
+    /// up to V016: its stamp and values. An answer that stays in the buffer is reported once.
+    void neueVAntwort(const warmex::VAntwort& antwort);
     /// A P answer with a controller stamp of P001 not seen before has been scanned into PWert,
     /// complete up to P011. An answer that stays in the buffer is reported once.
-    void neuePAntwort();
+    void neuePAntwort(const warmex::PAntwort& antwort);
     /// A daily archive file with a safe name could not be written (the folder missing or not
     /// writable, the disk full): it does not hold its answer's lines. `grund`: the system's
     /// reason, when known.

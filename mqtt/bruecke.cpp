@@ -7,9 +7,8 @@
 
 namespace warmex {
 
-Bruecke::Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, const WerteTabelle& VWert,
-                 const WerteTabelle& PWert, QObject* parent)
-    : QObject(parent), m_verbindung(verbindung), m_geraet(std::move(geraet)), m_VWert(VWert), m_PWert(PWert)
+Bruecke::Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, QObject* parent)
+    : QObject(parent), m_verbindung(verbindung), m_geraet(std::move(geraet))
 {
     // Held by the connection, they go out at every connect, before the values.
     if (entdeckung) {
@@ -19,31 +18,21 @@ Bruecke::Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, con
     setzeRegler(false);
 }
 
-void Bruecke::nimmVAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte)
+void Bruecke::nimmV(const VAntwort& antwort)
 {
-    m_verbindung.veroeffentliche(Nachricht::zustandThema(m_geraet), Nachricht::zustand(werte, reglerDatum, reglerZeit));
+    m_verbindung.veroeffentliche(Nachricht::zustandThema(m_geraet),
+                                 Nachricht::zustand(antwort.werte, antwort.reglerDatum, antwort.reglerZeit));
 }
 
-void Bruecke::nimmPAntwort(const WerteTabelle& werte)
+void Bruecke::nimmP(const PAntwort& antwort)
 {
-    m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(werte));
+    m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(antwort.werte));
 }
 
 void Bruecke::setzeRegler(bool verbunden)
 {
     m_verbindung.veroeffentliche(Nachricht::reglerThema(m_geraet),
                                  verbunden ? QByteArray(Nachricht::Verbunden) : QByteArray(Nachricht::Getrennt));
-}
-
-void Bruecke::nimmV(const QString& reglerDatum, const QString& reglerZeit)
-{
-    m_verbindung.veroeffentliche(Nachricht::zustandThema(m_geraet),
-                                 Nachricht::zustand(m_VWert, reglerDatum, reglerZeit));
-}
-
-void Bruecke::nimmP()
-{
-    m_verbindung.veroeffentliche(Nachricht::parameterThema(m_geraet), Nachricht::parameter(m_PWert));
 }
 
 void Bruecke::nimmArchiv(const Tagesdatei& datei)

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include "kern/antwort.h"
 #include "kern/tagesdatei.h"
-#include "kern/werte.h"
 #include "mqtt/nachrichten.h"
 
 namespace warmex {
@@ -19,20 +19,15 @@ class Bruecke final : public QObject {
     Q_OBJECT
 
 public:
-    Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, const WerteTabelle& VWert,
-            const WerteTabelle& PWert, QObject* parent = nullptr);
+    Bruecke(Verbindung& verbindung, MqttGeraet geraet, bool entdeckung, QObject* parent = nullptr);
 
     [[nodiscard]] const MqttGeraet& geraet() const { return m_geraet; }
 
 public Q_SLOTS:
-    /// A new V answer stands in VWert; connected to Zyklus::neueVAntwort.
-    void nimmV(const QString& reglerDatum, const QString& reglerZeit);
-    /// A new P answer stands in PWert; connected to Zyklus::neuePAntwort.
-    void nimmP();
-    /// A complete V answer with its values, as the receive path sees it.
-    void nimmVAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte);
-    /// A complete P answer with its values.
-    void nimmPAntwort(const WerteTabelle& werte);
+    /// A V answer: its values as the state message.
+    void nimmV(const warmex::VAntwort& antwort);
+    /// A P answer: the parameters message.
+    void nimmP(const warmex::PAntwort& antwort);
     /// Whether the controller is connected; until told, it is not.
     void setzeRegler(bool verbunden);
     /// A daily file has been written; connected to Zyklus::tagesdateiGeschrieben.
@@ -41,8 +36,6 @@ public Q_SLOTS:
 private:
     Verbindung& m_verbindung;
     MqttGeraet m_geraet;
-    const WerteTabelle& m_VWert;
-    const WerteTabelle& m_PWert;
 };
 
 /// Who this Warmex is on the broker: the topic base `basis` when given, else

@@ -9,7 +9,7 @@
 #include <optional>
 #include <tuple>
 
-#include "kern/schritte.h"
+#include "kern/satztabelle.h"
 #include "kern/skalen.h"
 #include "kern/tagesdatei.h"
 #include "kern/zustand.h"
@@ -51,66 +51,53 @@ std::optional<double> zahl(const QString& text)
     return d;
 }
 
-/// "V001" and the like, for the families and numbers the messages name.
-QStringView kennung(QChar familie, int nr)
-{
-    static const auto tabelle = [] {
-        std::array<std::array<QString, 21>, 2> t;
-        for (int i = 1; i <= 20; ++i) {
-            t[0][i] = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
-            t[1][i] = QStringLiteral("V%1").arg(i, 3, 10, QLatin1Char('0'));
-        }
-        return t;
-    }();
-    return tabelle[familie == u'V' ? 1 : 0][nr];
-}
-
 constexpr QStringView Celsius = u"°C";
 
-/// Opens a value: {"id", "name", ... up to the caller, who closes it.
-JsonSchreiber& eintrag(JsonSchreiber& j, const char* schluessel, QChar familie, int nr, QStringView name)
+/// Opens a record's entry: {"id", "name", ... up to the caller, who closes it.
+JsonSchreiber& eintrag(JsonSchreiber& j, const Satz& s)
 {
-    return j.auf(schluessel).text("id", kennung(familie, nr)).text("name", name);
+    return j.auf(s.schluessel).text("id", s.kennung).text("name", s.name);
 }
 
-void temperatur(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name)
+void temperatur(JsonSchreiber& j, const QString& wert, const Satz& s)
 {
-    const std::optional<double> roh = zahl(V[nr]);
-    eintrag(j, schluessel, u'V', nr, name).zahl("wert", roh ? inGrad(u'V', nr, *roh) : std::nullopt);
-    j.text("einheit", Celsius).zu();
+    const std::optional<double> roh = zahl(wert);
+    eintrag(j, s).zahl("wert", roh ? inGrad(s.familie(), s.nr(), *roh) : std::nullopt);
+    j.text("einheit", s.einheit).zu();
 }
 
 /// An output: "ein" for "1" as the main window shows it green, "aus" for any other value, null
 /// before the first answer.
-void ausgang(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name)
+void ausgang(JsonSchreiber& j, const QString& wert, const Satz& s)
 {
-    eintrag(j, schluessel, u'V', nr, name);
-    if (V[nr].isEmpty())
+    eintrag(j, s);
+    if (wert.isEmpty())
         j.null("wert");
     else
-        j.text("wert", V[nr] == u"1" ? u"ein" : u"aus");
+        j.text("wert", wert == u"1" ? u"ein" : u"aus");
     j.zu();
 }
 
-/// A mode with the text the main window gives it.
-void betrieb(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name,
-             QStringView eins, QStringView null)
+/// A mode or a step with the caption the main window gives it; a step with its time, which
+/// stands in the record after it.
+void beschriftet(JsonSchreiber& j, const WerteTabelle& V, const Satz& s)
 {
-    eintrag(j, schluessel, u'V', nr, name).zahl("wert", zahl(V[nr]));
-    if (V[nr] == u"1" || V[nr] == u"0")
-        j.text("text", V[nr] == u"1" ? eins : null);
-    j.zu();
-}
-
-void schritt(JsonSchreiber& j, const WerteTabelle& V, const char* schluessel, int nr, QStringView name,
-             std::span<const Schritt> schritte)
-{
-    eintrag(j, schluessel, u'V', nr, name).zahl("wert", zahl(V[nr]));
-    if (const Schritt* s = findeSchritt(schritte, V[nr])) {
-        j.text("text", s->text);
-        if (s->zeit)
-            j.zahl("zeit", zahl(V[nr + 1])).text("einheit", s->einheit);
+    const QString& wert = V[s.nr()];
+    eintrag(j, s).zahl("wert", zahl(wert));
+    if (const Beschriftung* b = findeBeschriftung(s, wert)) {
+        j.text("text", b->text);
+        if (b->zeit)
+            j.zahl("zeit", zahl(V[s.nr() + 1])).text("einheit", b->einheit);
     }
+    j.zu();
+}
+
+void notbetrieb(JsonSchreiber& j, const QString& wert, const Satz& s)
+{
+    const std::optional<double> stufe = zahl(wert);
+    eintrag(j, s).zahl("wert", stufe);
+    if (stufe)
+        j.text("text", *stufe == 0 ? QStringLiteral("Aus") : QStringLiteral("Stufe ") + wert.trimmed());
     j.zu();
 }
 
@@ -146,63 +133,56 @@ QByteArray zustand(const WerteTabelle& V, const QString& reglerDatum, const QStr
         j.text("zeitpunkt", QDateTime(d, t).toString(Qt::ISODate));
     else
         j.null("zeitpunkt");
-    temperatur(j, V, "raumtemperatur", 1, u"Raumtemperatur");
-    temperatur(j, V, "aussentemperatur", 2, u"Aussentemperatur");
-    temperatur(j, V, "wassertemperatur", 3, u"Wassertemperatur");
-    temperatur(j, V, "vorlauftemperatur", 4, u"Vorlauftemperatur");
-    ausgang(j, V, "brenner", 5, u"Brenner");
-    ausgang(j, V, "wasserpumpe", 6, u"Wasserpumpe");
-    ausgang(j, V, "heizpumpe", 7, u"Heizpumpe");
-    betrieb(j, V, "sommer_winter", 8, u"Sommer/Winter", u"Sommer", u"Winter");
-    betrieb(j, V, "wasser_tag_nacht", 9, u"Wasser Tag/Nacht", u"Wasser Tagesbetrieb", u"Wasser Nachtabsenkung");
-    betrieb(j, V, "heizen_tag_nacht", 10, u"Heizen Tag/Nacht", u"Warmex Tagesbetrieb", u"Warmex Nachtabsenkung");
-    const std::optional<double> stufe = zahl(V[11]);
-    eintrag(j, "notbetrieb", u'V', 11, u"Notbetrieb").zahl("wert", stufe);
-    if (stufe)
-        j.text("text", *stufe == 0 ? QStringLiteral("Aus") : QStringLiteral("Stufe ") + V[11].trimmed());
-    j.zu();
-    schritt(j, V, "schritt_wasser", 12, u"Schritt Wasser", wasserSchritte());
-    temperatur(j, V, "vorlauf_min", 14, u"Vorlauf Tmin");
-    temperatur(j, V, "vorlauf_max", 15, u"Vorlauf Tmax");
-    schritt(j, V, "schritt_heizen", 16, u"Schritt Heizen", heizSchritte());
+    for (const Satz& s : saetze(u'V')) {
+        if (!s.schluessel)
+            continue;
+        const QString& wert = V[s.nr()];
+        switch (s.art) {
+        case Satzart::Temperatur:
+            temperatur(j, wert, s);
+            break;
+        case Satzart::Ausgang:
+            ausgang(j, wert, s);
+            break;
+        case Satzart::Betrieb:
+        case Satzart::Schritt:
+            beschriftet(j, V, s);
+            break;
+        case Satzart::Notbetrieb:
+            notbetrieb(j, wert, s);
+            break;
+        default:
+            eintrag(j, s).zahl("wert", zahl(wert));
+            if (s.einheit)
+                j.text("einheit", s.einheit);
+            j.zu();
+            break;
+        }
+    }
     return std::move(j.zu()).ergebnis();
 }
 
 QByteArray parameter(const WerteTabelle& P)
 {
-    struct Bedeutung {
-        const char* schluessel;
-        const char16_t* name;
-        const char16_t* einheit;  // nullptr: a time of day, given as "hh:mm:ss"
-    };
-    static constexpr std::array<Bedeutung, 12> Parameter{{
-        {},
-        {"wasser_tag_ab", u"Wasser Tagesbetrieb ab", nullptr},
-        {"wasser_nacht_ab", u"Wasser Nachtbetrieb ab", nullptr},
-        {"soll_wassertemperatur", u"Soll Wassertemperatur", u"°C"},
-        {"zeit_brenner_ein", u"Zeit Brenner ein", u"min"},
-        {"zeit_brenner_pause", u"Zeit Brenner Pause", u"min"},
-        {"vor_nachlaufzeit", u"Vor-/Nachlaufzeit", u"s"},
-        {"wartezeit", u"Wartezeit", u"min"},
-        {"heizen_tag_ab", u"Heizen Tagesbetrieb ab", nullptr},
-        {"heizen_nacht_ab", u"Heizen Nachtbetrieb ab", nullptr},
-        {"soll_raumtemperatur_tag", u"Soll Raumtemperatur Tag", u"°C"},
-        {"soll_raumtemperatur_nacht", u"Soll Raumtemperatur Nacht", u"°C"},
-    }};
     JsonSchreiber j;
     j.auf();
-    for (int nr = 1; nr <= 11; ++nr) {
-        const Bedeutung& b = Parameter[nr];
-        eintrag(j, b.schluessel, u'P', nr, b.name);
-        if (!b.einheit) {
-            if (P[nr].isEmpty())
+    for (const Satz& s : saetze(u'P')) {
+        if (!s.schluessel)
+            continue;
+        const QString& wert = P[s.nr()];
+        eintrag(j, s);
+        if (s.art == Satzart::Uhrzeit) {
+            // A time of day, given as "hh:mm:ss".
+            if (wert.isEmpty())
                 j.null("wert");
             else
-                j.text("wert", Zeitnormierung(P[nr]));
+                j.text("wert", anzeigeText(s, wert));
         } else {
-            const std::optional<double> roh = zahl(P[nr]);
-            const std::optional<double> grad = roh ? inGrad(u'P', nr, *roh) : std::nullopt;
-            j.zahl("wert", grad ? grad : roh).text("einheit", b.einheit);
+            const std::optional<double> roh = zahl(wert);
+            const std::optional<double> grad = roh ? inGrad(s.familie(), s.nr(), *roh) : std::nullopt;
+            j.zahl("wert", grad ? grad : roh);
+            if (s.einheit)
+                j.text("einheit", s.einheit);
         }
         j.zu();
     }
@@ -287,16 +267,18 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
     };
     const auto vorlage = [](const QString& pfad) { return QStringLiteral("{{ value_json.%1 }}").arg(pfad); };
 
-    const auto temperatur = [&](const char* schluessel, QStringView name) {
-        const QString s = QString::fromLatin1(schluessel);
-        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [&](JsonSchreiber& j) {
-            j.text("unit_of_measurement", Celsius)
-                .text("device_class", u"temperature")
-                .text("state_class", u"measurement")
-                // Room values come in tenths, the others in whole degrees.
-                .zahl("suggested_display_precision", s == u"raumtemperatur" ? 1 : 0);
-        });
+    // The live values and the set points that are entities of their own, by kind.
+    const auto entitaeten = [](QChar familie, auto art) {
+        std::vector<const Satz*> liste;
+        for (const Satz& s : saetze(familie)) {
+            if (s.entitaet && art(s.art))
+                liste.push_back(&s);
+        }
+        return liste;
     };
+    const auto istArt = [](Satzart gesucht) { return [gesucht](Satzart a) { return a == gesucht; }; };
+    // Tenths show one decimal, whole degrees none.
+    const auto stellen = [](const Satz& s) { return s.skala == Skala::Zehntel ? 1 : 0; };
     config(
         u"binary_sensor", QStringLiteral("regler_verbunden"), u"Regler verbunden", reglerThema(g), QString(),
         [](JsonSchreiber& j) {
@@ -306,16 +288,21 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
                 .text("entity_category", u"diagnostic");
         },
         false);
-    temperatur("raumtemperatur", u"Raumtemperatur");
-    temperatur("aussentemperatur", u"Aussentemperatur");
-    temperatur("wassertemperatur", u"Wassertemperatur");
-    temperatur("vorlauftemperatur", u"Vorlauftemperatur");
-    for (const auto& [schluessel, name] : {std::pair{"brenner", u"Brenner"}, std::pair{"wasserpumpe", u"Wasserpumpe"},
-                                           std::pair{"heizpumpe", u"Heizpumpe"}}) {
-        const QString s = QString::fromLatin1(schluessel);
-        config(u"binary_sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
-            j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"running");
+    for (const Satz* t : entitaeten(u'V', istArt(Satzart::Temperatur))) {
+        const QString s = QString::fromLatin1(t->schluessel);
+        config(u"sensor", s, t->name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [&](JsonSchreiber& j) {
+            j.text("unit_of_measurement", t->einheit)
+                .text("device_class", u"temperature")
+                .text("state_class", u"measurement")
+                .zahl("suggested_display_precision", stellen(*t));
         });
+    }
+    for (const Satz* a : entitaeten(u'V', istArt(Satzart::Ausgang))) {
+        const QString s = QString::fromLatin1(a->schluessel);
+        config(u"binary_sensor", s, a->name, zustandThema(g), vorlage(s + QStringLiteral(".wert")),
+               [](JsonSchreiber& j) {
+                   j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"running");
+               });
     }
     // The day's totals come once a day, each a total of its own day: "total" with the day's
     // start as the last reset, so that statistics add whole days (a total that only grows would
@@ -345,36 +332,29 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
     tagessumme("wasserpumpe", "verbrauch_kwh", u"Wasserpumpe Verbrauch", u"kWh", u"energy");
 
     // Modes and steps with the captions the main window shows.
-    const auto text = [&](const char* schluessel, QStringView name, bool diagnose) {
-        const QString s = QString::fromLatin1(schluessel);
-        config(u"sensor", s, name, zustandThema(g), vorlage(s + QStringLiteral(".text")), [&](JsonSchreiber& j) {
-            if (diagnose)
-                j.text("entity_category", u"diagnostic");
-        });
-    };
-    text("sommer_winter", u"Sommer/Winter", false);
-    text("wasser_tag_nacht", u"Wasser Tag/Nacht", false);
-    text("heizen_tag_nacht", u"Heizen Tag/Nacht", false);
-    text("schritt_wasser", u"Schritt Wasser", false);
-    text("schritt_heizen", u"Schritt Heizen", false);
+    for (const Satz* t : entitaeten(u'V', [](Satzart a) { return a == Satzart::Betrieb || a == Satzart::Schritt; })) {
+        const QString s = QString::fromLatin1(t->schluessel);
+        config(u"sensor", s, t->name, zustandThema(g), vorlage(s + QStringLiteral(".text")), [](JsonSchreiber&) {});
+    }
     // Any stage above 0 is emergency operation; no value yet is none.
-    config(u"binary_sensor", QStringLiteral("notbetrieb"), u"Notbetrieb", zustandThema(g),
-           QStringLiteral("{{ 'ein' if (value_json.notbetrieb.wert or 0) > 0 else 'aus' }}"), [](JsonSchreiber& j) {
-               j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"problem");
-           });
+    for (const Satz* n : entitaeten(u'V', istArt(Satzart::Notbetrieb))) {
+        const QString s = QString::fromLatin1(n->schluessel);
+        config(u"binary_sensor", s, n->name, zustandThema(g),
+               QStringLiteral("{{ 'ein' if (value_json.%1.wert or 0) > 0 else 'aus' }}").arg(s), [](JsonSchreiber& j) {
+                   j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"problem");
+               });
+    }
     // The controller's own clock, as it stamped the last answer.
     config(u"sensor", QStringLiteral("reglerzeit"), u"Reglerzeit", zustandThema(g),
            vorlage(QStringLiteral("zeitpunkt")), [](JsonSchreiber& j) { j.text("entity_category", u"diagnostic"); });
 
     // The set points, from the parameters.
-    for (const auto& [schluessel, name] : {std::pair{"soll_wassertemperatur", u"Soll Wassertemperatur"},
-                                           std::pair{"soll_raumtemperatur_tag", u"Soll Raumtemperatur Tag"},
-                                           std::pair{"soll_raumtemperatur_nacht", u"Soll Raumtemperatur Nacht"}}) {
-        const QString s = QString::fromLatin1(schluessel);
-        config(u"sensor", s, name, parameterThema(g), vorlage(s + QStringLiteral(".wert")), [](JsonSchreiber& j) {
-            j.text("unit_of_measurement", Celsius)
+    for (const Satz* t : entitaeten(u'P', istArt(Satzart::Temperatur))) {
+        const QString s = QString::fromLatin1(t->schluessel);
+        config(u"sensor", s, t->name, parameterThema(g), vorlage(s + QStringLiteral(".wert")), [&](JsonSchreiber& j) {
+            j.text("unit_of_measurement", t->einheit)
                 .text("device_class", u"temperature")
-                .zahl("suggested_display_precision", 0);
+                .zahl("suggested_display_precision", stellen(*t));
         });
     }
 

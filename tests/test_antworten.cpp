@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "common/ansi.h"
 #include "kern/antworthalter.h"
+#include "kern/antwortlauscher.h"
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
 #include "kern/zustand.h"
@@ -328,4 +330,62 @@ TEST(AntwortUeberZyklen, Grenzen)
         l.kommt(QStringView(v).mid(200));
         EXPECT_EQ(l.t.puffer().text(), v);
     }
+}
+
+TEST(AntwortUeberZyklen, LauscherBekommtJedeAntwortMitIhrenWerten)
+{
+    // Two V answers and two P answers in one piece before one cycle: a listener on the receive
+    // path gets each answer whole, with its own stamp and values, while the cycle takes the
+    // first of each family. With the simulation the cycle's answer is passed on, with its values.
+    Lauf l;
+    AntwortLauscher lauscher(l.t.puffer(), l.zyklus, l.t.z());
+    std::vector<VAntwort> v;
+    std::vector<PAntwort> p;
+    QObject::connect(&lauscher, &AntwortLauscher::vAntwort, [&](const VAntwort& a) { v.push_back(a); });
+    QObject::connect(&lauscher, &AntwortLauscher::pAntwort, [&](const PAntwort& a) { p.push_back(a); });
+    const QString erster = QStringLiteral("01.07.11;09:00:01"), zweiter = QStringLiteral("01.07.11;09:00:03");
+    l.kommt(antwort(u'V', QStringLiteral("erste"), 1, 16, erster)
+            + antwort(u'P', QStringLiteral("erste"), 1, 11, erster)
+            + antwort(u'V', QStringLiteral("zweite"), 1, 16, zweiter)
+            + antwort(u'P', QStringLiteral("zweite"), 1, 11, zweiter));
+    l.zyklen();
+    EXPECT_EQ(l.t.z().VWert[16], "erste/16");
+    EXPECT_EQ(l.t.z().PWert[11], "erste/11");
+    ASSERT_EQ(v.size(), 2u);
+    ASSERT_EQ(p.size(), 2u);
+    const QString kennzeichen[] = {QStringLiteral("erste"), QStringLiteral("zweite")};
+    const QString zeiten[] = {QStringLiteral("09:00:01"), QStringLiteral("09:00:03")};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(v[k].reglerDatum, "01.07.11");
+        EXPECT_EQ(v[k].reglerZeit, zeiten[k]);
+        EXPECT_EQ(p[k].reglerZeit, zeiten[k]);
+        for (int i = 1; i <= 16; ++i)
+            EXPECT_EQ(v[k].werte[i], kennzeichen[k] + u'/' + QString::number(i)) << i;
+        for (int i = 1; i <= 11; ++i)
+            EXPECT_EQ(p[k].werte[i], kennzeichen[k] + u'/' + QString::number(i)) << i;
+    }
+
+    v.clear();
+    p.clear();
+    l.t.z().SimModus = 1;
+    l.t.z().PWert[0] = QStringLiteral("Anlauf IO");  // no start-up request in between
+    SimAntwort(l.t.puffer(), u"V");
+    l.zyklen();
+    SimAntwort(l.t.puffer(), u"P");
+    l.zyklen();
+    ASSERT_EQ(v.size(), 1u);
+    ASSERT_EQ(p.size(), 1u);
+    EXPECT_EQ(v[0].reglerDatum, "01.07.11");
+    EXPECT_EQ(v[0].reglerZeit, "08:04:41");
+    EXPECT_EQ(v[0].werte[2], "-264");
+    EXPECT_EQ(p[0].reglerZeit, "08:12:43");
+    EXPECT_EQ(p[0].werte[1], "7:0:00");
+
+    // An answer that still comes on the line meanwhile is passed on once, not also from the
+    // receive path.
+    l.kommt(antwort(u'V', QStringLiteral("Leitung"), 1, 16, QStringLiteral("01.07.11;09:00:05")));
+    l.zyklen();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1].werte[16], "Leitung/16");
 }

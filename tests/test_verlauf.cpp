@@ -38,8 +38,7 @@ QString vAntwort(const char* datum, const char* zeit, int raum)
 struct Aufnahme {
     TestProgramm t;
     Zyklus zyklus{t.k()};
-    Verlaufsschreiber verlauf{t.z().VWert, t.uhr, t.wurzel.filePath(QStringLiteral("Verlauf")),
-                              t.programm->umgebung().logbuch};
+    Verlaufsschreiber verlauf{t.uhr, t.wurzel.filePath(QStringLiteral("Verlauf")), t.programm->umgebung().logbuch};
 
     Aufnahme()
     {

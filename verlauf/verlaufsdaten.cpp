@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/dateien.h"
+#include "kern/satztabelle.h"
 #include "kern/skalen.h"
 #include "verlauf/verlaufsschreiber.h"
 
@@ -14,6 +15,15 @@ namespace warmex {
 namespace {
 
 constexpr float Fehlt = std::numeric_limits<float>::quiet_NaN();
+
+// The curves are the temperatures V001 to V004, each with its scale.
+static_assert([] {
+    for (int nr = 1; nr <= 4; ++nr) {
+        if (!findeSatz(u'V', nr)->skala)
+            return false;
+    }
+    return true;
+}());
 
 /// The leading number of a value: blanks, a sign, digits and a decimal point; NaN without one.
 float zahl(QByteArrayView feld)
@@ -84,7 +94,7 @@ bool pcZeit(QByteArrayView t, Tagesanfang& anfang, qint64& ms)
 
 void leseVerlaufszeilen(QByteArrayView bytes, std::vector<Verlaufspunkt>& ziel)
 {
-    constexpr int Felder = 19;
+    constexpr int Felder = 3 + LetzterVSatz;  // the PC time, the stamp, the values
     Tagesanfang anfang;
     std::array<QByteArrayView, Felder> feld;
     qsizetype ab = 0;

@@ -5,6 +5,7 @@
 #include "common/anhaengen.h"
 #include "common/logbuch.h"
 #include "common/uhr.h"
+#include "kern/satztabelle.h"
 
 namespace warmex {
 
@@ -16,8 +17,8 @@ QString verlaufsdatei(const QString& ordner, QDate tag)
 QByteArray verlaufsKopf()
 {
     QByteArray kopf = "PC-Zeit;Datum;Zeit";
-    for (int i = 1; i <= 16; ++i)
-        kopf += ";V" + QByteArray::number(i).rightJustified(3, '0');
+    for (int i = 1; i <= LetzterVSatz; ++i)
+        kopf += ';' + QStringView(findeSatz(u'V', i)->kennung).toLatin1();
     return kopf + "\r\n";
 }
 
@@ -43,25 +44,19 @@ QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const 
     zeile.reserve(128);
     haengeFeldAn(zeile, reglerDatum);
     haengeFeldAn(zeile, reglerZeit);
-    for (int i = 1; i <= 16; ++i)
+    for (int i = 1; i <= LetzterVSatz; ++i)
         haengeFeldAn(zeile, VWert[i]);
     return zeile + "\r\n";
 }
 
-Verlaufsschreiber::Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, const Logbuch& logbuch,
-                                     QObject* parent)
-    : QObject(parent), m_VWert(VWert), m_uhr(uhr), m_ordner(std::move(ordner)), m_logbuch(logbuch)
+Verlaufsschreiber::Verlaufsschreiber(const Uhr& uhr, QString ordner, const Logbuch& logbuch, QObject* parent)
+    : QObject(parent), m_uhr(uhr), m_ordner(std::move(ordner)), m_logbuch(logbuch)
 {}
 
-void Verlaufsschreiber::nimm(const QString& reglerDatum, const QString& reglerZeit)
-{
-    nimmAntwort(reglerDatum, reglerZeit, m_VWert);
-}
-
-void Verlaufsschreiber::nimmAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte)
+void Verlaufsschreiber::nimm(const VAntwort& antwort)
 {
     const QDateTime jetzt = m_uhr.jetzt();
-    const QByteArray zeile = verlaufsZeile(jetzt, reglerDatum, reglerZeit, werte);
+    const QByteArray zeile = verlaufsZeile(jetzt, antwort.reglerDatum, antwort.reglerZeit, antwort.werte);
     const QString pfad = verlaufsdatei(m_ordner, jetzt.date());
     Dateiergebnis ergebnis = haengeZeileAn(pfad, zeile, verlaufsKopf());
     if (ergebnis == Dateiergebnis::Fehlt && QDir().mkdir(m_ordner))

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "kern/antwort.h"
 #include "kern/werte.h"
 
 namespace warmex {
@@ -32,25 +33,21 @@ class Verlaufsschreiber final : public QObject {
     Q_OBJECT
 
 public:
-    Verlaufsschreiber(const WerteTabelle& VWert, const Uhr& uhr, QString ordner, const Logbuch& logbuch,
-                      QObject* parent = nullptr);
+    Verlaufsschreiber(const Uhr& uhr, QString ordner, const Logbuch& logbuch, QObject* parent = nullptr);
 
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
     /// Rows that could not be written since the last one that was.
     [[nodiscard]] int fehlschlaege() const { return m_fehlschlaege; }
 
 public Q_SLOTS:
-    /// A new V answer stands in VWert; connected to Zyklus::neueVAntwort.
-    void nimm(const QString& reglerDatum, const QString& reglerZeit);
-    /// A complete V answer with its values; connected to AntwortLauscher::vAntwort.
-    void nimmAntwort(const QString& reglerDatum, const QString& reglerZeit, const WerteTabelle& werte);
+    /// A new V answer: one row.
+    void nimm(const warmex::VAntwort& antwort);
 
 Q_SIGNALS:
     /// A row was appended to the file of day `tag`.
     void zeileGeschrieben(QDate tag, const QByteArray& zeile);
 
 private:
-    const WerteTabelle& m_VWert;
     const Uhr& m_uhr;
     QString m_ordner;
     const Logbuch& m_logbuch;

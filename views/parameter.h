@@ -4,16 +4,16 @@
 #include <QStringList>
 #include <array>
 
+#include "kern/satztabelle.h"
 #include "kern/werte.h"
 
 namespace warmex {
 
-/// One combo box of the parameter view: the box, the parameter it shows, whether that is a time
-/// of day, and the usual settings offered in its list.
+/// One combo box of the parameter view: the box, the parameter it shows, and the usual settings
+/// offered in its list.
 struct ParameterBox {
     QString name;
-    int parameter;  ///< index into PWert: 1 for P001 ... 11 for P011
-    bool zeit;
+    const Satz& parameter;  ///< P001 ... P011
     QStringList eintraege;
 };
 
@@ -21,7 +21,8 @@ struct ParameterBox {
 /// Combo5, Combo8 to Combo11.
 [[nodiscard]] const std::array<ParameterBox, 11>& parameterBoxen();
 
-/// The text a box shows for the current parameters: times normalised, other values as received.
+/// The text a box shows for the current parameters: times of day normalised, other values as
+/// received.
 [[nodiscard]] QString parameterText(const ParameterBox& box, const WerteTabelle& PWert);
 
 }  // namespace warmex

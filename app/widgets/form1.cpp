@@ -9,7 +9,7 @@
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
-#include "kern/schritte.h"
+#include "kern/satztabelle.h"
 #include "kern/umgebung.h"
 #include "kern/werte.h"
 #include "kern/widgets/meldung.h"
@@ -47,12 +47,11 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
       k(kontext),
       m_zyklus(kontext),
-      m_verlauf(kontext.zustand.VWert, *kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner(),
-                kontext.umgebung.logbuch),
+      m_verlauf(*kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner(), kontext.umgebung.logbuch),
       m_lauscher(kontext.puffer, m_zyklus, kontext.zustand),
       m_aktivierung(new Aktivierung(this))
 {
-    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimmAntwort);
+    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());
@@ -353,37 +352,43 @@ void Form1::zeigeWerte()
     Shape3->setFillColor(heizpumpe ? Gruen : Weiss);
     Command9->setBackColor(heizpumpe ? Gruen : Knopfflaeche);
     Command3->setBackColor(V[11] == u"1" ? Gruen : Knopfflaeche);
+    // A mode shows the caption of "1" for exactly that value and the caption of "0" for any other.
+    const auto betriebsText = [](const Satz& satz, bool eins) {
+        return QString::fromUtf16(findeBeschriftung(satz, eins ? u"1" : u"0")->text);
+    };
     const bool wasserTag = V[9] == u"1";
     Shape5->setFillColor(wasserTag ? Gruen : Weiss);
     Command14->setBackColor(wasserTag ? Knopfflaeche : Gruen);
     Command13->setBackColor(wasserTag ? Gruen : Knopfflaeche);
-    Label12->setText(wasserTag ? QStringLiteral("Wasser Tagesbetrieb") : QStringLiteral("Wasser Nachtabsenkung"));
+    Label12->setText(betriebsText(satz(u'V', 9), wasserTag));
     const bool heizenTag = V[10] == u"1";
     Shape9->setFillColor(heizenTag ? Gruen : Weiss);
     Command18->setBackColor(heizenTag ? Gruen : Knopfflaeche);
     Command17->setBackColor(heizenTag ? Knopfflaeche : Gruen);
-    Label2->setText(heizenTag ? QStringLiteral("Warmex Tagesbetrieb") : QStringLiteral("Warmex Nachtabsenkung"));
+    Label2->setText(betriebsText(satz(u'V', 10), heizenTag));
     const bool winter = V[8] == u"0";
     Command2->setBackColor(winter ? Gruen : Knopfflaeche);
     Command4->setBackColor(winter ? Knopfflaeche : Gruen);
 
-    auto zeigeSchritt = [](std::span<const Schritt> schritte, const QString& wert, const QString& zeit, VbKnopf* knopf,
-                           QLabel* label) {
+    // A step shows its caption and its time, which stands in the record after it.
+    const auto zeigeSchritt = [&V](const Satz& satz, VbKnopf* knopf, QLabel* label) {
         // A value outside the table leaves the captions as they were.
-        if (const Schritt* s = findeSchritt(schritte, wert)) {
-            knopf->setText(QString::fromUtf16(s->text));
-            label->setText(s->zeit ? QString::fromUtf16(s->zeit) + zeit : QString());
+        if (const Beschriftung* b = findeBeschriftung(satz, V[satz.nr()])) {
+            knopf->setText(QString::fromUtf16(b->text));
+            label->setText(b->zeit ? QString::fromUtf16(b->zeit) + V[satz.nr() + 1] : QString());
         }
     };
-    zeigeSchritt(wasserSchritte(), V[12], V[13], Command19, Label14);
+    zeigeSchritt(satz(u'V', 12), Command19, Label14);
 
     const auto& P = z.PWert;
-    setzeText(Text9, Zeitnormierung(P[1]));
-    setzeText(Text8, Zeitnormierung(P[2]));
-    setzeText(Text15, Zeitnormierung(P[8]));
-    setzeText(Text14, Zeitnormierung(P[9]));
+    const auto zeigeParameter
+        = [&P](QLineEdit* box, const Satz& satz) { setzeText(box, anzeigeText(satz, P[satz.nr()])); };
+    zeigeParameter(Text9, satz(u'P', 1));
+    zeigeParameter(Text8, satz(u'P', 2));
+    zeigeParameter(Text15, satz(u'P', 8));
+    zeigeParameter(Text14, satz(u'P', 9));
 
-    zeigeSchritt(heizSchritte(), V[16], V[17], Command20, Label18);
+    zeigeSchritt(satz(u'V', 16), Command20, Label18);
 
     setzeText(Text4, V[15]);
     setzeText(Text5, V[14]);

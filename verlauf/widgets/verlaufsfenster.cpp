@@ -21,6 +21,7 @@
 
 #include "common/dateien.h"
 #include "common/widgets/vbcontrols.h"
+#include "kern/skalen.h"
 
 namespace warmex {
 
@@ -84,18 +85,19 @@ constexpr std::array<const char*, 4> KurvenNamen = {"Raum", "Aussen", "Warmwasse
 constexpr std::array<const char*, 4> KurvenFarben = {"#d62728", "#1f77b4", "#ff7f0e", "#2ca02c"};
 constexpr std::array<const char*, 3> AusgangNamen = {"Brenner", "Wasserpumpe", "Heizpumpe"};
 constexpr std::array<const char*, 3> AusgangFarben = {"#e04040", "#ffa040", "#40a040"};
-// Set points: P003 hot water, P010 and P011 room by day and by night, all in whole degrees.
+// Set points: P003 hot water, P010 and P011 room by day and by night.
 constexpr std::array<int, 3> SollIndex = {3, 10, 11};
 constexpr std::array<const char*, 3> SollNamen = {"Soll Wasser", "Soll Raum Tag", "Soll Raum Nacht"};
 constexpr std::array<int, 3> SollKurve = {2, 0, 0};
 // The on-bands take the lowest quarter of the plot, one lane per output.
 constexpr double BandHoehe = 12;
 
-std::optional<double> sollwert(const QString& text)
+/// The set point P`nr` in °C, in the scale the controller sends it.
+std::optional<double> sollwert(const WerteTabelle& PWert, int nr)
 {
     bool ok = false;
-    const double w = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(w) : std::nullopt;
+    const double w = PWert[nr].trimmed().toDouble(&ok);
+    return ok ? inGrad(u'P', nr, w) : std::nullopt;
 }
 
 }  // namespace
@@ -237,7 +239,7 @@ void Verlaufsfenster::zeichne(qint64 von, qint64 bis)
         m_kurven[i]->replace(punkte);
     }
     for (int s = 0; s < 3; ++s) {
-        const std::optional<double> w = sollwert(m_PWert[SollIndex[s]]);
+        const std::optional<double> w = sollwert(m_PWert, SollIndex[s]);
         if (w) {
             tief = std::min(tief, *w);
             hoch = std::max(hoch, *w);
