@@ -17,15 +17,15 @@ namespace warmex {
 
 Dienst::Dienst(Programm& programm, QObject* parent)
     : QObject(parent),
-      k(programm.kontext()),
+      m_kontext(programm.kontext()),
       m_zyklus(programm.kontext()),
-      m_verlauf(*k.umgebung.uhr, k.umgebung.verlaufOrdner(), k.umgebung.logbuch),
-      m_lauscher(k.puffer, m_zyklus, k.zustand),
+      m_verlauf(*m_kontext.umgebung.uhr, m_kontext.umgebung.verlaufOrdner(), m_kontext.umgebung.logbuch),
+      m_lauscher(m_kontext.puffer, m_zyklus, m_kontext.zustand),
       m_takt(this)
 {
     connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
     m_takt.setInterval(1000);
-    connect(&m_takt, &QTimer::timeout, this, &Dienst::Takt);
+    connect(&m_takt, &QTimer::timeout, this, &Dienst::takt);
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);
     connect(&m_zyklus, &Zyklus::neueVAntwort, this, [this] {
         if (m_abfragenOhneAntwort >= AbfragenBisMeldung)
@@ -38,7 +38,7 @@ Dienst::Dienst(Programm& programm, QObject* parent)
     connect(&m_zyklus, &Zyklus::tagNachgeholt, this, [this](const QString& datei, int versuche) {
         melde(QStringLiteral("daily file %1 kept after %2 requests").arg(pfad(datei)).arg(versuche));
     });
-    connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { m_fehler = meldung; });
+    connect(&m_kontext.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { m_fehler = meldung; });
 }
 
 Dienst::~Dienst()
@@ -49,37 +49,37 @@ Dienst::~Dienst()
 
 bool Dienst::starte()
 {
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     z.ProgName = QStringLiteral("Warmex.exe");
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.AktPort = 1;
     m_fehler.clear();
-    SchnittstelleInit(z, k.com);
+    SchnittstelleInit(z, m_kontext.com);
     z.PortTab[z.AktPort].Baud = 19200;
-    const QString geraet = k.umgebung.portGeraete[1];
-    if (k.umgebung.simulation) {
+    const QString geraet = m_kontext.umgebung.portGeraete[1];
+    if (m_kontext.umgebung.simulation) {
         melde(QStringLiteral("simulated controller; the serial port stays closed"));
     } else if (!m_fehler.isEmpty()) {
         melde(QStringLiteral("cannot open serial line %1: %2").arg(geraet, m_fehler));
-        for (const QString& zeile : hinweisProtokoll(geraeteHinweis(k.umgebung, geraet)))
+        for (const QString& zeile : hinweisProtokoll(geraeteHinweis(m_kontext.umgebung, geraet)))
             melde(zeile);
         return false;
-    } else if (k.com.istOffen() && k.com.herkunft() == geraet) {
+    } else if (m_kontext.com.istOffen() && m_kontext.com.herkunft() == geraet) {
         // A network line tells of its connection itself, once it is made, and a line shared by
         // another Warmex of its attaching.
         melde(QStringLiteral("serial line %1 opened at %2").arg(geraet, z.PortEinstellung));
     }
-    if (!QDir(k.umgebung.archivOrdner()).exists())
+    if (!QDir(m_kontext.umgebung.archivOrdner()).exists())
         melde(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
-                  .arg(QDir::toNativeSeparators(k.umgebung.archivOrdner())));
-    const Anfragezeiten& zeiten = k.umgebung.anfragezeiten;
+                  .arg(QDir::toNativeSeparators(m_kontext.umgebung.archivOrdner())));
+    const Anfragezeiten& zeiten = m_kontext.umgebung.anfragezeiten;
     melde(QStringLiteral("daily archive request %1, variables %2")
               .arg(zeiten.archivUm ? QStringLiteral("at ") + zeiten.archivUm->toString(QStringLiteral("HH:mm"))
                                    : QStringLiteral("off"),
                    zeiten.abfrageSekunden > 0 ? QStringLiteral("every %1 s").arg(zeiten.abfrageSekunden)
                                               : QStringLiteral("only as pushed")));
     m_laeuft = true;
-    if (k.umgebung.zeitgeberLaufen)
+    if (m_kontext.umgebung.zeitgeberLaufen)
         m_takt.start();
     return true;
 }
@@ -95,7 +95,7 @@ void Dienst::beende(const QString& grund)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_zyklus.abschluss();
     m_fehler.clear();
-    SchnittstelleEnde(k.com);
+    SchnittstelleEnde(m_kontext.com);
     if (!m_fehler.isEmpty())
         melde(QStringLiteral("closing the serial line: %1").arg(m_fehler));
     melde(QStringLiteral("stopped by %1; serial line closed").arg(grund));
@@ -103,10 +103,10 @@ void Dienst::beende(const QString& grund)
 
 void Dienst::verbindeMqtt(const MqttStart& start)
 {
-    m_heimautomation = std::make_unique<Heimautomation>(start, m_zyklus, k);
+    m_heimautomation = std::make_unique<Heimautomation>(start, m_zyklus, m_kontext);
 }
 
-void Dienst::Takt()
+void Dienst::takt()
 {
     if (m_laeuft)
         (void)m_zyklus.schritt(false);
@@ -114,10 +114,10 @@ void Dienst::Takt()
 
 QString Dienst::pfad(const QString& datei) const
 {
-    return QDir::toNativeSeparators(tagesdateiPfad(k.umgebung.archivOrdner(), datei));
+    return QDir::toNativeSeparators(tagesdateiPfad(m_kontext.umgebung.archivOrdner(), datei));
 }
 
-void Dienst::melde(const QString& zeile) const { k.umgebung.logbuch.schreibe(zeile); }
+void Dienst::melde(const QString& zeile) const { m_kontext.umgebung.logbuch.schreibe(zeile); }
 
 void Dienst::gesendet(const QString& zeichen, Anlass anlass)
 {
@@ -131,7 +131,7 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
         break;
     case Anlass::ArchivTaeglich:
         warum = QStringLiteral("daily archive at %1")
-                    .arg(k.umgebung.anfragezeiten.archivUm.value_or(QTime()).toString(QStringLiteral("HH:mm")));
+                    .arg(m_kontext.umgebung.anfragezeiten.archivUm.value_or(QTime()).toString(QStringLiteral("HH:mm")));
         break;
     case Anlass::ArchivWiederholung: {
         const auto& n = m_zyklus.zeitplan()->nachfrage();
@@ -142,7 +142,7 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
         // A poll every few seconds would fill the journal; the start names the interval, and
         // only answers that stop coming are worth a line. The simulated controller always
         // answers, with the same sample each time, so its answers are never new.
-        if (k.zustand.SimModus == 0 && ++m_abfragenOhneAntwort == AbfragenBisMeldung)
+        if (m_kontext.zustand.SimModus == 0 && ++m_abfragenOhneAntwort == AbfragenBisMeldung)
             melde(QStringLiteral("no answer to the last %1 polled V requests").arg(AbfragenBisMeldung));
         return;
     }

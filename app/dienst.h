@@ -42,7 +42,7 @@ public:
 
 public Q_SLOTS:
     /// One second of the cycle.
-    void Takt();
+    void takt();
 
 private:
     void gesendet(const QString& zeichen, Anlass anlass);
@@ -52,7 +52,7 @@ private:
     [[nodiscard]] QString pfad(const QString& datei) const;
     void melde(const QString& zeile) const;
 
-    Kontext& k;
+    Kontext& m_kontext;
     Zyklus m_zyklus;
     Verlaufsschreiber m_verlauf;
     /// Every V answer as it arrives, for the history.

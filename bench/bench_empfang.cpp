@@ -75,7 +75,7 @@ double cpuSekunden(int wer)
 
 QString strom(Daten daten)
 {
-    QString block = SimText(u"V") + SimText(u"P");
+    QString block = simAntwortText(u"V") + simAntwortText(u"P");
     if (daten == Daten::MitSteuerzeichen) {
         // Framed answers: STX, record, ETX; now and then a DLE.
         QString gerahmt;

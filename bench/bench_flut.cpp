@@ -68,7 +68,7 @@ int main(int argc, char** argv)
 {
     const qsizetype menge = argc > 1 ? qsizetype(std::atoll(argv[1])) : qsizetype(32) << 20;
     QByteArray senden;
-    const QByteArray block = warmex::zuAnsi(warmex::SimText(u"V") + warmex::SimText(u"P"));
+    const QByteArray block = warmex::zuAnsi(warmex::simAntwortText(u"V") + warmex::simAntwortText(u"P"));
     while (senden.size() < menge)
         senden += block;
     senden.truncate(menge);

@@ -26,7 +26,7 @@ void BM_AntwortV(benchmark::State& state)
 {
     const Anlage a(QDateTime(QDate(2026, 1, 10), QTime(8, 0)), 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Antwort(u'V', a));
+        benchmark::DoNotOptimize(antwortAuf(u'V', a));
 }
 BENCHMARK(BM_AntwortV);
 

@@ -51,17 +51,17 @@ QString fuelle(qsizetype groesse, Inhalt inhalt)
     QString block;
     switch (inhalt) {
     case Inhalt::Antworten:
-        block = SimText(u"V") + SimText(u"P");
+        block = simAntwortText(u"V") + simAntwortText(u"P");
         break;
     case Inhalt::OhneSchluessel:
         block = QStringLiteral("01.07.11;08:04:41;X001;44;AI00 Temperatur Wohnen\r\n");
         break;
     case Inhalt::Archive:
-        block = SimText(u"A") + SimText(u"V");
+        block = simAntwortText(u"A") + simAntwortText(u"V");
         break;
     case Inhalt::ArchiveOhneA015:
     case Inhalt::ArchiveA015Spaet:
-        block = SimText(u"A");  // the canned answer stops at A014
+        block = simAntwortText(u"A");  // the canned answer stops at A014
         break;
     case Inhalt::ArchiveVoll:
         block = volleArchivAntwort();
@@ -88,7 +88,7 @@ struct Ergebnis {
 
 void zyklus(const QString& puffer, Ergebnis& r)
 {
-    ScanZyklus(puffer, r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
+    scanZyklus(puffer, r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
 }
 
 double memchrNs(const QString& puffer)
@@ -179,7 +179,7 @@ void BM_Leerlauf(benchmark::State& state, Inhalt inhalt, bool gehalten)
         if (gehalten)
             stand.scanne(puffer.teile(), r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
         else
-            ScanZyklus(puffer.teile(), r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
+            scanZyklus(puffer.teile(), r.P, r.V, r.A, [&](const QString&) { ++r.dateien; });
     };
     zyklus();
     for (auto _ : state) {

@@ -13,7 +13,7 @@ namespace {
 
 QString fuelle(qsizetype groesse)
 {
-    const QString block = SimText(u"V") + SimText(u"P");
+    const QString block = simAntwortText(u"V") + simAntwortText(u"P");
     QString text;
     text.reserve(groesse + block.size());
     while (text.size() < groesse)

@@ -24,7 +24,8 @@ void BM_ZyklusFensterOffen(benchmark::State& state, bool archive)
     Programm programm(std::move(u));
     programm.zustand().PWert[0] = QStringLiteral("Anlauf IO");  // no start-up request
     Zyklus zyklus(programm.kontext());
-    const QString block = archive ? SimText(u"A") + SimText(u"V") : SimText(u"V") + SimText(u"P");
+    const QString block
+        = archive ? simAntwortText(u"A") + simAntwortText(u"V") : simAntwortText(u"V") + simAntwortText(u"P");
     QString text;
     text.reserve(state.range(0) + block.size());
     while (text.size() < state.range(0))

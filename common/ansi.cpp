@@ -51,7 +51,7 @@ QString vonAnsi(QByteArrayView bytes)
     return out;
 }
 
-QStringList TextZeilen(QStringView text)
+QStringList textZeilen(QStringView text)
 {
     QStringList zeilen;
     qsizetype anfang = 0;

@@ -13,6 +13,6 @@ namespace warmex {
 
 /// The lines of a text file: a line ends at CR, an LF right after it belongs to the line end, a
 /// lone LF is an ordinary character, and a last line without a line end counts.
-[[nodiscard]] QStringList TextZeilen(QStringView text);
+[[nodiscard]] QStringList textZeilen(QStringView text);
 
 }  // namespace warmex

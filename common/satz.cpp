@@ -14,12 +14,12 @@ bool ziffern(QStringView s, std::initializer_list<int> stellen)
 
 }  // namespace
 
-QString SatzKennung(QChar familie, int nummer)
+QString satzKennung(QChar familie, int nummer)
 {
     return familie + QStringLiteral("%1").arg(nummer, 3, 10, QLatin1Char('0'));
 }
 
-QString FormatiereSatz(const QDateTime& zeitpunkt, QStringView kennung, QStringView wert, QStringView beschreibung)
+QString formatiereSatz(const QDateTime& zeitpunkt, QStringView kennung, QStringView wert, QStringView beschreibung)
 {
     // Formats with fixed patterns and the C locale: the controller writes no names of days or
     // months, and the date never depends on the PC's language.
@@ -34,7 +34,7 @@ QString FormatiereSatz(const QDateTime& zeitpunkt, QStringView kennung, QStringV
     return zeile;
 }
 
-std::optional<Satz> LeseSatz(QStringView zeile)
+std::optional<Satz> leseSatz(QStringView zeile)
 {
     if (zeile.endsWith(u"\r\n"))
         zeile.chop(2);

@@ -20,15 +20,15 @@ struct Satz {
 };
 
 /// The record's identifier: family letter and number with three digits ("V001").
-[[nodiscard]] QString SatzKennung(QChar familie, int nummer);
+[[nodiscard]] QString satzKennung(QChar familie, int nummer);
 
 /// One record line with its CR LF, stamped with `zeitpunkt` ("dd.mm.yy" and "hh:mm:ss").
-[[nodiscard]] QString FormatiereSatz(const QDateTime& zeitpunkt, QStringView kennung, QStringView wert,
+[[nodiscard]] QString formatiereSatz(const QDateTime& zeitpunkt, QStringView kennung, QStringView wert,
                                      QStringView beschreibung);
 
 /// Reads one record line (with or without its CR LF). Nothing when the fixed fields are not in
 /// place: two-digit date and time fields, an identifier of a capital letter and three digits, and
 /// the ";" that closes the value. The description is the rest of the line and may hold ";".
-[[nodiscard]] std::optional<Satz> LeseSatz(QStringView zeile);
+[[nodiscard]] std::optional<Satz> leseSatz(QStringView zeile);
 
 }  // namespace warmex

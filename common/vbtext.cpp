@@ -51,7 +51,7 @@ double Val(QStringView text)
     return r.ec == std::errc() ? wert : 0.0;
 }
 
-std::int64_t RundeGerade(double wert)
+std::int64_t rundeGerade(double wert)
 {
     if (std::isnan(wert))
         return 0;
@@ -64,13 +64,13 @@ std::int64_t RundeGerade(double wert)
     return static_cast<std::int64_t>(std::nearbyint(wert));
 }
 
-QString VorzeichenSpalte(std::int64_t zahl)
+QString vorzeichenSpalte(std::int64_t zahl)
 {
     const QString s = QString::number(zahl);
     return zahl < 0 ? s : u' ' + s;
 }
 
-QString MitNullen(std::int64_t zahl, int stellen)
+QString mitNullen(std::int64_t zahl, int stellen)
 {
     const bool negativ = zahl < 0;
     // Build from the unsigned magnitude so that the smallest 64-bit value does not overflow.
@@ -79,7 +79,7 @@ QString MitNullen(std::int64_t zahl, int stellen)
     return negativ ? u'-' + s : s;
 }
 
-QString ZahlMitVorzeichenSpalte(double zahl)
+QString zahlMitVorzeichenSpalte(double zahl)
 {
     const QString s = QString::number(zahl, 'g', 7);
     return zahl < 0 ? s : u' ' + s;

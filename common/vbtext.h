@@ -14,17 +14,17 @@ namespace warmex {
 
 /// Round to the nearest whole number, halves to the even neighbour. Values beyond the 64-bit
 /// range saturate.
-[[nodiscard]] std::int64_t RundeGerade(double wert);
+[[nodiscard]] std::int64_t rundeGerade(double wert);
 
 /// Whole number in sign-column form: one leading blank when not negative (" 5", "-3").
-[[nodiscard]] QString VorzeichenSpalte(std::int64_t zahl);
+[[nodiscard]] QString vorzeichenSpalte(std::int64_t zahl);
 
 /// Whole number with at least `stellen` digits, zero-padded; a minus sign goes in front of the
 /// zeros ("0034", "-0005", "12345").
-[[nodiscard]] QString MitNullen(std::int64_t zahl, int stellen);
+[[nodiscard]] QString mitNullen(std::int64_t zahl, int stellen);
 
 /// A number written in its shortest decimal form with a leading blank when not negative
 /// (" 19200", " 1.5", "-2").
-[[nodiscard]] QString ZahlMitVorzeichenSpalte(double zahl);
+[[nodiscard]] QString zahlMitVorzeichenSpalte(double zahl);
 
 }  // namespace warmex

@@ -20,7 +20,7 @@ void zyklus(EmpfangsPuffer& puffer, AntwortHalter& halter, WerteTabelle& p, Wert
     QString vorher = puffer.text();
     halter.vorDemScan(puffer);
     pruefe(vorher.endsWith(puffer.text()));
-    ScanZyklus(puffer.text(), p, v, a, [](const QString&) {});
+    scanZyklus(puffer.text(), p, v, a, [](const QString&) {});
     vorher = puffer.text();
     halter.leere(puffer);
     const QString& jetzt = puffer.text();

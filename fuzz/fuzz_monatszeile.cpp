@@ -110,7 +110,7 @@ QStringList pruefeStatistik(const Monatstabelle& tabelle)
         ausMax.append(tabelle[d][SpalteAusMax - 1]);
         genau15 += Val(aus8.last()) == 15 ? 1 : 0;
     }
-    const Monatsstatistik s = BerechneStatistik(aus8, ausMax);
+    const Monatsstatistik s = berechneStatistik(aus8, ausMax);
     std::int64_t gezaehlt = 0;
     for (const std::int64_t n : s.klassen)
         gezaehlt += n;
@@ -147,14 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     const QString archiv = wurzel().filePath(QStringLiteral("Archiv"));
     pruefe(QDir().mkpath(archiv));
     schreibe(QDir(archiv).filePath(QStringLiteral("A080201.csv")), tagesdatei);
-    const Monatstabelle tabelle = LadeMonat(archiv, u"08", 2);
+    const Monatstabelle tabelle = ladeMonat(archiv, u"08", 2);
     pruefeTageszellen(tagesdatei, tabelle);
     const QStringList statistik = pruefeStatistik(tabelle);
 
     bool angenommen = true;
     QString gespeichert[3];
     for (int i = 0; i < 3; ++i) {
-        if (PruefeVerbrauch(verbrauch[i], gespeichert[i]) == Verbrauchspruefung::Abgelehnt) {
+        if (pruefeVerbrauch(verbrauch[i], gespeichert[i]) == Verbrauchspruefung::Abgelehnt) {
             angenommen = false;
             continue;
         }
@@ -163,13 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     if (!angenommen)
         return 0;  // the window writes nothing then
 
-    const QString zeile = Monatszeile(monat, gespeichert[0], gespeichert[1], gespeichert[2], statistik);
+    const QString zeile = monatszeile(monat, gespeichert[0], gespeichert[1], gespeichert[2], statistik);
     pruefe(zeile.count(u',') == 14 && zeile.endsWith(u','));
     pruefe(!zeile.contains(u'\r') && !zeile.contains(u'\n'));
 
     const QString pfad = wurzel().filePath(QStringLiteral("Ja2008.csv"));
     schreibe(pfad, jahresdatei);
-    const bool geschrieben = SchreibeMonatszeile(pfad, monat, zeile);
+    const bool geschrieben = schreibeMonatszeile(pfad, monat, zeile);
     const QByteArray neu = lese(pfad);
     if (monat < 1 || monat > 12) {
         pruefe(!geschrieben);

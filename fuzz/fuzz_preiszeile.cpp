@@ -31,7 +31,7 @@ const QString& pfad()
 
 void pruefeMonatszeile(const QString& zeile)
 {
-    const QStringList felder = MonatsFelder(zeile);
+    const QStringList felder = monatsFelder(zeile);
     pruefe(felder.size() == 13);
     const QStringList teile = zeile.size() > 3 ? zeile.mid(3).split(u',') : QStringList();
     for (int i = 0; i < 13; ++i)
@@ -40,7 +40,7 @@ void pruefeMonatszeile(const QString& zeile)
 
 void pruefePreiszeile(const QString& zeile)
 {
-    const std::array<float, 6> preise = PreisFelder(zeile);
+    const std::array<float, 6> preise = preisFelder(zeile);
     const QStringList teile = zeile.split(u',');
     for (int i = 0; i < 6; ++i) {
         pruefe(std::isfinite(preise[i]));
@@ -53,11 +53,11 @@ void pruefePreiszeile(const QString& zeile)
 /// A sum or cost as the grid shows it, read back the way the cost row reads it.
 void pruefeText(std::int64_t zahl)
 {
-    const QString text = VorzeichenSpalte(zahl);
+    const QString text = vorzeichenSpalte(zahl);
     pruefe(zahl < 0 ? text.startsWith(u'-') : text.startsWith(u' '));
     constexpr std::int64_t genau = std::int64_t(1) << 53;  // whole numbers a double holds exactly
     if (zahl > -genau && zahl < genau)
-        pruefe(RundeGerade(Val(text)) == zahl);
+        pruefe(rundeGerade(Val(text)) == zahl);
 }
 
 }  // namespace
@@ -78,18 +78,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
         pruefePreiszeile(zeile);
     }
 
-    const JahresAuswertung a = WerteJahrAus(QStringLiteral("Ja2008.csv"), liste);
+    const JahresAuswertung a = werteJahrAus(QStringLiteral("Ja2008.csv"), liste);
     pruefe(a.jahr == QStringLiteral("2008"));
     for (int spalte = 0; spalte < 3; ++spalte) {
         QStringList zellen;
         for (int m = 0; m < 12; ++m) {
-            pruefe(a.monate[m] == MonatsFelder(liste.value(m + 1)));
+            pruefe(a.monate[m] == monatsFelder(liste.value(m + 1)));
             zellen.append(a.monate[m][spalte]);
         }
-        pruefe(a.summen[spalte] == SpaltenSumme(zellen));
+        pruefe(a.summen[spalte] == spaltenSumme(zellen));
         pruefeText(a.summen[spalte]);
         pruefeText(a.kosten[spalte]);
     }
-    pruefe(a.kosten == JahresKosten(a.summen, PreisFelder(liste.value(13))));
+    pruefe(a.kosten == jahresKosten(a.summen, preisFelder(liste.value(13))));
     return 0;
 }

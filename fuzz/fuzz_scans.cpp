@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
         WerteTabelle p, v, pLangsam, vLangsam;
         ArchivZeilen a;
         QStringList namen;
-        ScanZyklus(teile, p, v, a, [&](const QString& n) { namen << n; });
+        scanZyklus(teile, p, v, a, [&](const QString& n) { namen << n; });
         einfach::ScanWerte(puffer, u'P', pLangsam);
         einfach::ScanWerte(puffer, u'V', vLangsam);
         pruefe(p == pLangsam && v == vLangsam && a == langsam && namen == namenLangsam);

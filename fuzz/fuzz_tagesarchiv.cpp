@@ -32,7 +32,7 @@ bool passt(const QString& text, const char* muster)
 /// Checks all 21 boxes against the state they were made from.
 void pruefeAnzeige(const Zustand& z)
 {
-    const std::array<QString, 22> t = ArchivAnzeige(z);
+    const std::array<QString, 22> t = archivAnzeige(z);
     const std::int64_t zaehler[]
         = {0, z.BrennerMinuten,     z.BrennerSchaltungen,    0, z.HeizpumpeMinuten, z.HeizpumpeSchaltungen,
            0, z.WasserpumpeMinuten, z.WasserpumpeSchaltungen};
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     const QString text = vonAnsi(bytes);
 
     // One entry per line ended by CR LF or a lone CR, a last line without its end included.
-    const QStringList eintraege = ArchivEintraege(name, text);
+    const QStringList eintraege = archivEintraege(name, text);
     QStringList zeilen = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).split(u'\r');
     if (zeilen.last().isEmpty())
         zeilen.removeLast();
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     Zustand z;
     z.HeizpumpeSchaltungen = 7;
     const auto vorher = ziele(z);
-    DekodiereArchiv(eintraege, z);
+    dekodiereArchiv(eintraege, z);
     const auto nachher = ziele(z);
     for (int nr = 1; nr <= 17; ++nr) {
         if (nachher[nr] != vorher[nr])
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t lae
     (void)BrennerSchalten(z, -1);
     (void)HeizpumpeSchalten(z, -1);
     (void)WasserpumpeSchalten(z, -1);
-    MinutenSchritt(z);
+    minutenSchritt(z);
     pruefe(z.BrennerMinuten >= nachher[4] && z.HeizpumpeMinuten >= nachher[5] && z.WasserpumpeMinuten >= nachher[3]);
     pruefe(z.BrennerSchaltungen >= nachher[2] && z.WasserpumpeSchaltungen >= nachher[1]);
     pruefeAnzeige(z);

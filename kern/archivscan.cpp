@@ -110,10 +110,10 @@ void ScanArchiv(const Textteile& puffer, ArchivZeilen& AZeile, const std::functi
 void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& d, ArchivZeilen& AZeile,
                 const std::function<void(const QString&)>& MakeArchiv)
 {
-    ScanArchivAb(puffer, d, 0, AZeile, [&](const QString& datei, qsizetype) { MakeArchiv(datei); });
+    scanArchivAb(puffer, d, 0, AZeile, [&](const QString& datei, qsizetype) { MakeArchiv(datei); });
 }
 
-void ScanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& d, int ab, ArchivZeilen& AZeile,
+void scanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& d, int ab, ArchivZeilen& AZeile,
                   const std::function<void(const QString& datei, qsizetype reichweite)>& MakeArchiv)
 {
     NaechstesZeichen semikolon(puffer, u';');

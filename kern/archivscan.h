@@ -53,7 +53,7 @@ void ScanArchiv(const Textteile& puffer, const ArchivDurchgaenge& durchgaenge, A
 /// The same from the pass `ab` on, with `AZeile` as the pass before left it. `MakeArchiv` is
 /// also told how far the pass's result depends on the text: on the characters before
 /// `reichweite` only, or, beyond the end of the text, on what may still come.
-void ScanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& durchgaenge, int ab, ArchivZeilen& AZeile,
+void scanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& durchgaenge, int ab, ArchivZeilen& AZeile,
                   const std::function<void(const QString& datei, qsizetype reichweite)>& MakeArchiv);
 
 }  // namespace warmex

@@ -66,7 +66,7 @@ std::int16_t WasserpumpeSchalten(Zustand& z, int ein)
     return schalten(z, ein, z.WasserpumpeEin, z.WasserpumpeSchaltungen);
 }
 
-void MinutenSchritt(Zustand& z)
+void minutenSchritt(Zustand& z)
 {
     if (z.BrennerEin == -1)
         zaehle(z.BrennerMinuten);

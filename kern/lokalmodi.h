@@ -20,6 +20,6 @@ std::int16_t HeizpumpeSchalten(Zustand& z, int ein);
 std::int16_t WasserpumpeSchalten(Zustand& z, int ein);
 
 /// Called every 60th cycle: one more minute for every device marked on.
-void MinutenSchritt(Zustand& z);
+void minutenSchritt(Zustand& z);
 
 }  // namespace warmex

@@ -41,7 +41,7 @@ ZyklusFunde ScanStand::scanne(const Textteile& puffer, WerteTabelle& PWert, Wert
     m_gleichBis = std::numeric_limits<qsizetype>::max();
     m_laenge = n;
 
-    // The keys, where a family still lacks some, as ScanZyklus collects them.
+    // The keys, where a family still lacks some, as scanZyklus collects them.
     auto offen = [&] { return m_p.offen > 0 || m_v.offen > 0 || !m_a.fertig(); };
     if (offen()) {
         bool bisZumEnde = true;
@@ -79,7 +79,7 @@ ZyklusFunde ScanStand::scanne(const Textteile& puffer, WerteTabelle& PWert, Wert
         MakeArchiv(d.datei);
     }
     bool behalte = true;
-    ScanArchivAb(puffer, m_a, int(m_durchgaenge.size()), AZeile, [&](const QString& datei, qsizetype reichweite) {
+    scanArchivAb(puffer, m_a, int(m_durchgaenge.size()), AZeile, [&](const QString& datei, qsizetype reichweite) {
         // Only a run from the first answer on can be handed on again.
         behalte = behalte && reichweite <= n;
         if (behalte) {

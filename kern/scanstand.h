@@ -19,7 +19,7 @@ class EmpfangsPuffer;
 /// may then grow large. What a scan found is kept, with how far it read, and the next scan reads
 /// only from the first place changed since: for a buffer that only grew, the new text and the
 /// last characters before it, where a key may have begun. The results, the daily file calls
-/// among them, are always those of ScanZyklus over the whole text.
+/// among them, are always those of scanZyklus over the whole text.
 class ScanStand {
 public:
     /// Follows the edits of `puffer`; every text given to scanne() must be its text.
@@ -28,7 +28,7 @@ public:
     ScanStand(const ScanStand&) = delete;
     ScanStand& operator=(const ScanStand&) = delete;
 
-    /// ScanZyklus over `puffer` (the buffer's text as it stands).
+    /// scanZyklus over `puffer` (the buffer's text as it stands).
     ZyklusFunde scanne(const Textteile& puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
                        const std::function<void(const QString&)>& MakeArchiv);
 

@@ -20,7 +20,7 @@ QString zeilen(std::initializer_list<const char16_t*> liste)
 
 }  // namespace
 
-QString SimText(QStringView zeichen)
+QString simAntwortText(QStringView zeichen)
 {
     if (zeichen == u"A") {
         static const QString a = zeilen({
@@ -82,6 +82,6 @@ QString SimText(QStringView zeichen)
     return {};
 }
 
-void SimAntwort(EmpfangsPuffer& puffer, QStringView zeichen) { puffer.setText(SimText(zeichen)); }
+void SimAntwort(EmpfangsPuffer& puffer, QStringView zeichen) { puffer.setText(simAntwortText(zeichen)); }
 
 }  // namespace warmex

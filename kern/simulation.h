@@ -8,7 +8,7 @@ namespace warmex {
 class EmpfangsPuffer;
 
 /// The canned answer of the simulated controller to "A", "V" or "P"; empty for anything else.
-[[nodiscard]] QString SimText(QStringView zeichen);
+[[nodiscard]] QString simAntwortText(QStringView zeichen);
 
 /// Replaces the whole receive buffer with the canned answer (caret at the start).
 void SimAntwort(EmpfangsPuffer& puffer, QStringView zeichen);

@@ -48,7 +48,7 @@ QString tagesdateiStamm(QStringView datum)
 
 QString tagesdateiStamm(QStringView yy, int monat, int tag)
 {
-    return u'A' + yy.toString() + MitNullen(monat, 2) + MitNullen(tag, 2);
+    return u'A' + yy.toString() + mitNullen(monat, 2) + mitNullen(tag, 2);
 }
 
 QString tagesdateiName(QStringView stamm) { return stamm.toString() + QStringLiteral(".csv"); }
@@ -173,7 +173,7 @@ namespace {
 template <typename T>
 void speichere(std::optional<T>& ziel, double wert)
 {
-    const std::int64_t ganz = RundeGerade(wert);
+    const std::int64_t ganz = rundeGerade(wert);
     if (ganz >= std::numeric_limits<T>::min() && ganz <= std::numeric_limits<T>::max())
         ziel = static_cast<T>(ganz);
 }
@@ -264,7 +264,7 @@ Archivtag dekodiereTag(QStringView name, QStringView text)
     t.datum = tagesdateiDatum(name);
     t.tag = tagAusDatum(t.datum);
     // Lines end as the viewer and the year archive have always split them.
-    const QStringList zeilen = TextZeilen(text);
+    const QStringList zeilen = textZeilen(text);
     for (const QString& zeile : zeilen)
         dekodiereZeile(QStringView(zeile).mid(18), t);
     for (int i = 0; i < TagesdateiFelder && i < zeilen.size(); ++i)

@@ -15,23 +15,23 @@ namespace warmex {
 
 Zyklus::Zyklus(Kontext& kontext, QObject* parent)
     : QObject(parent),
-      k(kontext),
+      m_kontext(kontext),
       m_archiv(kontext.umgebung.archivOrdner(), kontext.umgebung.logbuch),
       m_scans(kontext.puffer)
 {
-    if (!k.umgebung.anfragezeiten.leer())
-        m_zeitplan.emplace(k.umgebung.anfragezeiten, k.umgebung.uhr->jetzt());
+    if (!m_kontext.umgebung.anfragezeiten.leer())
+        m_zeitplan.emplace(m_kontext.umgebung.anfragezeiten, m_kontext.umgebung.uhr->jetzt());
 }
 
 ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
 {
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     ZyklusErgebnis e;
-    e.jetzt = k.umgebung.uhr->jetzt();
+    e.jetzt = m_kontext.umgebung.uhr->jetzt();
 
-    if (++m_Sekunden >= 60) {
-        m_Sekunden = 0;
-        MinutenSchritt(z);
+    if (++Sekunden >= 60) {
+        Sekunden = 0;
+        minutenSchritt(z);
     }
 
     if (z.EmpfangsZaehler > 0) {
@@ -42,21 +42,21 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     e.empfang = z.EmpfangsZaehler > 0;
 
     if (!fensterSichtbar)
-        m_antwort.vorDemScan(k.puffer);
+        m_antwort.vorDemScan(m_kontext.puffer);
     // The file of an archive answer that is still arriving waits for the cycle that finds it
     // complete: a file with only its first lines would be what is left if the program ended now.
-    scanne(!fensterSichtbar && m_antwort.ankommend(k.puffer) == u'A', e);
+    scanne(!fensterSichtbar && m_antwort.ankommend(m_kontext.puffer) == u'A', e);
 
     if (!fensterSichtbar)
-        m_antwort.leere(k.puffer);
+        m_antwort.leere(m_kontext.puffer);
     else
-        m_antwort.vergiss(k.puffer);
+        m_antwort.vergiss(m_kontext.puffer);
 
     // The start-up "P" waits for a line that can carry it: a network line may still be
     // connecting, or its bridge not be up yet.
-    if (z.PWert[0].isEmpty() && !(z.SimModus == 0 && !k.com.istOffen())) {
+    if (z.PWert[0].isEmpty() && !(z.SimModus == 0 && !m_kontext.com.istOffen())) {
         z.PWert[0] = QStringLiteral("Anlauf IO");
-        SendeAnfrage(k, u"P");
+        SendeAnfrage(m_kontext, u"P");
         Q_EMIT anfrageGesendet(QStringLiteral("P"), Anlass::Anlauf);
     } else if (m_zeitplan) {
         fragePlanmaessig(e.jetzt);
@@ -72,14 +72,14 @@ void Zyklus::abschluss()
 
 void Zyklus::scanne(bool letzteKommtNoch, ZyklusErgebnis& e)
 {
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     // A file held back is written when its answer is scanned again, or, when it is not, as it
     // was: its answer has gone from the buffer, whole.
     auto vorher = std::exchange(m_zurueck, std::nullopt);
     int dateien = 0;
     // Read around the place last typed at: the text is not moved for the scan, so the next key
     // typed there costs no more than the one before.
-    const Textteile puffer = k.puffer.teile();
+    const Textteile puffer = m_kontext.puffer.teile();
     const ZyklusFunde funde = m_scans.scanne(puffer, z.PWert, z.VWert, z.AZeile, [&](const QString& datei) {
         if (vorher && vorher->first == datei)
             vorher.reset();
@@ -127,7 +127,7 @@ void Zyklus::meldeVAntwort(const Textteile& puffer, qsizetype v001, const QStrin
     if (!angekommenBis(puffer, v001, letzterSatz(u'V')))
         return;
     m_letzteVAntwort = stempel;
-    Q_EMIT neueVAntwort(VAntwort{datum, zeit, k.zustand.VWert});
+    Q_EMIT neueVAntwort(VAntwort{datum, zeit, m_kontext.zustand.VWert});
 }
 
 void Zyklus::meldePAntwort(const Textteile& puffer, qsizetype p001)
@@ -139,23 +139,23 @@ void Zyklus::meldePAntwort(const Textteile& puffer, qsizetype p001)
     if (!angekommenBis(puffer, p001, letzterSatz(u'P')))
         return;
     m_letztePAntwort = stempel;
-    Q_EMIT neuePAntwort(PAntwort{stempel.left(8), stempel.right(8), k.zustand.PWert});
+    Q_EMIT neuePAntwort(PAntwort{stempel.left(8), stempel.right(8), m_kontext.zustand.PWert});
 }
 
 void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
 {
-    const Zustand& z = k.zustand;
+    const Zustand& z = m_kontext.zustand;
     // The simulated controller always answers; the serial line only while it is open.
-    const bool bereit = z.SimModus == 1 || (z.SimModus == 0 && k.com.istOffen());
+    const bool bereit = z.SimModus == 1 || (z.SimModus == 0 && m_kontext.com.istOffen());
     const bool anlaufBeantwortet
         = std::any_of(z.PWert.begin() + 1, z.PWert.end(), [](const QString& w) { return !w.isEmpty(); });
     if (const auto a = m_zeitplan->naechste(jetzt, bereit, anlaufBeantwortet)) {
-        SendeAnfrage(k, a->zeichen);
+        SendeAnfrage(m_kontext, a->zeichen);
         Q_EMIT anfrageGesendet(a->zeichen, a->anlass);
     }
 }
 
-void Zyklus::MakeArchiv(const QString& datei) { schreibeTagesdatei(datei, k.zustand.AZeile); }
+void Zyklus::MakeArchiv(const QString& datei) { schreibeTagesdatei(datei, m_kontext.zustand.AZeile); }
 
 void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen)
 {

@@ -52,7 +52,7 @@ public:
     /// Writes the daily archive file `datei`.csv from AZeile.
     void MakeArchiv(const QString& datei);
 
-    [[nodiscard]] std::int16_t sekunden() const { return m_Sekunden; }
+    [[nodiscard]] std::int16_t sekunden() const { return Sekunden; }
     [[nodiscard]] const Tagesarchiv& tagesarchiv() const { return m_archiv; }
     /// The requests by time, when there are any.
     [[nodiscard]] const std::optional<Zeitplan>& zeitplan() const { return m_zeitplan; }
@@ -91,9 +91,9 @@ private:
     void fragePlanmaessig(const QDateTime& jetzt);
     void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);
 
-    Kontext& k;
+    Kontext& m_kontext;
     Tagesarchiv m_archiv;
-    std::int16_t m_Sekunden = 0;
+    std::int16_t Sekunden = 0;
     AntwortHalter m_antwort;
     QString m_letzteVAntwort;  // date and time of the last V answer reported
     QString m_letztePAntwort;  // the same of the last P answer

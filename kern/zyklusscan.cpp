@@ -2,7 +2,7 @@
 
 namespace warmex {
 
-ZyklusFunde ScanZyklus(const Textteile& puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
+ZyklusFunde scanZyklus(const Textteile& puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
                        const std::function<void(const QString&)>& MakeArchiv)
 {
     ErsteSchluessel p, v;

@@ -13,7 +13,7 @@ struct ZyklusFunde {
     qsizetype p001 = -1;
     qsizetype v001 = -1;
 };
-ZyklusFunde ScanZyklus(const Textteile& puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
+ZyklusFunde scanZyklus(const Textteile& puffer, WerteTabelle& PWert, WerteTabelle& VWert, ArchivZeilen& AZeile,
                        const std::function<void(const QString&)>& MakeArchiv);
 
 }  // namespace warmex

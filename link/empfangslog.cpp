@@ -20,7 +20,7 @@ constexpr char16_t CR = 13;
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString zeile(std::int32_t nr) { return MitNullen(nr, 3); }
+QString zeile(std::int32_t nr) { return mitNullen(nr, 3); }
 
 // The line counter stops at its top instead of wrapping, so that line numbers never repeat.
 void weiter(std::int32_t& nr)
@@ -35,7 +35,7 @@ QString vermerk(std::int32_t nr, const QString& stempel, QLatin1StringView name)
     return zeile(nr) + u' ' + stempel + u' ' + name + CRLF;
 }
 
-QString zeitstempel(QTime zeit, int ms) { return zeit.toString(QStringLiteral("HH:mm:ss")) + u' ' + MitNullen(ms, 3); }
+QString zeitstempel(QTime zeit, int ms) { return zeit.toString(QStringLiteral("HH:mm:ss")) + u' ' + mitNullen(ms, 3); }
 
 }  // namespace
 

@@ -17,7 +17,7 @@ int indexVon(const std::array<T, N>& tabelle, W wert)
 
 }  // namespace
 
-QString ProtokollName(std::int16_t typ)
+QString protokollName(std::int16_t typ)
 {
     static const char* const namen[ProtokollAnzahl]
         = {"AT Mega 2561 ",        "Simulation", "3964 mit BCC ", "3964/AS512 ohne BCC ",
@@ -27,11 +27,11 @@ QString ProtokollName(std::int16_t typ)
 
 QString BildeEinstellung(const PortEintrag& e)
 {
-    return ZahlMitVorzeichenSpalte(e.Baud) + u',' + e.Paritaet + u',' + ZahlMitVorzeichenSpalte(e.DatenBits) + u','
-           + ZahlMitVorzeichenSpalte(e.StopBits);
+    return zahlMitVorzeichenSpalte(e.Baud) + u',' + e.Paritaet + u',' + zahlMitVorzeichenSpalte(e.DatenBits) + u','
+           + zahlMitVorzeichenSpalte(e.StopBits);
 }
 
-QString BildeKommandoString(const PortEintrag& e) { return ProtokollName(e.ProtokollTyp) + BildeEinstellung(e); }
+QString BildeKommandoString(const PortEintrag& e) { return protokollName(e.ProtokollTyp) + BildeEinstellung(e); }
 
 EinstellungsWahl ZeigeEinstellung(const PortEintrag& e)
 {

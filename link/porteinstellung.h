@@ -17,7 +17,7 @@ inline constexpr std::array<char16_t, 3> ParitaetWerte{u'N', u'E', u'O'};
 inline constexpr int ProtokollAnzahl = 7;
 
 /// Name of a protocol type as it heads the Kommandostring; empty for an unknown type.
-[[nodiscard]] QString ProtokollName(std::int16_t typ);
+[[nodiscard]] QString protokollName(std::int16_t typ);
 
 /// Protocol name, then " baud,P, bits, stop" with each number in sign-column form
 /// ("AT Mega 2561  19200,N, 8, 1").

@@ -35,7 +35,7 @@ void Tageswerte::nimm(int wert, int sekundeDesTages)
     }
 }
 
-QString ReglerZeit(QTime zeit)
+QString reglerZeitText(QTime zeit)
 {
     return QStringLiteral("%1:%2:%3").arg(zeit.hour()).arg(zeit.minute()).arg(zeit.second(), 2, 10, QLatin1Char('0'));
 }

@@ -131,6 +131,6 @@ private:
 
 /// A switching time the way the controller writes it: hours and minutes without leading zeros,
 /// seconds with two digits ("7:0:00", "19:30:00").
-[[nodiscard]] QString ReglerZeit(QTime zeit);
+[[nodiscard]] QString reglerZeitText(QTime zeit);
 
 }  // namespace warmex::regler

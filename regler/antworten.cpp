@@ -15,7 +15,7 @@ public:
     Zeilen(QChar familie, const QDateTime& zeit) : m_familie(familie), m_zeit(zeit) {}
     void satz(int nummer, const QString& wert, QStringView beschreibung)
     {
-        m_zeilen += FormatiereSatz(m_zeit, SatzKennung(m_familie, nummer), wert, beschreibung);
+        m_zeilen += formatiereSatz(m_zeit, satzKennung(m_familie, nummer), wert, beschreibung);
     }
     void satz(int nummer, int wert, QStringView beschreibung) { satz(nummer, QString::number(wert), beschreibung); }
     QStringList fertig() { return std::move(m_zeilen); }
@@ -34,15 +34,15 @@ QStringList parameter(const Anlage& a)
 {
     const Parameter& p = a.parameter();
     Zeilen z(u'P', a.zeit());
-    z.satz(1, ReglerZeit(p.wasserTag), u"Tagesbetrieb Ein");
-    z.satz(2, ReglerZeit(p.wasserNacht), u"Nachtbetrieb Ein");
+    z.satz(1, reglerZeitText(p.wasserTag), u"Tagesbetrieb Ein");
+    z.satz(2, reglerZeitText(p.wasserNacht), u"Nachtbetrieb Ein");
     z.satz(3, p.sollWasser, u"[°C] Soll Wassertemperatur");
     z.satz(4, p.brennerEin, u"[min] Zeit Brenner Ein");
     z.satz(5, p.brennerPause, u"[min] Zeit Brenner Pause");
     z.satz(6, p.vorNachlauf, u"[sec] Vor-/Nachlaufzeit");
     z.satz(7, p.wartezeit, u"[min] Wartezeit");
-    z.satz(8, ReglerZeit(p.heizTag), u"Tag Betrieb Ein");
-    z.satz(9, ReglerZeit(p.heizNacht), u"Nachtbetrieb Ein");
+    z.satz(8, reglerZeitText(p.heizTag), u"Tag Betrieb Ein");
+    z.satz(9, reglerZeitText(p.heizNacht), u"Nachtbetrieb Ein");
     z.satz(10, p.sollRaumTag, u"[°C] Soll Raumtemperatur Tag ");
     z.satz(11, p.sollRaumNacht, u"[°C] Soll Raumtemperatur Nacht");
     return z.fertig();
@@ -98,7 +98,7 @@ QStringList archiv(const Anlage& a)
 
 }  // namespace
 
-QStringList Antwort(QChar anfrage, const Anlage& anlage)
+QStringList antwortAuf(QChar anfrage, const Anlage& anlage)
 {
     switch (anfrage.unicode()) {
     case u'P':

@@ -75,7 +75,7 @@ void Regler::schiebeVariable()
 void Regler::antworte(char zeichen)
 {
     m_anlage.laufeBis(uhrzeit());
-    const QStringList zeilen = Antwort(QLatin1Char(zeichen), m_anlage);
+    const QStringList zeilen = antwortAuf(QLatin1Char(zeichen), m_anlage);
     if (zeilen.isEmpty())
         return;
     bool gerahmt = false;

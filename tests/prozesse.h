@@ -120,7 +120,7 @@ inline QStringList werte(const QStringList& protokoll, QStringView kennung, bool
     QStringList w;
     for (const QString& z : protokoll)
         if (z.startsWith(u"> "))
-            if (const auto s = LeseSatz(QStringView(z).sliced(2)); s && s->kennung == kennung)
+            if (const auto s = leseSatz(QStringView(z).sliced(2)); s && s->kennung == kennung)
                 w += zeit ? s->zeit : s->wert;
     return w;
 }

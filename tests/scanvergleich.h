@@ -2,7 +2,7 @@
 // The kept scan against a full scan of the same text, driven by a run of commands read from
 // bytes: answers, pieces of them and garbage arriving at the end, edits and typing at any place,
 // the buffer replaced, and cycles. After every cycle the kept scan must have given what
-// ScanZyklus over the whole text gives: the values, the archive lines, and the daily file calls
+// scanZyklus over the whole text gives: the values, the archive lines, and the daily file calls
 // in their order, each with the lines it would write.
 #include <QByteArrayView>
 #include <QString>
@@ -41,9 +41,9 @@ inline const QStringList& stuecke()
         for (int i = 0; i < 32; ++i)
             viele += archivAntwort(st, QStringLiteral("%1.06.11").arg(i % 28 + 1, 2, 10, QChar(u'0')), 2);
         return QStringList{
-            SimText(u"V"),
-            SimText(u"P"),
-            SimText(u"A"),
+            simAntwortText(u"V"),
+            simAntwortText(u"P"),
+            simAntwortText(u"A"),
             archivAntwort(st, QStringLiteral("01.07.11"), 20),
             archivAntwort(st, QStringLiteral("30.06.11"), 20, 9),
             archivAntwort(QStringLiteral("04.07.11;10:00:00"), QStringLiteral("03.07.11"), 12),
@@ -112,7 +112,7 @@ public:
                                       [&](const QString& d) { m_gehalten.aufrufe.push_back(aufruf(d, m_gehalten.a)); });
         const QString ganz = teile.vorn.toString() + teile.hinten.toString();
         m_voll.aufrufe.clear();
-        m_voll.f = ScanZyklus(ganz, m_voll.p, m_voll.v, m_voll.a,
+        m_voll.f = scanZyklus(ganz, m_voll.p, m_voll.v, m_voll.a,
                               [&](const QString& d) { m_voll.aufrufe.push_back(aufruf(d, m_voll.a)); });
         m_aufrufe += int(m_voll.aufrufe.size());
         return m_gehalten.gleich(m_voll);

@@ -72,7 +72,7 @@ TEST(AntwortUeberZyklen, GanzeAntwortGehtMitIhremZyklus)
     for (const Fall f : {Fall{u'P', 1}, Fall{u'V', 1}, Fall{u'A', 2}}) {
         SCOPED_TRACE(f.familie.toLatin1());
         Lauf l;
-        l.kommt(SimText(QString(f.familie)));
+        l.kommt(simAntwortText(QString(f.familie)));
         l.zyklen();
         EXPECT_EQ(l.t.puffer().text().isEmpty(), f.zyklen == 1);
         l.zyklen(f.zyklen - 1);
@@ -171,7 +171,7 @@ TEST(AntwortUeberZyklen, NachDemFensterLeer)
     // While the receive buffer window is shown the buffer stays; the first cycle after it was
     // closed empties it, as nothing is arriving.
     Lauf l;
-    l.kommt(SimText(u"V") + SimText(u"V").left(300));
+    l.kommt(simAntwortText(u"V") + simAntwortText(u"V").left(300));
     for (int i = 0; i < 3; ++i)
         l.letztes = l.zyklus.schritt(true);
     l.zyklen();
@@ -237,13 +237,13 @@ TEST(AntwortUeberZyklen, KeinTagNimmtDieZeileEinesAnderen)
     {
         // A line lost on the way is absent, not taken from the day before.
         Lauf l;
-        l.kommt(SimText(u"A"));
+        l.kommt(simAntwortText(u"A"));
         l.zyklen(2);
-        l.kommt(ohne(SimText(u"A"), QStringLiteral("A008")));
+        l.kommt(ohne(simAntwortText(u"A"), QStringLiteral("A008")));
         l.zyklen(2);
         EXPECT_EQ(l.datei("A110631.csv"), golden()) << "nor does the shorter answer replace the day";
         Lauf m;
-        m.kommt(ohne(SimText(u"A"), QStringLiteral("A008")));
+        m.kommt(ohne(simAntwortText(u"A"), QStringLiteral("A008")));
         m.zyklen(2);
         EXPECT_FALSE(m.datei("A110631.csv").contains(";A008;"));
     }
@@ -298,7 +298,7 @@ TEST(AntwortUeberZyklen, Grenzen)
     {
         // An answer that stops in the middle of a line goes after the time limit.
         Lauf l;
-        l.kommt(QStringView(SimText(u"V")).left(100));
+        l.kommt(QStringView(simAntwortText(u"V")).left(100));
         l.zyklen(AntwortHalter::HoechstensZyklen);
         EXPECT_FALSE(l.t.puffer().text().isEmpty());
         l.zyklen();
@@ -307,7 +307,7 @@ TEST(AntwortUeberZyklen, Grenzen)
     {
         // Too long to be an answer: emptied as before.
         Lauf l;
-        l.kommt(SimText(u"V") + QString(AntwortHalter::HoechstensZeichen, u'x'));
+        l.kommt(simAntwortText(u"V") + QString(AntwortHalter::HoechstensZeichen, u'x'));
         l.zyklen();
         EXPECT_TRUE(l.t.puffer().text().isEmpty());
     }
@@ -324,7 +324,7 @@ TEST(AntwortUeberZyklen, Grenzen)
     {
         // What arrives next goes behind the kept answer.
         Lauf l;
-        const QString v = SimText(u"V");
+        const QString v = simAntwortText(u"V");
         l.kommt(QStringView(v).left(200));
         l.zyklen();
         l.kommt(QStringView(v).mid(200));

@@ -84,7 +84,7 @@ QStringList alleDateien(const QString& wurzel)
 TEST(ScanArchiv, SimulierteAntwortGibtGoldeneDatei)
 {
     ArchivZeilen a;
-    const auto aufrufe = scanne(SimText(u"A"), a);
+    const auto aufrufe = scanne(simAntwortText(u"A"), a);
     ASSERT_EQ(aufrufe.size(), 1u);
     EXPECT_EQ(aufrufe[0].name, "A110631");
     EXPECT_EQ(a[0], "31.06.11");
@@ -256,14 +256,14 @@ TEST(ScanArchiv, GleichwertigMitEinfacherSuche)
 
         // The cycle's scans in one pass give what the three scans give one after the other, also
         // when both value families are complete before the archive keys.
-        for (const QString& zyklus : {puffer + SimText(u"V") + SimText(u"P"), alleWerte + puffer}) {
+        for (const QString& zyklus : {puffer + simAntwortText(u"V") + simAntwortText(u"P"), alleWerte + puffer}) {
             WerteTabelle p1, v1, p2, v2;
             ArchivZeilen a1, a2;
             const qsizetype v001 = ScanWerte(zyklus, u'V', v1);
             ScanWerte(zyklus, u'P', p1);
             const auto aufrufe = scanne(zyklus, a1);
             std::vector<Aufruf> zusammen;
-            EXPECT_EQ(ScanZyklus(zyklus, p2, v2, a2,
+            EXPECT_EQ(scanZyklus(zyklus, p2, v2, a2,
                                  [&](const QString& n) {
                                      zusammen.push_back({n, archivInhalt(a2)});
                                  })
@@ -281,8 +281,9 @@ TEST(ScanZyklus, UeberDieNahtWieAmStueck)
     // the place last typed at. Whatever stands across that seam (a key, a value and its ";", a
     // CR LF, an answer's date, an A000 that ends the answer before it) is found as in the text in
     // one piece, at every seam position.
-    const QString puffer = QStringLiteral("A0V0P001;x") + SimText(u"V") + antwort(QStringLiteral("10.09.11"), 20, 7)
-                           + QStringLiteral("A003;ohne Ende\r") + SimText(u"P") + antwort(QStringLiteral("11.09.11"))
+    const QString puffer = QStringLiteral("A0V0P001;x") + simAntwortText(u"V")
+                           + antwort(QStringLiteral("10.09.11"), 20, 7) + QStringLiteral("A003;ohne Ende\r")
+                           + simAntwortText(u"P") + antwort(QStringLiteral("11.09.11"))
                            + QStringLiteral("A000A000;12.09.11;\r\nA00");
     struct Ergebnis {
         qsizetype p001, v001;
@@ -293,7 +294,7 @@ TEST(ScanZyklus, UeberDieNahtWieAmStueck)
     };
     auto scanneZyklus = [](const Textteile& text) {
         Ergebnis e;
-        const ZyklusFunde f = ScanZyklus(text, e.p, e.v, e.a, [&](const QString& n) {
+        const ZyklusFunde f = scanZyklus(text, e.p, e.v, e.a, [&](const QString& n) {
             e.aufrufe.push_back({n, archivInhalt(e.a)});
         });
         e.p001 = f.p001;
@@ -328,7 +329,7 @@ TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
     schreibeBytes(pfad, "01.01.11;00:00:00;A001;alt;laenger als die neue Datei\r\nRest\r\n");
 
     ArchivZeilen a;
-    ScanArchiv(SimText(u"A"), a, [](const QString&) {});
+    ScanArchiv(simAntwortText(u"A"), a, [](const QString&) {});
     EXPECT_TRUE(archiv.schreibe(QStringLiteral("A110631"), a));
     EXPECT_EQ(leseBytes(pfad), golden());
 
@@ -374,7 +375,7 @@ TEST(Archivdatei, NeuerTagGegenDenVortag)
     TestProgramm t;
     Tagesarchiv archiv(t.archiv());
     ArchivZeilen a;
-    ScanArchiv(SimText(u"A"), a, [](const QString&) {});
+    ScanArchiv(simAntwortText(u"A"), a, [](const QString&) {});
     schreibeBytes(QDir(t.archiv()).filePath(QStringLiteral("A110630.csv")), archivInhalt(a));
     schreibeBytes(QDir(t.archiv()).filePath(QStringLiteral("A110702.csv")), "02.07.11;09:25:41;A001;0;x\r\n");
     ArchivZeilen geschnitten = a;
@@ -414,7 +415,7 @@ TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
     schreibeBytes(opfer, "fremd");
     Tagesarchiv archiv(t.archiv());
     ArchivZeilen a;
-    ScanArchiv(SimText(u"A"), a, [](const QString&) {});
+    ScanArchiv(simAntwortText(u"A"), a, [](const QString&) {});
     const auto pfad
         = [&](const char* name) { return QDir(t.archiv()).filePath(QLatin1String(name) + QStringLiteral(".csv")); };
 
@@ -530,7 +531,7 @@ TEST(Archivdatei, ZyklusDesHauptfensters)
     // A hostile date from the line: nothing lands anywhere under the data root, the cycle goes on.
     const QStringList vorher = alleDateien(t.wurzel.path());
     Fehlerausgabe fehler;
-    t.puffer().setText(antwort(QStringLiteral("/x/../..")) + SimText(u"V"));
+    t.puffer().setText(antwort(QStringLiteral("/x/../..")) + simAntwortText(u"V"));
     form.Timer1_Timer();
     EXPECT_FALSE(fehler.text().isEmpty());
     // The V answer beside it is recorded in the value history, which is no archive file.

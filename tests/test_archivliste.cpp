@@ -136,7 +136,7 @@ TEST(Load_Liste, NurRegulaereDateienBisZurGrenze)
     inhalt += 'x';
     schreibeBytes(gross, inhalt);
     EXPECT_FALSE(Load_Liste(gross, liste));
-    EXPECT_FALSE(SchreibeMonatszeile(gross, 1, QStringLiteral("01,1,2,3,S,")));
+    EXPECT_FALSE(schreibeMonatszeile(gross, 1, QStringLiteral("01,1,2,3,S,")));
     EXPECT_EQ(leseBytes(gross), inhalt);
 }
 
@@ -151,7 +151,7 @@ TEST(Save_Liste, VerknuepfungWirdNieBeschrieben)
         SCOPED_TRACE(ziel.toStdString());
         ASSERT_TRUE(QFile::link(ziel, pfad));
         EXPECT_FALSE(Save_Liste(pfad, {QStringLiteral("a")}));
-        EXPECT_FALSE(SchreibeMonatszeile(pfad, 1, QStringLiteral("01,1,2,3,S,")));
+        EXPECT_FALSE(schreibeMonatszeile(pfad, 1, QStringLiteral("01,1,2,3,S,")));
         EXPECT_TRUE(QFileInfo(pfad).isSymLink());
         EXPECT_EQ(leseBytes(opfer), "fremd\r\n");
         EXPECT_EQ(QDir(aussen.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

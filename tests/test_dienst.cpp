@@ -59,7 +59,7 @@ std::map<QString, std::set<QByteArray>> archivAntworten(const QStringList& proto
         // Control characters sent between lines ("> <DLE>") are no lines of an answer.
         if (!z.startsWith(u"> ") || z.startsWith(u"> <"))
             continue;
-        const auto satz = LeseSatz(QStringView(z).sliced(2));
+        const auto satz = leseSatz(QStringView(z).sliced(2));
         if (!satz || !satz->kennung.startsWith(u'A')) {
             fertig();
             continue;
@@ -370,17 +370,17 @@ TEST(OhneFenster, ArchivzeitMitGestellterUhr)
     ASSERT_TRUE(dienst.starte());
     auto anfragen = [&] { return regler.protokoll(50).filter(QRegularExpression(u"^< "_s)); };
     ASSERT_TRUE(warteBis([&] {
-        dienst.Takt();
+        dienst.takt();
         return anfragen().size() == 2;
     })) << anfragen().join(u' ').toStdString();
     EXPECT_EQ(anfragen(), (QStringList{u"< P"_s, u"< A"_s}));
     for (int n = 0; n < 3; ++n) {
         t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 0, 59)));
-        dienst.Takt();
+        dienst.takt();
     }
     EXPECT_EQ(anfragen().size(), 2) << "not before its minute";
     t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 1)));
-    dienst.Takt();
+    dienst.takt();
     EXPECT_TRUE(warteBis([&] { return anfragen().size() == 3; }, 3000));
     EXPECT_EQ(anfragen().value(2), u"< A"_s);
     dienst.beende(u"the test"_s);
@@ -407,17 +407,17 @@ TEST(OhneFenster, AbgelehnteTagesdateiEinmalGemeldet)
     QByteArray text;
     const auto zeilen = [&] { return QString::fromLocal8Bit(text = fehler.bisher()).split(u'\n'); };
     ASSERT_TRUE(warteBis([&] {
-        dienst.Takt();
+        dienst.takt();
         return !zeilen().filter(abgelehnt).isEmpty();
     })) << text.constData();
     for (int n = 0; n < 5; ++n)
-        dienst.Takt();
+        dienst.takt();
     EXPECT_EQ(zeilen().filter(abgelehnt).size(), 1) << text.constData();
 
     ASSERT_TRUE(QDir().rmdir(datei));
     t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 2)));
     ASSERT_TRUE(warteBis([&] {
-        dienst.Takt();
+        dienst.takt();
         return zeilen().contains(u"warmex: daily file "_s + datei + u" kept after 2 requests"_s);
     })) << text.constData();
     EXPECT_EQ(zeilen().count(u"warmex: daily file "_s + datei + u" written"_s), 1) << text.constData();
@@ -432,7 +432,7 @@ TEST(OhneFenster, AbgelehnteTagesdateiEinmalGemeldet)
     ASSERT_TRUE(QFile::remove(datei) && QDir().mkdir(datei));
     SendeAnfrage(t.k(), u"A");
     EXPECT_TRUE(warteBis([&] {
-        dienst.Takt();
+        dienst.takt();
         return zeilen().filter(abgelehnt).size() == 2;
     })) << text.constData();
     dienst.beende(u"the test"_s);
@@ -454,12 +454,12 @@ TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
     auto takte = [&](int n) {
         for (int i = 0; i < n; ++i) {
             t.uhr.stellen(start.addSecs(++sekunde));
-            dienst.Takt();
+            dienst.takt();
         }
     };
     takte(7);
     EXPECT_EQ(pty.lies(300), "PVVVVVV");
-    ASSERT_TRUE(pty.schreibe(zuAnsi(SimText(u"V"))));
+    ASSERT_TRUE(pty.schreibe(zuAnsi(simAntwortText(u"V"))));
     ASSERT_TRUE(warteBis([&] { return t.puffer().text().contains(u"V016"_s); }, 3000));
     takte(3);
     EXPECT_EQ(pty.lies(300), "VVV");
@@ -484,7 +484,7 @@ TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
     ASSERT_TRUE(simDienst.starte());
     for (int n = 1; n <= 8; ++n) {
         sim.uhr.stellen(start.addSecs(n));
-        simDienst.Takt();
+        simDienst.takt();
     }
     simDienst.beende(u"the test"_s);
     const QString simText = QString::fromLocal8Bit(simAusgabe.text());
@@ -540,7 +540,7 @@ TEST(OhneFenster, SigtermSchreibtDenTagDerEbenKam)
     ASSERT_TRUE(
         warmex.start(a, {u"--port"_s, pty.slave(), u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s}));
     ASSERT_TRUE(warmex.warteAufZeile(u"request P sent"_s)) << warmex.alles().toStdString();
-    ASSERT_TRUE(pty.schreibe(zuAnsi(SimText(u"A"))));
+    ASSERT_TRUE(pty.schreibe(zuAnsi(simAntwortText(u"A"))));
     QThread::msleep(50);
     ::kill(pid_t(warmex.p.processId()), SIGTERM);
     ASSERT_TRUE(warmex.p.waitForFinished(5000));

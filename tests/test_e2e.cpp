@@ -74,7 +74,7 @@ TEST(EndeZuEnde, AnlaufPushUndArchiv)
     QByteArray erwartet;
     int zeilen = 0;
     for (qsizetype i = ab + 1; i < prot.size() && zeilen < 17; ++i) {
-        const auto satz = LeseSatz(QStringView(prot[i]).sliced(2));
+        const auto satz = leseSatz(QStringView(prot[i]).sliced(2));
         if (satz && satz->kennung.startsWith(u'A') && satz->kennung != u"A000") {
             erwartet += zuAnsi(prot[i].sliced(2)) + "\r\n";
             ++zeilen;
@@ -159,7 +159,7 @@ TEST(EndeZuEnde, EineWocheArchivAntwortenZeichenweise)
         QString datum;
         QByteArray zeilen;
         for (qsizetype k = prot.lastIndexOf(u"< A"_s) + 1; k < prot.size(); ++k) {
-            const auto satz = LeseSatz(QStringView(prot[k]).sliced(2));
+            const auto satz = leseSatz(QStringView(prot[k]).sliced(2));
             if (!satz || !satz->kennung.startsWith(u'A'))
                 continue;
             if (satz->kennung == u"A000")

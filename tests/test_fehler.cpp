@@ -97,7 +97,7 @@ TEST_P(Plattenfehler, JahresdateiBleibtGanz)
             EXPECT_EQ(lw.eintraege(), vorher) << "no temporary file left behind";
         }
         // A new year on a full disk: no file rather than an empty or a cut one.
-        EXPECT_EQ(LegeJahresdateiAn(lw.pfad(QString()), 2027), NeuesJahrErgebnis::Fehler);
+        EXPECT_EQ(legeJahresdateiAn(lw.pfad(QString()), 2027), NeuesJahrErgebnis::Fehler);
         EXPECT_EQ(lw.eintraege(), vorher);
     }
 }

@@ -46,7 +46,7 @@ TEST(Form1, LadenUndErsterZyklusInDerSimulation)
     EXPECT_EQ(f.t.puffer().text(), " ") << "Load issues no request; TextRecv starts with one blank";
     f.form.Timer1_Timer();
     EXPECT_EQ(f.t.z().PWert[0], "Anlauf IO");
-    EXPECT_EQ(f.t.puffer().text(), SimText(u"P"));
+    EXPECT_EQ(f.t.puffer().text(), simAntwortText(u"P"));
     f.form.Timer1_Timer();
     EXPECT_EQ(f.t.z().PWert[1], "7:0:00");
     EXPECT_EQ(f.text("Text9"), "07:00:00");
@@ -262,10 +262,10 @@ TEST(Form1, PufferBleibtWennDasFensterOffenIst)
     f.form.Timer1_Timer();  // start-up request went to the closed line
     f.form.Command16_Click();
     ASSERT_TRUE(f.form.form4().isVisible());
-    f.t.puffer().setText(SimText(u"V"));
+    f.t.puffer().setText(simAntwortText(u"V"));
     f.form.Timer1_Timer();
     f.form.Timer1_Timer();
-    EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
+    EXPECT_EQ(f.t.puffer().text(), simAntwortText(u"V"));
     EXPECT_EQ(f.t.z().VWert[2], "-264");
     f.form.form4().hide();
     f.form.Timer1_Timer();

@@ -154,8 +154,9 @@ TEST(Form4, KnoepfeInDerSimulation)
         const char* knopf;
         QString puffer;
     };
-    const Fall faelle[] = {{"Command5", SimText(u"P")}, {"Command4", SimText(u"V")}, {"Command6", SimText(u"A")},
-                           {"Command1", QString()},     {"Command3", SimText(u"V")}, {"Command1", QString()}};
+    const Fall faelle[] = {{"Command5", simAntwortText(u"P")}, {"Command4", simAntwortText(u"V")},
+                           {"Command6", simAntwortText(u"A")}, {"Command1", QString()},
+                           {"Command3", simAntwortText(u"V")}, {"Command1", QString()}};
     for (const Fall& fall : faelle) {
         f.klick(fall.knopf);
         EXPECT_EQ(f.t.puffer().text(), fall.puffer) << fall.knopf;
@@ -206,7 +207,7 @@ TEST(Form4, EinfuegestelleFolgtDemCursor)
     SimAntwort(p, u"V");
     EXPECT_EQ(f.caret(), 0);
     p.einfuegen(u"Q");
-    EXPECT_EQ(p.text(), u'Q' + SimText(u"V"));
+    EXPECT_EQ(p.text(), u'Q' + simAntwortText(u"V"));
 }
 
 TEST(Form4, GetipptesWirdGelesen)
@@ -380,7 +381,7 @@ TEST(Form4, SichtbaresFensterSammeltUndSchreibtArchivJedenZyklus)
     f.t.puffer().einfuegen(Zeile);  // lands at the start, where the simulated answer left the caret
     f.form.Timer1_Timer();
     EXPECT_TRUE(QFile::exists(datei)) << "the archive answer is still in the buffer and is written again";
-    EXPECT_EQ(f.t.puffer().text(), Zeile + SimText(u"A"));
+    EXPECT_EQ(f.t.puffer().text(), Zeile + simAntwortText(u"A"));
     EXPECT_EQ(f.t.z().VWert[1], "44");
 }
 
@@ -443,10 +444,10 @@ TEST(Form4, AnfragenAufDerLeitung)
     f.t.z().SimModus = 1;
     f.klick("Command5");
     EXPECT_EQ(gesendet(regler), "") << "in simulation \"Parameter\" sends nothing";
-    EXPECT_EQ(f.t.puffer().text(), SimText(u"P"));
+    EXPECT_EQ(f.t.puffer().text(), simAntwortText(u"P"));
     f.klick("Command3");
     EXPECT_EQ(gesendet(regler), "V") << "\"Laden von der Warmex\" sends V in every mode";
-    EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
+    EXPECT_EQ(f.t.puffer().text(), simAntwortText(u"V"));
 }
 
 TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
@@ -470,7 +471,7 @@ TEST(Form4, SimulationUebernommenVerwirftDenEmpfang)
     EXPECT_EQ(f.t.puffer().text(), "") << "with the entry set to Simulation, what arrives is dropped";
     f.klick("Command4");
     EXPECT_EQ(gesendet(regler), "");
-    EXPECT_EQ(f.t.puffer().text(), SimText(u"V"));
+    EXPECT_EQ(f.t.puffer().text(), simAntwortText(u"V"));
 }
 
 TEST(Form4, ZufaelligesTippenUndEmpfangenBleibtStimmig)
@@ -612,7 +613,7 @@ TEST(Form4, EineFlutStehtGleichImFenster)
     p.leeren();
     QString flut;
     while (flut.size() < (qsizetype(1) << 19))
-        flut += SimText(u"V") + SimText(u"P");
+        flut += simAntwortText(u"V") + simAntwortText(u"P");
     for (qsizetype i = 0; i < flut.size(); i += 4093)
         EmpfangsLog(f.t.z(), f.t.uhr, p, QStringView(flut).mid(i, 4093));
     ASSERT_TRUE(p.text() == flut);

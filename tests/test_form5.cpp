@@ -241,7 +241,7 @@ TEST(Form5, LadenFragtPUndFrischtEinmalAuf)
     ASSERT_FALSE(f.form->timer1().isEnabled());
 
     f.form->findChild<QPushButton*>(QStringLiteral("Command2"))->click();
-    EXPECT_EQ(f.t.puffer().text(), SimText(u"P")) << "the request P, and only that";
+    EXPECT_EQ(f.t.puffer().text(), simAntwortText(u"P")) << "the request P, and only that";
     EXPECT_TRUE(f.form->timer1().isEnabled());
     EXPECT_TRUE(f.text("Combo6").isEmpty()) << "the boxes wait for the timer";
 

@@ -117,8 +117,8 @@ TEST(Form6, JahresansichtMitSummenUndKosten)
     Fenster f;
     f.waehleJahr(QStringLiteral("Ja2008.csv"));
     EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Jahr);
-    EXPECT_EQ(f.zeile(0), JahresKoepfe());
-    EXPECT_EQ(f.spalte(0).mid(1), MonatsNamen() + QStringList({"Summe", "Preis [EU]"}));
+    EXPECT_EQ(f.zeile(0), jahresKoepfe());
+    EXPECT_EQ(f.spalte(0).mid(1), monatsNamen() + QStringList({"Summe", "Preis [EU]"}));
     EXPECT_EQ(f.zeile(1).mid(1),
               (QStringList{"120", "2.5", "250", "S", "-14", " 4", " 3", " 8", " 12", " 8", " 0", " 0", " 0"}));
     // Water: 2.5 + 2.5 rounds to 4 on the way, so the year gives 100, not 101.
@@ -154,7 +154,7 @@ TEST(Form6, MonatsansichtUeberAlleJahre)
     f.waehleJahr(QStringLiteral("Ja2008.csv"));
     f.waehleMonat(3);
     EXPECT_EQ(f.form->ansicht(), Form6::Ansicht::Monat);
-    EXPECT_EQ(f.zeile(0), QStringList{"Jahr"} + JahresKoepfe().mid(1));
+    EXPECT_EQ(f.zeile(0), QStringList{"Jahr"} + jahresKoepfe().mid(1));
     EXPECT_EQ(f.zeile(1),
               (QStringList{"2007", "130", "8", "260", "S", "-5", " 10", " 0", " 2", " 9", " 18", " 2", " 0", " 0"}));
     EXPECT_EQ(f.zeile(2),
@@ -167,7 +167,7 @@ TEST(Form6, MonatsansichtUeberAlleJahre)
 
     // Choosing a year brings the month names back.
     f.waehleJahr(QStringLiteral("Ja2007.csv"));
-    EXPECT_EQ(f.spalte(0).mid(1, 12), MonatsNamen());
+    EXPECT_EQ(f.spalte(0).mid(1, 12), monatsNamen());
 }
 
 TEST(Form6, MonatsansichtMitMehrJahrenAlsZeilen)
@@ -342,7 +342,7 @@ TEST(Kurven, ZahlUeberDoubleIstKeinPunkt)
     // No axis reaches infinity: such a field is left out like an empty one, not drawn as 0.
     const QStringList liste{QStringLiteral("Kopf"),
                             QStringLiteral("01,1") + QString(400, u'0') + QStringLiteral(",6,,S")};
-    const QList<KurvenDiagramm> d = KurvenJahr(WerteJahrAus(QStringLiteral("Ja2011.csv"), liste));
+    const QList<KurvenDiagramm> d = kurvenJahr(werteJahrAus(QStringLiteral("Ja2011.csv"), liste));
     ASSERT_EQ(d.size(), 3);
     EXPECT_EQ(d[0].reihen[0].werte.value(0), std::nullopt) << "gas";
     EXPECT_EQ(d[1].reihen[0].werte.value(0), 6.0) << "water";
@@ -355,13 +355,13 @@ TEST(Kurven, JedeJahresdateiHatIhrenPlatzAufDerAchse)
     // second "2008" and shift every later point onto the wrong year.
     QStringList liste{QStringLiteral("Kopf"), QStringLiteral("01,45,6,270,S,,,,,,,,,,")};
     const QList<JahresAuswertung> jahre{
-        WerteJahrAus(QStringLiteral("Ja2007.csv"), liste), WerteJahrAus(QStringLiteral("Ja2008 - Kopie.csv"), liste),
-        WerteJahrAus(QStringLiteral("Ja2008.csv"), liste), WerteJahrAus(QStringLiteral("Ja2009.csv"), liste)};
+        werteJahrAus(QStringLiteral("Ja2007.csv"), liste), werteJahrAus(QStringLiteral("Ja2008 - Kopie.csv"), liste),
+        werteJahrAus(QStringLiteral("Ja2008.csv"), liste), werteJahrAus(QStringLiteral("Ja2009.csv"), liste)};
     const QStringList erwartet{"2007", "Ja2008 - Kopie.csv", "Ja2008.csv", "2009"};
-    EXPECT_EQ(KurvenSumme(jahre)[0].kategorien, erwartet);
-    EXPECT_EQ(KurvenPreis(jahre)[0].kategorien, erwartet);
-    EXPECT_EQ(KurvenMonat(1, jahre)[2].kategorien, erwartet);
-    KurvenFenster fenster(QStringLiteral("KurveSumme"), QStringLiteral("Kurve Summe"), KurvenSumme(jahre), nullptr);
+    EXPECT_EQ(kurvenSumme(jahre)[0].kategorien, erwartet);
+    EXPECT_EQ(kurvenPreis(jahre)[0].kategorien, erwartet);
+    EXPECT_EQ(kurvenMonat(1, jahre)[2].kategorien, erwartet);
+    KurvenFenster fenster(QStringLiteral("KurveSumme"), QStringLiteral("Kurve Summe"), kurvenSumme(jahre), nullptr);
     fenster.show();
     speichereBild(&fenster, QStringLiteral("kurve_summe_kopie"));
 }

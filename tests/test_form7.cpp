@@ -83,11 +83,11 @@ struct Fenster {
     /// A daily archive file as the archive writer leaves it: 20 record lines A001 to A020.
     void tag(const QString& yy, int monat, int tag, const QString& aus8, const QString& ausMax = QStringLiteral("0"))
     {
-        const QString datum = MitNullen(tag, 2) + u'.' + MitNullen(monat, 2) + u'.' + yy;
+        const QString datum = mitNullen(tag, 2) + u'.' + mitNullen(monat, 2) + u'.' + yy;
         QString text;
         for (int i = 1; i <= 20; ++i) {
             const QString wert = i == 10 ? ausMax : i == 11 ? aus8 : QString::number(i * 10);
-            text += datum + QStringLiteral(";08:00:00;A") + MitNullen(i, 3) + u';' + wert
+            text += datum + QStringLiteral(";08:00:00;A") + mitNullen(i, 3) + u';' + wert
                     + QStringLiteral(";[°C] Wert %1\r\n").arg(i);
         }
         schreibeBytes(tagesdateiPfad(t.archiv(), tagesdateiStamm(yy, monat, tag)), zuAnsi(text));
@@ -229,7 +229,7 @@ TEST(Form7, StatistikUeberDieTageDesMonats)
         f.oeffnen();
         f.waehleDatei(QString::fromLatin1(fall.datei));
         f.waehleMonat(fall.monat);
-        const QString n = VorzeichenSpalte(fall.tage);
+        const QString n = vorzeichenSpalte(fall.tage);
         EXPECT_EQ(f.statistik(), (QStringList{" 12", " 12", " 0", " 0", " 0", " 0", " 0", n, " 0"}));
         EXPECT_EQ(f.c<QLabel>("Label3")->text(), "Anzahl: " + n);
         EXPECT_EQ(f.grid1()->zelle(31, 11), "12") << "all 31 days are loaded";
@@ -291,7 +291,7 @@ TEST(Form7, SchreibenBehaeltJedeAndereZeile)
                 EXPECT_EQ(neu[i], alt[i]) << i;
             }
         }
-        EXPECT_EQ(neu[monat], MitNullen(monat, 2).toLatin1() + ",45,6,270,S,-3, 3, 0, 0, 1, 30, 0, 0, 0,");
+        EXPECT_EQ(neu[monat], mitNullen(monat, 2).toLatin1() + ",45,6,270,S,-3, 3, 0, 0, 1, 30, 0, 0, 0,");
     }
 }
 

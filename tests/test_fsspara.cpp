@@ -231,7 +231,7 @@ TEST(fSSpara, MitDerSimulationGestartet)
         EXPECT_EQ(p.kopplung(), "Simulation");
         p.t.puffer().setText(QString());
         SendeAnfrage(p.t.k(), u"V");
-        EXPECT_TRUE(p.t.puffer().text() == SimText(u"V")) << "the simulated controller still answers";
+        EXPECT_TRUE(p.t.puffer().text() == simAntwortText(u"V")) << "the simulated controller still answers";
     }
 }
 

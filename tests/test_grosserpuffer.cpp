@@ -73,7 +73,8 @@ TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
     puffer.leeren();
 
     // Answers as the controller sends them, with some line noise: lone CR and LF.
-    const QString block = SimText(u"V") + SimText(u"P") + QStringLiteral("Stoerung\rmehr\n") + SimText(u"A");
+    const QString block
+        = simAntwortText(u"V") + simAntwortText(u"P") + QStringLiteral("Stoerung\rmehr\n") + simAntwortText(u"A");
     const qsizetype ziel = qsizetype(64) * 1024 * 1024;
     QString erwartet;
     erwartet.reserve(ziel + block.size());
@@ -176,7 +177,7 @@ TEST(GrosserPuffer, LueckeWandertZumKlickVorDerTaste)
     EmpfangsPuffer& puffer = t.puffer();
     QString text;
     while (text.size() < 8 * PufferAnsicht::Lueckenschritt)
-        text += SimText(u"V");
+        text += simAntwortText(u"V");
     puffer.setText(text);
     QCoreApplication::processEvents();
     box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum() / 2);

@@ -78,20 +78,20 @@ TEST(Jahresarchiv, MonatslaengeGregorianischMitDenJahrenDerAltenListe)
         {"2008", 13, 0},
     };
     for (const Fall& f : faelle)
-        EXPECT_EQ(Monatslaenge(QString::fromLatin1(f.jahr), f.monat), f.tage) << f.jahr << "/" << f.monat;
+        EXPECT_EQ(monatslaenge(QString::fromLatin1(f.jahr), f.monat), f.tage) << f.jahr << "/" << f.monat;
 
     // The old fixed list of leap years (1984 to 2028): inside its range nothing changes.
     for (int jahr = 1984; jahr <= 2028; ++jahr) {
         const bool inAlterListe = jahr % 4 == 0;
-        EXPECT_EQ(Monatslaenge(QString::number(jahr), 2), inAlterListe ? 29 : 28) << jahr;
+        EXPECT_EQ(monatslaenge(QString::number(jahr), 2), inAlterListe ? 29 : 28) << jahr;
     }
 }
 
 TEST(Jahresarchiv, JahrAusDemDateinamen)
 {
-    EXPECT_EQ(VierstelligesJahr(u"Ja2008.csv"), "2008");
-    EXPECT_EQ(ZweistelligesJahr(u"Ja2008.csv"), "08");
-    EXPECT_EQ(ZweistelligesJahr(u"Ja2"), "");
+    EXPECT_EQ(vierstelligesJahrAus(u"Ja2008.csv"), "2008");
+    EXPECT_EQ(zweistelligesJahrAus(u"Ja2008.csv"), "08");
+    EXPECT_EQ(zweistelligesJahrAus(u"Ja2"), "");
     EXPECT_EQ(tagesdateiName(tagesdateiStamm(u"08", 2, 9)), "A080209.csv");
 }
 
@@ -125,7 +125,7 @@ TEST(Jahresarchiv, LadeMonatNimmtZeileKInSpalteKPlus1)
     // Day 31 of February is loaded all the same; the statistic later ignores it.
     schreibeBytes(ordner.filePath(QStringLiteral("A080231.csv")), "31.02.08;08:00:00;A001;99;x\r\n");
 
-    const Monatstabelle t = LadeMonat(ordner.path(), u"08", 2);
+    const Monatstabelle t = ladeMonat(ordner.path(), u"08", 2);
     const QStringList tag1{"7", "12", "42", "134", "310", "19", "22", "21", "-4",
                            "3", "-3", "38", "55",  "47",  "24", "61", "52"};
     for (int c = 0; c < TagesSpalten; ++c)
@@ -139,7 +139,7 @@ TEST(Jahresarchiv, LadeMonatNimmtZeileKInSpalteKPlus1)
     EXPECT_EQ(t[30][0], "99");
 
     // A year part that would leave the folder loads nothing.
-    EXPECT_TRUE(LadeMonat(ordner.path(), u"..", 2)[0][0].isEmpty());
+    EXPECT_TRUE(ladeMonat(ordner.path(), u"..", 2)[0][0].isEmpty());
 }
 
 TEST(Jahresarchiv, LadeMonatWartetAufKeineFalle)
@@ -157,7 +157,7 @@ TEST(Jahresarchiv, LadeMonatWartetAufKeineFalle)
     schreibeBytes(ordner.filePath(QStringLiteral("A080205.csv")), gross);
 
     Monatstabelle t;
-    EXPECT_LT(ohneHaengen("LadeMonat", [&] { t = LadeMonat(ordner.path(), u"08", 2); }), SpeicherGrenze);
+    EXPECT_LT(ohneHaengen("ladeMonat", [&] { t = ladeMonat(ordner.path(), u"08", 2); }), SpeicherGrenze);
     EXPECT_EQ(t[0][0], "7");
     for (int d = 2; d <= 4; ++d)
         EXPECT_TRUE(t[d - 1][0].isEmpty()) << "day " << d;
@@ -169,7 +169,7 @@ TEST(Jahresarchiv, StatistikKlassenGrenzenUndSommertage)
     // One day per class boundary: -10 belongs to "< -5", 15 to no class at all.
     const QStringList aus8{"-10.5", "-10", "-5.5", "-5", "-0.5", "0", "4.9", "5", "9.9", "10", "14.9", "15", "15.1"};
     const QStringList ausMax{"25", "24.9", " 30", "", "abc", "25.0"};
-    const Monatsstatistik s = BerechneStatistik(aus8, ausMax);
+    const Monatsstatistik s = berechneStatistik(aus8, ausMax);
     EXPECT_EQ(s.klassen, (std::array<std::int64_t, 7>{1, 2, 2, 2, 2, 2, 1}));
     EXPECT_EQ(s.niedrigst, -10) << "-10.5 rounds to the even -10";
     EXPECT_EQ(s.hoechst, 15);
@@ -197,7 +197,7 @@ TEST(Jahresarchiv, StatistikStartwerteRundungUndBreiteZahlen)
         {{}, {" 100", "-100", " 0", " 0", " 0", " 0", " 0", " 0", " 0"}},
     };
     for (const Fall& f : faelle)
-        EXPECT_EQ(BerechneStatistik(f.aus8, {}).werte(), f.werte) << f.aus8.join(u'|').toStdString();
+        EXPECT_EQ(berechneStatistik(f.aus8, {}).werte(), f.werte) << f.aus8.join(u'|').toStdString();
 }
 
 TEST(Jahresarchiv, VerbrauchMitKommaTeiltDieZeileNie)
@@ -223,7 +223,7 @@ TEST(Jahresarchiv, VerbrauchMitKommaTeiltDieZeileNie)
     };
     for (const Fall& f : faelle) {
         QString gespeichert;
-        EXPECT_EQ(PruefeVerbrauch(QString::fromLatin1(f.eingabe), gespeichert), f.ergebnis) << f.eingabe;
+        EXPECT_EQ(pruefeVerbrauch(QString::fromLatin1(f.eingabe), gespeichert), f.ergebnis) << f.eingabe;
         EXPECT_EQ(gespeichert, QString::fromLatin1(f.gespeichert)) << f.eingabe;
     }
 }
@@ -231,21 +231,21 @@ TEST(Jahresarchiv, VerbrauchMitKommaTeiltDieZeileNie)
 TEST(Jahresarchiv, MonatszeileErsetztNurIhreZeile)
 {
     const QStringList statistik{"-3", " 3", " 0", " 0", " 1", " 1", " 0", " 0", " 0"};
-    EXPECT_EQ(Monatszeile(1, "45.5", "6", "270", statistik), "01,45.5,6,270,S,-3, 3, 0, 0, 1, 1, 0, 0, 0,");
-    EXPECT_EQ(Monatszeile(12, "", "", "", {}), "12,,,,S,,,,,,,,,,");
+    EXPECT_EQ(monatszeile(1, "45.5", "6", "270", statistik), "01,45.5,6,270,S,-3, 3, 0, 0, 1, 1, 0, 0, 0,");
+    EXPECT_EQ(monatszeile(12, "", "", "", {}), "12,,,,S,,,,,,,,,,");
 
     QStringList alt;
     for (int i = 0; i < 16; ++i)
         alt.append(QStringLiteral("Z%1").arg(i));
     QStringList erwartet = alt.mid(0, 14);
     erwartet[12] = "neu";
-    EXPECT_EQ(ErsetzeMonatszeile(alt, 12, "neu"), erwartet) << "lines from 14 on are dropped";
-    EXPECT_EQ(ErsetzeMonatszeile({"kopf", "01"}, 1, "neu"),
+    EXPECT_EQ(ersetzeMonatszeile(alt, 12, "neu"), erwartet) << "lines from 14 on are dropped";
+    EXPECT_EQ(ersetzeMonatszeile({"kopf", "01"}, 1, "neu"),
               (QStringList{"kopf", "neu", "", "", "", "", "", "", "", "", "", "", "", ""}));
 
     QTemporaryDir ordner;
     const QString fehlt = ordner.filePath(QStringLiteral("Ja2008.csv"));
-    EXPECT_FALSE(SchreibeMonatszeile(fehlt, 1, "neu"));
+    EXPECT_FALSE(schreibeMonatszeile(fehlt, 1, "neu"));
     EXPECT_FALSE(QFile::exists(fehlt)) << "a vanished year file is not created again";
 }
 
@@ -257,7 +257,7 @@ TEST(Jahresarchiv, JahresdateiMitLfZeilenendenBleibtWieSie)
     const QString pfad = ordner.filePath(QStringLiteral("Ja2026.csv"));
     const QByteArray inhalt = "kopf\n01,45,6,270,S,,,,,,,,,,\n02,,,,,,,,,,,,,,\n";
     schreibeBytes(pfad, inhalt);
-    EXPECT_FALSE(SchreibeMonatszeile(pfad, 2, "neu"));
+    EXPECT_FALSE(schreibeMonatszeile(pfad, 2, "neu"));
     EXPECT_EQ(leseBytes(pfad), inhalt);
 }
 
@@ -273,7 +273,7 @@ TEST(Jahresarchiv, UnlesbareJahresdateiBehaeltIhreMonate)
         const OhneDateiRechte rechte;
         if (QFile(gesperrt).open(QIODevice::ReadOnly))
             GTEST_SKIP() << "file permissions do not hold here";
-        EXPECT_FALSE(SchreibeMonatszeile(gesperrt, 2, "neu"));
+        EXPECT_FALSE(schreibeMonatszeile(gesperrt, 2, "neu"));
     }
     QFile::setPermissions(gesperrt, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(leseBytes(gesperrt), inhalt);
@@ -283,7 +283,7 @@ TEST(Jahresarchiv, NeueJahresdateiWirdAngelegtUndNieUeberschrieben)
 {
     QTemporaryDir wurzel;
     const QString ordner = wurzel.filePath(QStringLiteral("Jahr"));  // not there yet
-    ASSERT_EQ(LegeJahresdateiAn(ordner, 2027), NeuesJahrErgebnis::Angelegt);
+    ASSERT_EQ(legeJahresdateiAn(ordner, 2027), NeuesJahrErgebnis::Angelegt);
     const QByteArray inhalt = leseBytes(QDir(ordner).filePath(QStringLiteral("Ja2027.csv")));
     QByteArray erwartet = "Jahr 2027,Gas [qm],Wasser [qm],Strom [kwh],Betrieb,Min \xB0"
                           "C,Max \xB0"
@@ -302,7 +302,7 @@ TEST(Jahresarchiv, NeueJahresdateiWirdAngelegtUndNieUeberschrieben)
     EXPECT_EQ(inhalt, erwartet);
 
     // Every month line carries 13 comma-terminated fields after its number; the price line six.
-    const QStringList zeilen = NeueJahresdatei(2027);
+    const QStringList zeilen = neueJahresdatei(2027);
     ASSERT_EQ(zeilen.size(), JahresdateiZeilen);
     for (int m = 1; m <= 12; ++m)
         EXPECT_EQ(zeilen[m].split(u',').size(), 15) << m;
@@ -311,14 +311,14 @@ TEST(Jahresarchiv, NeueJahresdateiWirdAngelegtUndNieUeberschrieben)
     // An existing year keeps its content, also when its name differs in case only.
     const QString vorhanden = QDir(ordner).filePath(QStringLiteral("Ja2027.csv"));
     schreibeBytes(vorhanden, "mein Jahr\r\n");
-    EXPECT_EQ(LegeJahresdateiAn(ordner, 2027), NeuesJahrErgebnis::Vorhanden);
+    EXPECT_EQ(legeJahresdateiAn(ordner, 2027), NeuesJahrErgebnis::Vorhanden);
     EXPECT_EQ(leseBytes(vorhanden), "mein Jahr\r\n");
     schreibeBytes(QDir(ordner).filePath(QStringLiteral("JA2030.CSV")), "alt\r\n");
-    EXPECT_EQ(LegeJahresdateiAn(ordner, 2030), NeuesJahrErgebnis::Vorhanden);
+    EXPECT_EQ(legeJahresdateiAn(ordner, 2030), NeuesJahrErgebnis::Vorhanden);
     EXPECT_FALSE(QFile::exists(QDir(ordner).filePath(QStringLiteral("Ja2030.csv"))));
 
-    EXPECT_EQ(LegeJahresdateiAn(ordner, 999), NeuesJahrErgebnis::UngueltigesJahr);
-    EXPECT_EQ(LegeJahresdateiAn(ordner, 10000), NeuesJahrErgebnis::UngueltigesJahr);
+    EXPECT_EQ(legeJahresdateiAn(ordner, 999), NeuesJahrErgebnis::UngueltigesJahr);
+    EXPECT_EQ(legeJahresdateiAn(ordner, 10000), NeuesJahrErgebnis::UngueltigesJahr);
 
     // A folder that cannot be written leaves no half file behind.
     const QString gesperrt = wurzel.filePath(QStringLiteral("gesperrt"));
@@ -327,7 +327,7 @@ TEST(Jahresarchiv, NeueJahresdateiWirdAngelegtUndNieUeberschrieben)
     {
         const OhneDateiRechte rechte;
         if (!QFile(QDir(gesperrt).filePath(QStringLiteral("probe"))).open(QIODevice::WriteOnly)) {
-            EXPECT_EQ(LegeJahresdateiAn(gesperrt, 2027), NeuesJahrErgebnis::Fehler);
+            EXPECT_EQ(legeJahresdateiAn(gesperrt, 2027), NeuesJahrErgebnis::Fehler);
             EXPECT_TRUE(QDir(gesperrt).isEmpty());
         }
     }

@@ -31,7 +31,7 @@ TEST(MonatsFelder, DreizehnFelderAbZeichenVier)
         {"leere Zeile", "", leer(13)},
     };
     for (const auto& f : faelle)
-        EXPECT_EQ(MonatsFelder(f.zeile), f.erwartet) << f.name;
+        EXPECT_EQ(monatsFelder(f.zeile), f.erwartet) << f.name;
 }
 
 TEST(PreisFelder, FelderZweiBisSieben)
@@ -49,7 +49,7 @@ TEST(PreisFelder, FelderZweiBisSieben)
         {"kein Zahlentext und zu grosse Zahl", "P,abc,1" + QString(60, u'9') + ",,,,,", {}},
     };
     for (const auto& f : faelle)
-        EXPECT_EQ(PreisFelder(f.zeile), f.erwartet) << f.name;
+        EXPECT_EQ(preisFelder(f.zeile), f.erwartet) << f.name;
 }
 
 TEST(SpaltenSumme, RundetNachJederAddition)
@@ -71,7 +71,7 @@ TEST(SpaltenSumme, RundetNachJederAddition)
         {"negativ ueber double", {"3", "-1" + QString(400, u'0')}, std::numeric_limits<std::int64_t>::min()},
     };
     for (const auto& f : faelle)
-        EXPECT_EQ(SpaltenSumme(f.zellen), f.summe) << f.name;
+        EXPECT_EQ(spaltenSumme(f.zellen), f.summe) << f.name;
 }
 
 TEST(SpaltenSumme, DezimalpunktAuchUnterDeutscherLocale)
@@ -87,9 +87,9 @@ TEST(SpaltenSumme, DezimalpunktAuchUnterDeutscherLocale)
         }
     if (!deutsch)
         GTEST_SKIP() << "no German locale installed";
-    EXPECT_EQ(SpaltenSumme({"2.5", "2.5"}), 4);
-    EXPECT_EQ(SpaltenSumme({" 0.6", "-10.5"}), -10);
-    EXPECT_EQ(PreisFelder(u"Preise,0.05,,,,,,")[0], 0.05F);
+    EXPECT_EQ(spaltenSumme({"2.5", "2.5"}), 4);
+    EXPECT_EQ(spaltenSumme({" 0.6", "-10.5"}), -10);
+    EXPECT_EQ(preisFelder(u"Preise,0.05,,,,,,")[0], 0.05F);
     std::setlocale(LC_NUMERIC, vorher.c_str());
 }
 
@@ -111,7 +111,7 @@ TEST(JahresKosten, FloatPreiseUndDoubleFaktoren)
         {"ueber 16 Bit: der wahre Wert", {100000, 0, 0}, {1, 0, 0, 0, 0, 0}, {1292935, 0, 0}},
     };
     for (const auto& f : faelle)
-        EXPECT_EQ(JahresKosten(f.summen, f.preise), f.kosten) << f.name;
+        EXPECT_EQ(jahresKosten(f.summen, f.preise), f.kosten) << f.name;
 }
 
 TEST(WerteJahrAus, JahrSummenUndKostenEinerDatei)
@@ -120,13 +120,13 @@ TEST(WerteJahrAus, JahrSummenUndKostenEinerDatei)
     for (int m = 1; m <= 12; ++m)
         liste.append(QStringLiteral("%1,45,6,270,S,,,,,,,,,,").arg(m, 2, 10, QLatin1Char('0')));
     liste.append(QStringLiteral("Preise,0.05,2,0.2,100,50,80,"));
-    const JahresAuswertung a = WerteJahrAus(QStringLiteral("Ja2008.csv"), liste);
+    const JahresAuswertung a = werteJahrAus(QStringLiteral("Ja2008.csv"), liste);
     EXPECT_EQ(a.jahr, "2008");
     EXPECT_EQ(a.monate[2][0], "45");
     EXPECT_EQ(a.summen, (std::array<std::int64_t, 3>{540, 72, 3240}));
     EXPECT_EQ(a.kosten, (std::array<std::int64_t, 3>{449, 204, 851}));
 
-    const JahresAuswertung leer = WerteJahrAus(QStringLiteral("Ja2009.csv"), {});
+    const JahresAuswertung leer = werteJahrAus(QStringLiteral("Ja2009.csv"), {});
     EXPECT_EQ(leer.jahr, "2009");
     EXPECT_EQ(leer.summen, (std::array<std::int64_t, 3>{}));
     EXPECT_EQ(leer.kosten, (std::array<std::int64_t, 3>{}));

@@ -60,7 +60,7 @@ void vergleiche(const QString& name, const QByteArray& inhalt)
 WerteTabelle gescannt(QChar familie)
 {
     WerteTabelle t;
-    ScanWerte(SimText(QString(familie)), familie, t);
+    ScanWerte(simAntwortText(QString(familie)), familie, t);
     return t;
 }
 
@@ -85,11 +85,11 @@ protected:
 
 TEST_F(Nachrichten, AntwortenWieAbgelegt)
 {
-    const QString v = SimText(u"V");
+    const QString v = simAntwortText(u"V");
     const qsizetype p = v.indexOf(u"V001");
     vergleiche(QStringLiteral("state.json"), Nachricht::zustand(gescannt(u'V'), v.mid(p - 18, 8), v.mid(p - 9, 8)));
     vergleiche(QStringLiteral("parameter.json"), Nachricht::parameter(gescannt(u'P')));
-    vergleiche(QStringLiteral("archiv.json"), Nachricht::archiv(dekodiereTag(u"A260109.csv", SimText(u"A"))));
+    vergleiche(QStringLiteral("archiv.json"), Nachricht::archiv(dekodiereTag(u"A260109.csv", simAntwortText(u"A"))));
 
     QJsonObject entdeckung;
     for (const MqttNachricht& n : Nachricht::entdeckung(Geraet))
@@ -315,12 +315,12 @@ TEST_F(Nachrichten, EntdeckungFeldFuerFeld)
                                                 {u"duration"_qs, {u"s"_qs, u"min"_qs, u"h"_qs, u"d"_qs}},
                                                 {u"energy"_qs, {u"Wh"_qs, u"kWh"_qs, u"MWh"_qs}},
                                                 {u"gas"_qs, {u"m³"_qs, u"ft³"_qs, u"CCF"_qs}}};
-    const QString v = SimText(u"V");
+    const QString v = simAntwortText(u"V");
     const qsizetype p = v.indexOf(u"V001");
     const QHash<QString, QJsonObject> beispiele{
         {u"state"_qs, objekt(Nachricht::zustand(gescannt(u'V'), v.mid(p - 18, 8), v.mid(p - 9, 8)))},
         {u"parameter"_qs, objekt(Nachricht::parameter(gescannt(u'P')))},
-        {u"archiv"_qs, objekt(Nachricht::archiv(dekodiereTag(u"A260109.csv", SimText(u"A"))))},
+        {u"archiv"_qs, objekt(Nachricht::archiv(dekodiereTag(u"A260109.csv", simAntwortText(u"A"))))},
         {u"regler"_qs, {}}};
 
     MqttGeraet g = Geraet;

@@ -118,7 +118,7 @@ QByteArray archivZeilen(const QStringList& prot)
 {
     QByteArray zeilen;
     for (qsizetype i = prot.lastIndexOf(u"< A"_s) + 1; i < prot.size(); ++i) {
-        const auto satz = LeseSatz(QStringView(prot[i]).sliced(2));
+        const auto satz = leseSatz(QStringView(prot[i]).sliced(2));
         if (satz && satz->kennung.startsWith(u'A') && satz->kennung != u"A000")
             zeilen += zuAnsi(prot[i].sliced(2)) + "\r\n";
     }

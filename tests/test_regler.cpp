@@ -59,7 +59,7 @@ QStringList kennungen(const QStringList& zeilen)
 {
     QStringList k;
     for (const QString& z : zeilen) {
-        const auto s = LeseSatz(z);
+        const auto s = leseSatz(z);
         k += s ? s->kennung : QStringLiteral("?") + z;
     }
     return k;
@@ -69,7 +69,7 @@ QStringList reihe(QChar familie, int von, int bis)
 {
     QStringList k;
     for (int i = von; i <= bis; ++i)
-        k += SatzKennung(familie, i);
+        k += satzKennung(familie, i);
     return k;
 }
 
@@ -87,12 +87,12 @@ QStringList zeilenAus(const QByteArray& bytes)
 TEST(Satz, SchreibenUndLesen)
 {
     const QString z
-        = FormatiereSatz(QDateTime(QDate(2011, 7, 1), QTime(8, 4, 41)), u"V003", u"25", u"[°C] AI02 Temperatur Wasser");
+        = formatiereSatz(QDateTime(QDate(2011, 7, 1), QTime(8, 4, 41)), u"V003", u"25", u"[°C] AI02 Temperatur Wasser");
     EXPECT_EQ(z, u"01.07.11;08:04:41;V003;25;[°C] AI02 Temperatur Wasser\r\n");
     EXPECT_EQ(zuAnsi(z).at(27), '\xB0');
-    EXPECT_EQ(SatzKennung(u'A', 0), u"A000");
+    EXPECT_EQ(satzKennung(u'A', 0), u"A000");
 
-    const auto s = LeseSatz(z);
+    const auto s = leseSatz(z);
     ASSERT_TRUE(s);
     EXPECT_EQ(*s, (Satz{u"01.07.11"_s, u"08:04:41"_s, u"V003"_s, u"25"_s, u"[°C] AI02 Temperatur Wasser"_s}));
 
@@ -115,7 +115,7 @@ TEST(Satz, SchreibenUndLesen)
         {u"", false, nullptr, nullptr},
     };
     for (const Fall& f : faelle) {
-        const auto r = LeseSatz(QStringView(f.zeile));
+        const auto r = leseSatz(QStringView(f.zeile));
         ASSERT_EQ(r.has_value(), f.gut) << QString::fromUtf16(f.zeile).toStdString();
         if (r) {
             EXPECT_EQ(r->wert, QStringView(f.wert));
@@ -229,8 +229,8 @@ TEST(Anlage, SchritteUndTageszaehlerUeberEinenTag)
     EXPECT_EQ(b.innen.achtUhr, achtUhrInnen);
     // The archive answer reports that day: switch-ons and whole minutes of each output.
     std::map<QString, int> archiv;
-    for (const QString& z : Antwort(u'A', a))
-        if (const auto satz = LeseSatz(z))
+    for (const QString& z : antwortAuf(u'A', a))
+        if (const auto satz = leseSatz(z))
             archiv[satz->kennung] = satz->wert.toInt();
     const std::pair<const char*, int> tageswerte[] = {
         {"A001", wasserpumpeEin},  {"A002", brennerEin},        {"A003", wasserpumpeSek / 60},
@@ -267,7 +267,7 @@ TEST(Antwort, WerteUeberEinJahrPlausibel)
     std::map<QString, std::pair<int, int>> gesehen;  // lowest and highest value per record
     auto pruefe = [&](const QStringList& zeilen) {
         for (const QString& z : zeilen) {
-            const auto s = LeseSatz(z);
+            const auto s = leseSatz(z);
             ASSERT_TRUE(s) << z.toStdString();
             bool zahl = false;
             const int w = s->wert.toInt(&zahl);
@@ -282,9 +282,9 @@ TEST(Antwort, WerteUeberEinJahrPlausibel)
     Anlage a(beginn, 7);
     for (int stunde = 1; stunde <= 365 * 24; stunde += 3) {
         a.laufeBis(beginn.addSecs(stunde * 3600LL));
-        pruefe(Antwort(u'V', a));
+        pruefe(antwortAuf(u'V', a));
         if (stunde % 24 == 1)
-            pruefe(Antwort(u'A', a));
+            pruefe(antwortAuf(u'A', a));
     }
     for (const auto& [kennung, b] : bereiche) {
         const QString k = QString::fromUtf16(kennung);
@@ -314,7 +314,7 @@ TEST(Antwort, WintermonatOhneSommertage)
     Anlage a(QDateTime(erster.addDays(1), QTime(0, 0, 30), Qt::UTC), 5, Jahreszeit::Winter);
     for (int tag = 1; tag <= 31; ++tag) {
         a.laufeBis(QDateTime(erster.addDays(tag), QTime(0, 0, 30), Qt::UTC));
-        const QString puffer = vonAnsi(zuAnsi(Antwort(u'A', a).join(QString())));
+        const QString puffer = vonAnsi(zuAnsi(antwortAuf(u'A', a).join(QString())));
         ArchivZeilen AZeile;
         QStringList dateien;
         ScanArchiv(puffer, AZeile, [&](const QString& datei) {
@@ -324,9 +324,9 @@ TEST(Antwort, WintermonatOhneSommertage)
         EXPECT_EQ(dateien, QStringList{u"A2601"_s + QString::number(tag).rightJustified(2, u'0')});
     }
 
-    const Monatstabelle monat = LadeMonat(archivOrdner, u"26", 1);
+    const Monatstabelle monat = ladeMonat(archivOrdner, u"26", 1);
     QStringList aus8, ausMax;
-    for (int tag = 1; tag <= Monatslaenge(u"2026", 1); ++tag) {
+    for (int tag = 1; tag <= monatslaenge(u"2026", 1); ++tag) {
         // Index 0 is column 1 of the day table; "Aus min °C" stands before "Aus max °C".
         const auto& zeile = monat[tag - 1];
         const QString& min = zeile[SpalteAusMax - 2];
@@ -338,7 +338,7 @@ TEST(Antwort, WintermonatOhneSommertage)
         aus8 += acht;
         ausMax += max;
     }
-    const Monatsstatistik s = BerechneStatistik(aus8, ausMax);
+    const Monatsstatistik s = berechneStatistik(aus8, ausMax);
     EXPECT_EQ(s.sommertage, 0) << ausMax.join(u' ').toStdString();
     EXPECT_EQ(s.sommertageText(), u"Anzahl:  0"_s);
     // Classes < -10, < -5, < 0, < 5, < 10, < 15, > 15: every day in one, none of them warm.
@@ -356,10 +356,10 @@ TEST(Antwort, WintermonatOhneSommertage)
 TEST(Antwort, KennungenBeschreibungenUndStempel)
 {
     const Anlage a(QDateTime(QDate(2026, 1, 10), QTime(8, 4, 41)), 1);
-    const QStringList p = Antwort(u'P', a);
-    const QStringList v = Antwort(u'V', a);
-    const QStringList ar = Antwort(u'A', a);
-    EXPECT_TRUE(Antwort(u'X', a).isEmpty());
+    const QStringList p = antwortAuf(u'P', a);
+    const QStringList v = antwortAuf(u'V', a);
+    const QStringList ar = antwortAuf(u'A', a);
+    EXPECT_TRUE(antwortAuf(u'X', a).isEmpty());
     EXPECT_EQ(kennungen(p), reihe(u'P', 1, 11));
     EXPECT_EQ(kennungen(v), reihe(u'V', 1, 17));
     EXPECT_EQ(kennungen(ar), reihe(u'A', 0, 17));
@@ -371,13 +371,13 @@ TEST(Antwort, KennungenBeschreibungenUndStempel)
     EXPECT_EQ(p[0], u"10.01.26;08:04:41;P001;7:0:00;Tagesbetrieb Ein\r\n");
     EXPECT_EQ(p[8], u"10.01.26;08:04:41;P009;21:0:00;Nachtbetrieb Ein\r\n");
     EXPECT_EQ(p[9], u"10.01.26;08:04:41;P010;21;[°C] Soll Raumtemperatur Tag \r\n");
-    EXPECT_EQ(LeseSatz(v[1])->beschreibung, u"AI01 Temperatur Aussen");
-    EXPECT_EQ(LeseSatz(v[4])->beschreibung, u"[°C] DO06 Brenner");
-    EXPECT_EQ(LeseSatz(v[8])->wert, u"1");  // hot water day at 8:04
+    EXPECT_EQ(leseSatz(v[1])->beschreibung, u"AI01 Temperatur Aussen");
+    EXPECT_EQ(leseSatz(v[4])->beschreibung, u"[°C] DO06 Brenner");
+    EXPECT_EQ(leseSatz(v[8])->wert, u"1");  // hot water day at 8:04
     EXPECT_EQ(ar[0], u"10.01.26;08:04:41;A000;09.01.26;Archivname\r\n");
-    EXPECT_EQ(LeseSatz(ar[4])->beschreibung, u"[min] Time Brenner");
-    EXPECT_EQ(LeseSatz(ar[4])->wert, QString::number(a.gestern().brennerSekunden / 60));
-    EXPECT_EQ(ReglerZeit(QTime(6, 30)), u"6:30:00");
+    EXPECT_EQ(leseSatz(ar[4])->beschreibung, u"[min] Time Brenner");
+    EXPECT_EQ(leseSatz(ar[4])->wert, QString::number(a.gestern().brennerSekunden / 60));
+    EXPECT_EQ(reglerZeitText(QTime(6, 30)), u"6:30:00");
 }
 
 TEST(ReglerProzess, AntwortetAufDerLeitung)
@@ -401,7 +401,7 @@ TEST(ReglerProzess, AntwortetAufDerLeitung)
         EXPECT_EQ(kennungen(zeilen), f.kennungen) << f.anfrage;
         EXPECT_TRUE(zeilen.value(0).startsWith(u"10.01.26;08:00:0")) << zeilen.value(0).toStdString();
         if (f.anfrage == 'A') {
-            EXPECT_EQ(LeseSatz(zeilen[0])->wert, u"09.01.26");
+            EXPECT_EQ(leseSatz(zeilen[0])->wert, u"09.01.26");
         }
         if (f.anfrage != 'V') {
             EXPECT_TRUE(da.contains("\xB0"
@@ -452,7 +452,7 @@ TEST(ReglerProzess, SendeArten)
         const QStringList zeilen = zeilenAus(ohne);
         ASSERT_EQ(zeilen.size(), 3 * 17);
         for (qsizetype i = 0; i < zeilen.size(); ++i)
-            EXPECT_EQ(LeseSatz(zeilen[i])->kennung, SatzKennung(u'V', static_cast<int>(i % 17 + 1)));
+            EXPECT_EQ(leseSatz(zeilen[i])->kennung, satzKennung(u'V', static_cast<int>(i % 17 + 1)));
         EXPECT_GE(lesungen, f.mindestLesungen);
         int steuerzeichen = 0;
         for (qsizetype i = 0; i < da.size(); ++i)

@@ -44,7 +44,7 @@ TEST(ScanStand, EinZeichenGeaendertAnJederStelle)
         text += vergleich::archivAntwort(QStringLiteral("02.07.11;09:25:41"),
                                          QStringLiteral("%1.06.11").arg(i % 28 + 1, 2, 10, QChar(u'0')),
                                          i == 58 ? 1 : 2);
-    text += QStringLiteral("A000xA000;03.07.11;\r\nA002;ende\r\n") + SimText(u"V") + QStringLiteral("P001;4");
+    text += QStringLiteral("A000xA000;03.07.11;\r\nA002;ende\r\n") + simAntwortText(u"V") + QStringLiteral("P001;4");
     for (const QString& neu : {QStringLiteral("A"), QString()}) {
         for (qsizetype x = 0; x < text.size(); ++x) {
             vergleich::Spiel spiel;

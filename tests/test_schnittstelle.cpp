@@ -562,7 +562,7 @@ TEST(Schnittstelle, ReglerAntwortImHauptfenster)
     ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
     form.Timer1_Timer();
     ASSERT_EQ(pty.lies(300), "P");
-    const QString antwort = SimText(u"P") + SimText(u"V");
+    const QString antwort = simAntwortText(u"P") + simAntwortText(u"V");
     ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
     ASSERT_TRUE(wartePuffer(t, antwort));
     form.Timer1_Timer();
@@ -584,7 +584,7 @@ TEST(Schnittstelle, EndeSchreibtDenZurueckgehaltenenTag)
     Form1 form(t.k());
     ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
     form.Timer1_Timer();
-    const QString antwort = SimText(u"A");
+    const QString antwort = simAntwortText(u"A");
     ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
     ASSERT_TRUE(wartePuffer(t, antwort));
     form.Timer1_Timer();

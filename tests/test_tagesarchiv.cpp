@@ -21,7 +21,7 @@ QStringList eintraegeAus(std::initializer_list<const char*> zeilen)
     QString text;
     for (const char* z : zeilen)
         text += QString::fromUtf8(z) + QStringLiteral("\r\n");
-    return ArchivEintraege(u"A110523.csv", text);
+    return archivEintraege(u"A110523.csv", text);
 }
 
 /// A state whose decoded fields all hold 7, so that "unchanged" is visible.
@@ -76,11 +76,11 @@ TEST(Tagesarchiv, EintraegeAusDateiname)
         const QString pfad = QDir(t.archiv()).filePath(QString::fromLatin1(f.datei));
         schreibeBytes(pfad, f.text);
         QStringList eintraege{QStringLiteral("alt")};
-        EXPECT_TRUE(LeseArchivDatei(pfad, eintraege));
+        EXPECT_TRUE(leseArchivDatei(pfad, eintraege));
         EXPECT_EQ(eintraege, f.erwartet);
     }
     QStringList eintraege{QStringLiteral("alt")};
-    EXPECT_FALSE(LeseArchivDatei(QStringLiteral("/nicht/da/A110523.csv"), eintraege));
+    EXPECT_FALSE(leseArchivDatei(QStringLiteral("/nicht/da/A110523.csv"), eintraege));
     EXPECT_TRUE(eintraege.isEmpty());
 }
 
@@ -96,14 +96,14 @@ TEST(Tagesarchiv, GrosseUndBesondereDateien)
         gross += zeile;
     schreibeBytes(archiv.filePath(QStringLiteral("A110523.csv")), gross);
     QStringList eintraege;
-    ASSERT_TRUE(LeseArchivDatei(archiv.filePath(QStringLiteral("A110523.csv")), eintraege));
+    ASSERT_TRUE(leseArchivDatei(archiv.filePath(QStringLiteral("A110523.csv")), eintraege));
     EXPECT_EQ(eintraege.size(), GroessteArchivDatei / zeile.size());
     EXPECT_EQ(eintraege.last(), "23.05.11;23:59:59;A004;34;[min] Time Brenner");
 
     // A pipe instead of a file is not opened: that would wait for a writer forever.
     const QString pipe = archiv.filePath(QStringLiteral("A110524.csv"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    EXPECT_FALSE(LeseArchivDatei(pipe, eintraege));
+    EXPECT_FALSE(leseArchivDatei(pipe, eintraege));
     EXPECT_TRUE(eintraege.isEmpty());
 }
 
@@ -205,7 +205,7 @@ TEST(Tagesarchiv, Dekodieren)
         QStringList eintraege;
         for (const char* zeile : f.zeilen)
             eintraege.append(QString::fromUtf8(zeile));
-        DekodiereArchiv(eintraege, z);
+        dekodiereArchiv(eintraege, z);
         f.pruefe(z);
     }
     // A number beyond the range of a double leaves its target as it was, like any value that does
@@ -213,7 +213,7 @@ TEST(Tagesarchiv, Dekodieren)
     {
         const QString riesig = QStringLiteral("1") + QString(400, u'0');
         Zustand z = siebener();
-        DekodiereArchiv({"x;x;A004;" + riesig + ";x", "x;x;A003;-" + riesig + ";x", "x;x;A006;" + riesig + ".5;x",
+        dekodiereArchiv({"x;x;A004;" + riesig + ";x", "x;x;A003;-" + riesig + ";x", "x;x;A006;" + riesig + ".5;x",
                          "x;x;A005;0." + riesig + ";x", "x;x;A002;0." + QString(400, u'0') + "1;x"},
                         z);
         EXPECT_EQ(z.BrennerMinuten, 7);
@@ -224,7 +224,7 @@ TEST(Tagesarchiv, Dekodieren)
     }
     // Decoding goes through the entries as listed, with the archive date in front.
     Zustand z = siebener();
-    DekodiereArchiv(eintraegeAus({"23.05.11;23:10:05;A004;34;[min] Time Brenner"}), z);
+    dekodiereArchiv(eintraegeAus({"23.05.11;23:10:05;A004;34;[min] Time Brenner"}), z);
     EXPECT_EQ(z.BrennerMinuten, 34);
 }
 
@@ -290,6 +290,6 @@ TEST(Tagesarchiv, Anzeige)
         SCOPED_TRACE(f.name);
         Zustand z;
         f.setze(z);
-        EXPECT_EQ(ArchivAnzeige(z)[f.box], QString::fromUtf8(f.erwartet));
+        EXPECT_EQ(archivAnzeige(z)[f.box], QString::fromUtf8(f.erwartet));
     }
 }

@@ -154,22 +154,22 @@ TEST(Tagesdatei, JederLeserSiehtDenselbenTag)
         z.InnenMin = z.InnenMax = z.Innen8Uhr = z.AussenMin = z.AussenMax = z.Aussen8Uhr = 7;
         z.WasserMin = z.WasserMax = z.Wasser8Uhr = z.VorlaufMin = z.VorlaufMax = z.Vorlauf8Uhr = 7;
         QStringList eintraege;
-        ASSERT_TRUE(LeseArchivDatei(pfad, eintraege));
-        DekodiereArchiv(eintraege, z);
+        ASSERT_TRUE(leseArchivDatei(pfad, eintraege));
+        dekodiereArchiv(eintraege, z);
         const auto geladen = nachSatz(z);
         for (int nr = 1; nr <= 17; ++nr)
             EXPECT_EQ(geladen[nr], f.werte[nr].value_or(7)) << "A" << nr;
         if (f.werte[4] && f.werte[5] && f.werte[3]) {
-            const std::array<QString, 22> anzeige = ArchivAnzeige(z);
-            EXPECT_EQ(anzeige[3], VerbrauchText(f.verbrauch[0]));
-            EXPECT_EQ(anzeige[6], VerbrauchText(f.verbrauch[1]));
-            EXPECT_EQ(anzeige[9], VerbrauchText(f.verbrauch[2]));
+            const std::array<QString, 22> anzeige = archivAnzeige(z);
+            EXPECT_EQ(anzeige[3], verbrauchText(f.verbrauch[0]));
+            EXPECT_EQ(anzeige[6], verbrauchText(f.verbrauch[1]));
+            EXPECT_EQ(anzeige[9], verbrauchText(f.verbrauch[2]));
         }
 
         // The year archive's month, by the day the name spells.
         const QString yy = name.mid(1, 2);
         const int monat = name.mid(3, 2).toInt(), tagNr = name.mid(5, 2).toInt();
-        const Monatstabelle monatstabelle = LadeMonat(ordner.path(), yy, monat);
+        const Monatstabelle monatstabelle = ladeMonat(ordner.path(), yy, monat);
         EXPECT_EQ(QStringList(monatstabelle[tagNr - 1].begin(), monatstabelle[tagNr - 1].end()), f.felder);
     }
 }

@@ -21,7 +21,7 @@ QString zeile(const QString& id, const QString& wert, const QString& rest = QStr
 TEST(ScanWerte, SimulierteAntwortFuelltTabelle)
 {
     WerteTabelle P;
-    const qsizetype p = ScanWerte(SimText(u"P"), u'P', P);
+    const qsizetype p = ScanWerte(simAntwortText(u"P"), u'P', P);
     EXPECT_EQ(p, 18);
     EXPECT_EQ(P[1], "7:0:00");
     EXPECT_EQ(P[9], "21:0:00");
@@ -108,7 +108,7 @@ TEST(SimAntwort, AntwortenZeichengenau)
         {u"P", 11, "01.07.11;08:12:43;P001;7:0:00;Tagesbetrieb Ein\r\n", "P011;21;[°C] Soll Raumtemperatur Nacht\r\n"},
     };
     for (const auto& [zeichen, zeilen, anfang, ende] : faelle) {
-        const QString text = SimText(zeichen);
+        const QString text = simAntwortText(zeichen);
         SCOPED_TRACE(text.left(30).toStdString());
         EXPECT_EQ(text.count(QStringLiteral("\r\n")), zeilen);
         EXPECT_EQ(text.count(u'\n'), zeilen);
@@ -116,12 +116,12 @@ TEST(SimAntwort, AntwortenZeichengenau)
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(anfang)));
         EXPECT_TRUE(text.endsWith(QString::fromUtf8(ende)));
     }
-    EXPECT_TRUE(SimText(u"P").contains(QStringLiteral(";P010;21;[°C] Soll Raumtemperatur Tag \r\n")));
+    EXPECT_TRUE(simAntwortText(u"P").contains(QStringLiteral(";P010;21;[°C] Soll Raumtemperatur Tag \r\n")));
 
     test::TestProgramm t;
     t.puffer().setText(QStringLiteral("halb empfangen;V00"));
     SimAntwort(t.puffer(), u"V");
-    EXPECT_EQ(t.puffer().text(), SimText(u"V")) << "the whole buffer is replaced";
+    EXPECT_EQ(t.puffer().text(), simAntwortText(u"V")) << "the whole buffer is replaced";
     SimAntwort(t.puffer(), u"X");
     EXPECT_TRUE(t.puffer().text().isEmpty());
     t.puffer().setText(QStringLiteral("bleibt"));
@@ -130,5 +130,5 @@ TEST(SimAntwort, AntwortenZeichengenau)
     EXPECT_EQ(t.puffer().text(), "bleibt") << "another SimModus sends nowhere";
     t.z().SimModus = 1;
     SendeAnfrage(t.k(), u"A");
-    EXPECT_EQ(t.puffer().text(), SimText(u"A"));
+    EXPECT_EQ(t.puffer().text(), simAntwortText(u"A"));
 }

@@ -22,7 +22,7 @@ TEST(Zyklus, AnlaufAnfrageEinmal)
     EXPECT_EQ(t.puffer().text(), "") << "nothing requested before the first cycle";
     zyklus.schritt(false);
     EXPECT_EQ(t.z().PWert[0], "Anlauf IO");
-    EXPECT_EQ(t.puffer().text(), SimText(u"P"));
+    EXPECT_EQ(t.puffer().text(), simAntwortText(u"P"));
     zyklus.schritt(false);
     EXPECT_EQ(t.z().PWert[1], "7:0:00");
     EXPECT_TRUE(t.puffer().text().isEmpty()) << "the simulated answer is complete and goes";
@@ -48,7 +48,7 @@ TEST(Zyklus, PufferDesOffenenFenstersBleibt)
 {
     TestProgramm t;
     Zyklus zyklus(t.k());
-    const QString text = QStringLiteral("frei getippt\r\n") + SimText(u"V");
+    const QString text = QStringLiteral("frei getippt\r\n") + simAntwortText(u"V");
     t.puffer().setText(text);
     for (int n = 0; n < 3; ++n) {
         const ZyklusErgebnis e = zyklus.schritt(true);
@@ -179,7 +179,7 @@ TEST(Zyklus, NeueAntwortErstMitDemWertDesLetztenSatzes)
 // one before.
 TEST(Zyklus, FensterMitLueckeIrgendwo)
 {
-    const QString text = SimText(u"V") + pAntwort("08:00:00", 18);
+    const QString text = simAntwortText(u"V") + pAntwort("08:00:00", 18);
     for (qsizetype stelle = 0; stelle < text.size(); ++stelle) {
         SCOPED_TRACE(stelle);
         TestProgramm t;

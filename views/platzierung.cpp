@@ -20,7 +20,7 @@ bool obenAbstand(std::uint8_t modus)
     return (modus & aktionsBits) == ObenRechts && (modus & obenAbstandBit) && !(modus & zuoberstBit);
 }
 
-int ganz(double wert) { return static_cast<int>(RundeGerade(wert)); }
+int ganz(double wert) { return static_cast<int>(rundeGerade(wert)); }
 
 }  // namespace
 
@@ -46,8 +46,8 @@ Platz platzFuer(std::uint8_t modus, int breite, int hoehe, const Bildschirm& sch
 {
     // The pixel factors are taken as whole numbers; the screen size stays in floating point, so
     // the centre can fall on a half pixel and is then rounded to the even neighbour.
-    const double tx = static_cast<double>(RundeGerade(schirm.twipsProPixelX));
-    const double ty = static_cast<double>(RundeGerade(schirm.twipsProPixelY));
+    const double tx = static_cast<double>(rundeGerade(schirm.twipsProPixelX));
+    const double ty = static_cast<double>(rundeGerade(schirm.twipsProPixelY));
     if (tx <= 0 || ty <= 0)
         return {};
     const double sw = schirm.breiteTwips / tx;

@@ -9,17 +9,17 @@
 
 namespace warmex {
 
-QStringList ArchivEintraege(QStringView dateiname, QStringView text)
+QStringList archivEintraege(QStringView dateiname, QStringView text)
 {
     QStringList eintraege;
     const QString vorsatz = tagesdateiDatum(dateiname) + QStringLiteral(";23:59:59;");
     // Lines end as in the year archive, which reads the same files.
-    for (const QString& zeile : TextZeilen(text))
+    for (const QString& zeile : textZeilen(text))
         eintraege.append(vorsatz + zeile.mid(18));
     return eintraege;
 }
 
-bool LeseArchivDatei(const QString& pfad, QStringList& eintraege)
+bool leseArchivDatei(const QString& pfad, QStringList& eintraege)
 {
     eintraege.clear();
     // Any file of the folder can be chosen, a backup archive as well as a day's file of about a
@@ -28,7 +28,7 @@ bool LeseArchivDatei(const QString& pfad, QStringList& eintraege)
     QByteArray bytes;
     if (leseTagesdatei(pfad, bytes) != Dateiergebnis::Ok)
         return false;
-    eintraege = ArchivEintraege(QFileInfo(pfad).fileName(), vonAnsi(bytes));
+    eintraege = archivEintraege(QFileInfo(pfad).fileName(), vonAnsi(bytes));
     return true;
 }
 
@@ -57,47 +57,47 @@ void ladeTag(const Archivtag& tag, Zustand& z)
     lade(z.Vorlauf8Uhr, tag.vorlauf.achtUhr);
 }
 
-void DekodiereArchiv(const QStringList& eintraege, Zustand& z)
+void dekodiereArchiv(const QStringList& eintraege, Zustand& z)
 {
     Archivtag tag;
     dekodiereSaetze(eintraege, tag);
     ladeTag(tag, z);
 }
 
-QString ZaehlerText(std::int32_t wert) { return MitNullen(wert, 4); }
+QString zaehlerText(std::int32_t wert) { return mitNullen(wert, 4); }
 
-QString VerbrauchText(std::int64_t tausendstel)
+QString verbrauchText(std::int64_t tausendstel)
 {
     const bool negativ = tausendstel < 0;
     const std::uint64_t betrag
         = negativ ? 0 - static_cast<std::uint64_t>(tausendstel) : static_cast<std::uint64_t>(tausendstel);
     const auto ganz = static_cast<std::int64_t>(betrag / 1000);
     const auto rest = static_cast<std::int64_t>(betrag % 1000);
-    const QString text = MitNullen(ganz, 3) + u'.' + MitNullen(rest, 3);
+    const QString text = mitNullen(ganz, 3) + u'.' + mitNullen(rest, 3);
     return negativ ? u'-' + text : text;
 }
 
-QString ZehntelText(std::int16_t wert)
+QString zehntelText(std::int16_t wert)
 {
     const QString s = QString::number(wert);
     return s.left(2) + u',' + s.mid(2, 1);
 }
 
-std::array<QString, 22> ArchivAnzeige(const Zustand& z)
+std::array<QString, 22> archivAnzeige(const Zustand& z)
 {
     std::array<QString, 22> t;
-    t[1] = ZaehlerText(z.BrennerMinuten);
-    t[2] = ZaehlerText(z.BrennerSchaltungen);
-    t[4] = ZaehlerText(z.HeizpumpeMinuten);
-    t[5] = ZaehlerText(z.HeizpumpeSchaltungen);
-    t[7] = ZaehlerText(z.WasserpumpeMinuten);
-    t[8] = ZaehlerText(z.WasserpumpeSchaltungen);
-    t[3] = VerbrauchText(gasTausendstel(z.BrennerMinuten));
-    t[6] = VerbrauchText(heizstromTausendstel(z.HeizpumpeMinuten));
-    t[9] = VerbrauchText(wasserstromTausendstel(z.WasserpumpeMinuten));
+    t[1] = zaehlerText(z.BrennerMinuten);
+    t[2] = zaehlerText(z.BrennerSchaltungen);
+    t[4] = zaehlerText(z.HeizpumpeMinuten);
+    t[5] = zaehlerText(z.HeizpumpeSchaltungen);
+    t[7] = zaehlerText(z.WasserpumpeMinuten);
+    t[8] = zaehlerText(z.WasserpumpeSchaltungen);
+    t[3] = verbrauchText(gasTausendstel(z.BrennerMinuten));
+    t[6] = verbrauchText(heizstromTausendstel(z.HeizpumpeMinuten));
+    t[9] = verbrauchText(wasserstromTausendstel(z.WasserpumpeMinuten));
     // Each box with the scale its archive record is sent in.
     const auto temperatur = [](int nr, int wert) {
-        return temperaturSkala(u'A', nr) == Skala::Zehntel ? ZehntelText(static_cast<std::int16_t>(wert))
+        return temperaturSkala(u'A', nr) == Skala::Zehntel ? zehntelText(static_cast<std::int16_t>(wert))
                                                            : QString::number(wert);
     };
     t[10] = temperatur(7, z.InnenMax);

@@ -14,7 +14,7 @@ bool Load_Liste(const QString& pfad, QStringList& liste)
     QByteArray bytes;
     if (leseDatei(pfad, GroessteJahresdatei, Uebergroesse::Ablehnen, bytes) != Dateiergebnis::Ok)
         return false;
-    liste = TextZeilen(vonAnsi(bytes));
+    liste = textZeilen(vonAnsi(bytes));
     return true;
 }
 

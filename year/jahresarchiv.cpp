@@ -9,9 +9,9 @@
 
 namespace warmex {
 
-QString VierstelligesJahr(QStringView jahresdatei) { return jahresdatei.mid(2, 4).toString(); }
+QString vierstelligesJahrAus(QStringView jahresdatei) { return jahresdatei.mid(2, 4).toString(); }
 
-QString ZweistelligesJahr(QStringView jahresdatei) { return jahresdatei.mid(4, 2).toString(); }
+QString zweistelligesJahrAus(QStringView jahresdatei) { return jahresdatei.mid(4, 2).toString(); }
 
 bool istSchaltjahr(QStringView vierstelligesJahr)
 {
@@ -26,7 +26,7 @@ bool istSchaltjahr(QStringView vierstelligesJahr)
     return (jahr % 4 == 0 && jahr % 100 != 0) || jahr % 400 == 0;
 }
 
-int Monatslaenge(QStringView vierstelligesJahr, int monat)
+int monatslaenge(QStringView vierstelligesJahr, int monat)
 {
     switch (monat) {
     case 1:
@@ -49,7 +49,7 @@ int Monatslaenge(QStringView vierstelligesJahr, int monat)
     }
 }
 
-Monatstabelle LadeMonat(const QString& archivOrdner, QStringView yy, int monat)
+Monatstabelle ladeMonat(const QString& archivOrdner, QStringView yy, int monat)
 {
     Monatstabelle tabelle;
     for (int tag = 1; tag <= 31; ++tag) {
@@ -68,23 +68,23 @@ Monatstabelle LadeMonat(const QString& archivOrdner, QStringView yy, int monat)
 
 QStringList Monatsstatistik::werte() const
 {
-    QStringList w{VorzeichenSpalte(niedrigst), VorzeichenSpalte(hoechst)};
+    QStringList w{vorzeichenSpalte(niedrigst), vorzeichenSpalte(hoechst)};
     for (const std::int64_t n : klassen)
-        w.append(VorzeichenSpalte(n));
+        w.append(vorzeichenSpalte(n));
     return w;
 }
 
-QString Monatsstatistik::sommertageText() const { return QStringLiteral("Anzahl: ") + VorzeichenSpalte(sommertage); }
+QString Monatsstatistik::sommertageText() const { return QStringLiteral("Anzahl: ") + vorzeichenSpalte(sommertage); }
 
-Monatsstatistik BerechneStatistik(const QStringList& aus8, const QStringList& ausMax)
+Monatsstatistik berechneStatistik(const QStringList& aus8, const QStringList& ausMax)
 {
     Monatsstatistik s;
     for (const QString& zelle : aus8) {
         const double v = Val(zelle);
         if (v > double(s.hoechst))
-            s.hoechst = RundeGerade(v);
+            s.hoechst = rundeGerade(v);
         if (v < double(s.niedrigst))
-            s.niedrigst = RundeGerade(v);
+            s.niedrigst = rundeGerade(v);
         if (v < -10)
             ++s.klassen[0];
         else if (v < -5)
@@ -106,7 +106,7 @@ Monatsstatistik BerechneStatistik(const QStringList& aus8, const QStringList& au
     return s;
 }
 
-const QStringList& StatistikBeschriftungen()
+const QStringList& statistikBeschriftungen()
 {
     static const QStringList texte{
         QStringLiteral("Min °C"),  QStringLiteral("Max °C"),  QStringLiteral("< -10 °C"),
@@ -116,7 +116,7 @@ const QStringList& StatistikBeschriftungen()
     return texte;
 }
 
-const QStringList& TagesKoepfe()
+const QStringList& tagesKoepfe()
 {
     static const QStringList texte{
         QStringLiteral("Tag"),          QStringLiteral("Anz Wasser"),    QStringLiteral("Anz Brenner"),
@@ -129,7 +129,7 @@ const QStringList& TagesKoepfe()
     return texte;
 }
 
-Verbrauchspruefung PruefeVerbrauch(const QString& eingabe, QString& gespeichert)
+Verbrauchspruefung pruefeVerbrauch(const QString& eingabe, QString& gespeichert)
 {
     gespeichert = eingabe;
     if (eingabe.contains(u'\r') || eingabe.contains(u'\n'))
@@ -144,16 +144,16 @@ Verbrauchspruefung PruefeVerbrauch(const QString& eingabe, QString& gespeichert)
     return Verbrauchspruefung::Dezimalkomma;
 }
 
-QString Monatszeile(int monat, const QString& gas, const QString& wasser, const QString& strom,
+QString monatszeile(int monat, const QString& gas, const QString& wasser, const QString& strom,
                     const QStringList& statistik)
 {
-    QString zeile = MitNullen(monat, 2) + u',' + gas + u',' + wasser + u',' + strom + u',' + u'S' + u',';
+    QString zeile = mitNullen(monat, 2) + u',' + gas + u',' + wasser + u',' + strom + u',' + u'S' + u',';
     for (int r = 0; r < 9; ++r)
         zeile += statistik.value(r) + u',';
     return zeile;
 }
 
-QStringList ErsetzeMonatszeile(const QStringList& jahresdatei, int monat, const QString& zeile)
+QStringList ersetzeMonatszeile(const QStringList& jahresdatei, int monat, const QString& zeile)
 {
     QStringList neu;
     for (int i = 0; i < JahresdateiZeilen; ++i)
@@ -161,7 +161,7 @@ QStringList ErsetzeMonatszeile(const QStringList& jahresdatei, int monat, const 
     return neu;
 }
 
-bool SchreibeMonatszeile(const QString& pfad, int monat, const QString& zeile)
+bool schreibeMonatszeile(const QString& pfad, int monat, const QString& zeile)
 {
     if (monat < 1 || monat > 12)
         return false;
@@ -175,28 +175,28 @@ bool SchreibeMonatszeile(const QString& pfad, int monat, const QString& zeile)
     for (const QString& z : alt)
         if (z.contains(u'\n'))
             return false;
-    return Save_Liste(pfad, ErsetzeMonatszeile(alt, monat, zeile));
+    return Save_Liste(pfad, ersetzeMonatszeile(alt, monat, zeile));
 }
 
-QString Jahresdateiname(int jahr) { return QStringLiteral("Ja%1.csv").arg(jahr); }
+QString jahresdateiname(int jahr) { return QStringLiteral("Ja%1.csv").arg(jahr); }
 
-QStringList NeueJahresdatei(int jahr)
+QStringList neueJahresdatei(int jahr)
 {
     // The header is never read back; column names make the file readable in a spreadsheet.
     QStringList zeilen{QStringLiteral("Jahr %1,Gas [qm],Wasser [qm],Strom [kwh],Betrieb,").arg(jahr)};
     for (int r = 0; r < 9; ++r)
-        zeilen[0] += StatistikBeschriftungen()[r].trimmed() + u',';
+        zeilen[0] += statistikBeschriftungen()[r].trimmed() + u',';
     for (int m = 1; m <= 12; ++m)
-        zeilen.append(MitNullen(m, 2) + u',' + QString(13, u','));
+        zeilen.append(mitNullen(m, 2) + u',' + QString(13, u','));
     zeilen.append(QStringLiteral("Preise,") + QString(6, u','));
     return zeilen;
 }
 
-NeuesJahrErgebnis LegeJahresdateiAn(const QString& jahrOrdner, int jahr)
+NeuesJahrErgebnis legeJahresdateiAn(const QString& jahrOrdner, int jahr)
 {
     if (jahr < 1000 || jahr > 9999)
         return NeuesJahrErgebnis::UngueltigesJahr;
-    const QString name = Jahresdateiname(jahr);
+    const QString name = jahresdateiname(jahr);
     QDir ordner(jahrOrdner);
     if (!ordner.mkpath(QStringLiteral(".")))
         return NeuesJahrErgebnis::Fehler;
@@ -206,7 +206,7 @@ NeuesJahrErgebnis LegeJahresdateiAn(const QString& jahrOrdner, int jahr)
         return NeuesJahrErgebnis::Vorhanden;
 
     QString text;
-    for (const QString& zeile : NeueJahresdatei(jahr))
+    for (const QString& zeile : neueJahresdatei(jahr))
         text += zeile + QStringLiteral("\r\n");
     // A file that appeared since the check is kept, not replaced; a crash or a full disk leaves
     // no empty or cut year file that would then count as there.

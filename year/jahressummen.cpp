@@ -38,7 +38,7 @@ float alsFloat(const QString& text)
 
 }  // namespace
 
-const QStringList& JahresKoepfe()
+const QStringList& jahresKoepfe()
 {
     static const QStringList koepfe{
         QStringLiteral("Monat"),       QStringLiteral("Gas [qm]"), QStringLiteral("Wasser [qm]"),
@@ -49,7 +49,7 @@ const QStringList& JahresKoepfe()
     return koepfe;
 }
 
-const QStringList& MonatsNamen()
+const QStringList& monatsNamen()
 {
     static const QStringList namen{QStringLiteral("Januar"),  QStringLiteral("Februar"),  QStringLiteral("März"),
                                    QStringLiteral("April"),   QStringLiteral("Mai"),      QStringLiteral("Juni"),
@@ -58,9 +58,9 @@ const QStringList& MonatsNamen()
     return namen;
 }
 
-QStringList MonatsFelder(QStringView zeile) { return felderAb(zeile, 3, 13); }
+QStringList monatsFelder(QStringView zeile) { return felderAb(zeile, 3, 13); }
 
-std::array<float, 6> PreisFelder(QStringView zeile)
+std::array<float, 6> preisFelder(QStringView zeile)
 {
     // Field 1 is free text; the prices are fields 2 to 7.
     const QStringList felder = felderAb(zeile, 0, 7);
@@ -70,38 +70,38 @@ std::array<float, 6> PreisFelder(QStringView zeile)
     return preise;
 }
 
-std::int64_t SpaltenSumme(const QStringList& zellen)
+std::int64_t spaltenSumme(const QStringList& zellen)
 {
     std::int64_t s = 0;
     for (const QString& z : zellen)
-        s = RundeGerade(double(s) + Val(z));
+        s = rundeGerade(double(s) + Val(z));
     return s;
 }
 
-std::array<std::int64_t, 3> JahresKosten(const std::array<std::int64_t, 3>& summen, const std::array<float, 6>& preise)
+std::array<std::int64_t, 3> jahresKosten(const std::array<std::int64_t, 3>& summen, const std::array<float, 6>& preise)
 {
     // Sums and prices are single precision, the factors and every intermediate result double.
     const auto f = [](std::int64_t s) { return double(static_cast<float>(s)); };
     const double gas = f(summen[0]) * double(preise[0]) * 10.865 * 1.19 + double(preise[3]);
     const double wasser = f(summen[1]) * double(preise[1]) * 1.07 + double(preise[4]);
     const double strom = f(summen[2]) * double(preise[2]) * 1.19 + double(preise[5]);
-    return {RundeGerade(gas), RundeGerade(wasser), RundeGerade(strom)};
+    return {rundeGerade(gas), rundeGerade(wasser), rundeGerade(strom)};
 }
 
-JahresAuswertung WerteJahrAus(const QString& dateiName, const QStringList& liste)
+JahresAuswertung werteJahrAus(const QString& dateiName, const QStringList& liste)
 {
     JahresAuswertung a;
     a.datei = dateiName;
     a.jahr = dateiName.mid(2, 4);
     for (int m = 0; m < 12; ++m)
-        a.monate[m] = MonatsFelder(liste.value(m + 1));
+        a.monate[m] = monatsFelder(liste.value(m + 1));
     for (int spalte = 0; spalte < 3; ++spalte) {
         QStringList zellen;
         for (const QStringList& felder : a.monate)
             zellen.append(felder[spalte]);
-        a.summen[spalte] = SpaltenSumme(zellen);
+        a.summen[spalte] = spaltenSumme(zellen);
     }
-    a.kosten = JahresKosten(a.summen, PreisFelder(liste.value(13)));
+    a.kosten = jahresKosten(a.summen, preisFelder(liste.value(13)));
     return a;
 }
 

@@ -20,7 +20,7 @@
 namespace warmex {
 
 Fernsteuerung::Fernsteuerung(Kontext& kontext, QWidget& fenster, QObject* parent)
-    : QObject(parent), k(kontext), m_fenster(fenster)
+    : QObject(parent), m_kontext(kontext), m_fenster(fenster)
 {
 #ifdef Q_OS_UNIX
     m_notiz = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
@@ -45,7 +45,8 @@ void Fernsteuerung::lies()
     constexpr qsizetype laengste = 4096;
     const auto verwirf = [this] {
         if (!m_verwerfen)
-            k.umgebung.logbuch.schreibe(QStringLiteral("--control line longer than %1 bytes dropped").arg(laengste));
+            m_kontext.umgebung.logbuch.schreibe(
+                QStringLiteral("--control line longer than %1 bytes dropped").arg(laengste));
     };
     qsizetype nl;
     while ((nl = m_rest.indexOf('\n')) >= 0) {
@@ -70,7 +71,7 @@ void Fernsteuerung::befehl(QByteArrayView zeile)
 {
     zeile = zeile.trimmed();
     if (zeile == "P" || zeile == "V" || zeile == "A") {
-        SendeAnfrage(k, QString::fromLatin1(zeile));
+        SendeAnfrage(m_kontext, QString::fromLatin1(zeile));
     } else if (zeile == "status") {
         const QByteArray s = status() + '\n';
         std::fwrite(s.constData(), 1, static_cast<size_t>(s.size()), stdout);
@@ -94,7 +95,7 @@ QByteArray Fernsteuerung::status() const
             o.insert(w->objectName(), b->text());
     }
     // Where the line comes from, as the "Kopplung" button's tip says it.
-    o.insert(QStringLiteral("Leitung"), k.zustand.SimModus != 0 ? QString() : k.com.herkunft());
+    o.insert(QStringLiteral("Leitung"), m_kontext.zustand.SimModus != 0 ? QString() : m_kontext.com.herkunft());
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 

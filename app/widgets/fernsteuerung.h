@@ -30,7 +30,7 @@ public:
 private:
     void lies();
 
-    Kontext& k;
+    Kontext& m_kontext;
     QWidget& m_fenster;
     QByteArray m_rest;
     bool m_verwerfen = false;  // the line being read is too long: dropped up to its end

@@ -45,7 +45,7 @@ void setzeText(QLineEdit* box, const QString& text)
 
 Form1::Form1(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      k(kontext),
+      m_kontext(kontext),
       m_zyklus(kontext),
       m_verlauf(*kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner(), kontext.umgebung.logbuch),
       m_lauscher(kontext.puffer, m_zyklus, kontext.zustand),
@@ -61,26 +61,26 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     zeichneAnlage();
 
     // Load.
-    m_form4 = new Form4(k, this);
-    k.puffer.setText(QString::fromUtf16(Form4::Anfangstext));
+    m_form4 = new Form4(m_kontext, this);
+    m_kontext.puffer.setText(QString::fromUtf16(Form4::Anfangstext));
     setWindowTitle(QStringLiteral("Warmex V250611"));
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     z.ProgName = QStringLiteral("Warmex.exe");
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.ZeitKnopfSichtbar = 0;
     z.AktPort = 1;
     // The failure as the line reports it, below it the device, which the first line lacks, and
     // what the user can do about it; the log gets the same in its own English lines.
-    connect(&k.com, &Schnittstelle::fehler, this, [this](const QString& meldung) {
-        const GeraeteHinweis hinweis = geraeteHinweis(k.umgebung, k.com.geraet());
-        QStringList zeilen{meldung, QStringLiteral("Gerät: ") + k.com.geraet()};
+    connect(&m_kontext.com, &Schnittstelle::fehler, this, [this](const QString& meldung) {
+        const GeraeteHinweis hinweis = geraeteHinweis(m_kontext.umgebung, m_kontext.com.geraet());
+        QStringList zeilen{meldung, QStringLiteral("Gerät: ") + m_kontext.com.geraet()};
         zeilen << hinweisText(hinweis);
-        QStringList log{QStringLiteral("serial line %1: %2").arg(k.com.geraet(), meldung)};
+        QStringList log{QStringLiteral("serial line %1: %2").arg(m_kontext.com.geraet(), meldung)};
         log << hinweisProtokoll(hinweis);
-        zeigeFehlerUndEnde(k.umgebung, zeilen.join(u'\n'), log);
+        zeigeFehlerUndEnde(m_kontext.umgebung, zeilen.join(u'\n'), log);
     });
-    connect(&k.com, &Schnittstelle::verlorenGeaendert, this, &Form1::setzeKopplungText);
-    SchnittstelleInit(z, k.com);
+    connect(&m_kontext.com, &Schnittstelle::verlorenGeaendert, this, &Form1::setzeKopplungText);
+    SchnittstelleInit(z, m_kontext.com);
     z.PortTab[z.AktPort].Baud = 19200;
     setzeKopplungText();
     Text12->setText(QStringLiteral("00"));
@@ -90,7 +90,7 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     Text6->setText(QStringLiteral("00"));
     Text7->setText(QStringLiteral("00"));
 
-    Timer1 = new VbTimer(QStringLiteral("Timer1"), 1000, k.umgebung.zeitgeberLaufen, this);
+    Timer1 = new VbTimer(QStringLiteral("Timer1"), 1000, m_kontext.umgebung.zeitgeberLaufen, this);
     connect(Timer1, &VbTimer::Timer, this, &Form1::Timer1_Timer);
     Timer1->setEnabled(true);
 }
@@ -101,7 +101,7 @@ Form4& Form1::form4()
 {
     // The window may have been discarded; a fresh one takes the same buffer.
     if (!m_form4)
-        m_form4 = new Form4(k, this);
+        m_form4 = new Form4(m_kontext, this);
     return *m_form4;
 }
 
@@ -193,8 +193,8 @@ void Form1::baueFenster()
     knopf(Command11, "Command11", QStringLiteral("Archiv"), false, 5640, 9960, 1215, 375, f975);
     knopf(Command12, "Command12", QStringLiteral("Parameter"), false, 6960, 9960, 1215, 375, f975);
     knopf(Command1, "Command1", QStringLiteral("Ende"), false, 8640, 9960, 1215, 375, f975);
-    Command21->setVisible(k.umgebung.jahresArchiv);
-    Command22->setVisible(k.umgebung.jahresArchiv);
+    Command21->setVisible(m_kontext.umgebung.jahresArchiv);
+    Command22->setVisible(m_kontext.umgebung.jahresArchiv);
 
     const std::pair<VbKnopf*, void (Form1::*)()> klicks[] = {
         {Command1, &Form1::Command1_Click},   {Command2, &Form1::Command2_Click},
@@ -210,7 +210,7 @@ void Form1::baueFenster()
     for (const auto& [knopf, slot] : klicks)
         connect(knopf, &QPushButton::clicked, this, slot);
     connect(Picture1, &VbBild::Click, this, &Form1::Picture1_Click);
-    connect(KnopfVerlauf, &QPushButton::clicked, this, &Form1::Verlauf_Click);
+    connect(KnopfVerlauf, &QPushButton::clicked, this, &Form1::KnopfVerlauf_Click);
 }
 
 void Form1::zeichneAnlage()
@@ -299,12 +299,12 @@ void Form1::zeichneAnlage()
 
 void Form1::setzeKopplungText()
 {
-    const bool simulation = k.zustand.SimModus != 0;
+    const bool simulation = m_kontext.zustand.SimModus != 0;
     Command15->setText(simulation ? QStringLiteral("Simulation")
-                                  : QStringLiteral("Kopplung ") + k.zustand.PortEinstellung);
+                                  : QStringLiteral("Kopplung ") + m_kontext.zustand.PortEinstellung);
     // A lost line shows on the button in a warning colour, with the device and since when; the
     // caption stays as it is.
-    const bool verloren = !simulation && k.com.istVerloren();
+    const bool verloren = !simulation && m_kontext.com.istVerloren();
     QPalette pal = Command15->palette();
     pal.setColor(QPalette::Button,
                  verloren ? vbFarbe(Orange) : QApplication::palette(Command15).color(QPalette::Button));
@@ -312,10 +312,11 @@ void Form1::setzeKopplungText()
     Command15->setAutoFillBackground(verloren);
     Command15->setToolTip(
         verloren ? QStringLiteral("Verbindung zu %1 unterbrochen seit %2")
-                       .arg(k.com.herkunft(), k.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
+                       .arg(m_kontext.com.herkunft(),
+                            m_kontext.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
         // A line shared by another Warmex says which one.
-        : simulation || k.com.herkunft() == k.com.geraet() ? QString()
-                                                           : k.com.herkunft());
+        : simulation || m_kontext.com.herkunft() == m_kontext.com.geraet() ? QString()
+                                                                           : m_kontext.com.herkunft());
 }
 
 void Form1::Timer1_Timer()
@@ -333,7 +334,7 @@ void Form1::Timer1_Timer()
 
 void Form1::zeigeWerte()
 {
-    const Zustand& z = k.zustand;
+    const Zustand& z = m_kontext.zustand;
     const auto& V = z.VWert;
     setzeText(Text6, V[1]);
     setzeText(Text7, V[2]);
@@ -408,7 +409,7 @@ void Form1::Form_Activate() { FensterPlatzieren(1, QString()); }
 void Form1::closeEvent(QCloseEvent* e)
 {
     m_zyklus.abschluss();
-    SchnittstelleEnde(k.com);
+    SchnittstelleEnde(m_kontext.com);
     e->accept();
     QCoreApplication::quit();
 }
@@ -417,7 +418,7 @@ template <typename F>
 void Form1::zeigeFenster(QPointer<F>& fenster)
 {
     if (!fenster)
-        fenster = new F(k, this);
+        fenster = new F(m_kontext, this);
     fenster->show();
     fenster->raise();
     fenster->activateWindow();
@@ -427,13 +428,13 @@ void Form1::Command1_Click()
 {
     // No day is lost to the stop: what has arrived is scanned once more first.
     m_zyklus.abschluss();
-    SchnittstelleEnde(k.com);
+    SchnittstelleEnde(m_kontext.com);
     QCoreApplication::quit();
 }
 
 void Form1::Command2_Click()
 {
-    if (WechsleBetrieb(k.zustand, 1) == -1) {
+    if (WechsleBetrieb(m_kontext.zustand, 1) == -1) {
         Command2->setBackColor(Gruen);
         Command3->setBackColor(Menueleiste);
         Command4->setBackColor(Menueleiste);
@@ -444,7 +445,7 @@ void Form1::Command2_Click()
 
 void Form1::Command3_Click()
 {
-    if (WechsleBetrieb(k.zustand, 2) == -1) {
+    if (WechsleBetrieb(m_kontext.zustand, 2) == -1) {
         Command3->setBackColor(Gruen);
         Command2->setBackColor(Menueleiste);
         Command4->setBackColor(Menueleiste);
@@ -455,7 +456,7 @@ void Form1::Command3_Click()
 
 void Form1::Command4_Click()
 {
-    if (WechsleBetrieb(k.zustand, 4) == -1) {
+    if (WechsleBetrieb(m_kontext.zustand, 4) == -1) {
         Command4->setBackColor(Gruen);
         Command2->setBackColor(Menueleiste);
         Command3->setBackColor(Menueleiste);
@@ -466,7 +467,7 @@ void Form1::Command4_Click()
 
 void Form1::Command13_Click()
 {
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     z.WasserTagEin = z.WasserTagEin == 0 ? -1 : 0;
     Shape5->setFillColor(z.WasserTagEin == -1 ? Gruen : Menueleiste);
 }
@@ -475,41 +476,41 @@ void Form1::Command14_Click() { Command13_Click(); }
 
 void Form1::Command7_Click()
 {
-    if (k.zustand.WinterEin == -1)
-        Shape4->setFillColor(BrennerSchalten(k.zustand, -1) == -1 ? Gruen : Menueleiste);
+    if (m_kontext.zustand.WinterEin == -1)
+        Shape4->setFillColor(BrennerSchalten(m_kontext.zustand, -1) == -1 ? Gruen : Menueleiste);
 }
 
 void Form1::Command8_Click()
 {
-    if (k.zustand.WinterEin == -1) {
-        BrennerSchalten(k.zustand, 0);
+    if (m_kontext.zustand.WinterEin == -1) {
+        BrennerSchalten(m_kontext.zustand, 0);
         Shape4->setFillColor(Menueleiste);
     }
 }
 
 void Form1::Command9_Click()
 {
-    if (k.zustand.WinterEin == -1)
-        Shape3->setFillColor(HeizpumpeSchalten(k.zustand, -1) == -1 ? Gruen : Menueleiste);
+    if (m_kontext.zustand.WinterEin == -1)
+        Shape3->setFillColor(HeizpumpeSchalten(m_kontext.zustand, -1) == -1 ? Gruen : Menueleiste);
 }
 
 void Form1::Command10_Click()
 {
-    if (k.zustand.WinterEin == -1) {
-        HeizpumpeSchalten(k.zustand, 0);
+    if (m_kontext.zustand.WinterEin == -1) {
+        HeizpumpeSchalten(m_kontext.zustand, 0);
         Shape3->setFillColor(Menueleiste);
     }
 }
 
 void Form1::Command6_Click()
 {
-    if (k.zustand.WinterEin == -1)
-        Shape2->setFillColor(WasserpumpeSchalten(k.zustand, -1) == -1 ? Gruen : Menueleiste);
+    if (m_kontext.zustand.WinterEin == -1)
+        Shape2->setFillColor(WasserpumpeSchalten(m_kontext.zustand, -1) == -1 ? Gruen : Menueleiste);
 }
 
 void Form1::Command5_Click()
 {
-    WasserpumpeSchalten(k.zustand, 0);
+    WasserpumpeSchalten(m_kontext.zustand, 0);
     Shape2->setFillColor(Menueleiste);
 }
 
@@ -519,11 +520,12 @@ void Form1::Command21_Click() { zeigeFenster(m_form6); }
 void Form1::Command22_Click() { zeigeFenster(m_form7); }
 void Form1::Picture1_Click() { zeigeFenster(m_about); }
 
-void Form1::Verlauf_Click()
+void Form1::KnopfVerlauf_Click()
 {
 #ifdef WARMEX_HAVE_VERLAUF
     if (!m_verlaufsfenster) {
-        auto* fenster = new Verlaufsfenster(m_verlauf.ordner(), k.zustand.PWert, k.umgebung.uhr->jetzt().date(), this);
+        auto* fenster = new Verlaufsfenster(m_verlauf.ordner(), m_kontext.zustand.PWert,
+                                            m_kontext.umgebung.uhr->jetzt().date(), this);
         connect(&m_verlauf, &Verlaufsschreiber::zeileGeschrieben, fenster, &Verlaufsfenster::neueZeile);
         m_verlaufsfenster = fenster;
     }
@@ -535,7 +537,7 @@ void Form1::Verlauf_Click()
 
 void Form1::Command15_Click()
 {
-    fSSpara dialog(k, this);
+    fSSpara dialog(m_kontext, this);
     dialog.exec();
     setzeKopplungText();
 }

@@ -74,7 +74,7 @@ public Q_SLOTS:
     void Command22_Click();
     void Picture1_Click();
     /// Opens the value history window.
-    void Verlauf_Click();
+    void KnopfVerlauf_Click();
 
 protected:
     bool event(QEvent* e) override;
@@ -89,7 +89,7 @@ private:
     template <typename F>
     void zeigeFenster(QPointer<F>& fenster);
 
-    Kontext& k;
+    Kontext& m_kontext;
     Zyklus m_zyklus;
     Verlaufsschreiber m_verlauf;
     /// Every V answer as it arrives, for the history.

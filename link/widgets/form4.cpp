@@ -12,7 +12,7 @@
 namespace warmex {
 
 Form4::Form4(Kontext& kontext, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), k(kontext)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_kontext(kontext)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Receive Buffer"));
@@ -22,7 +22,7 @@ Form4::Form4(Kontext& kontext, QWidget* parent)
     setFont(sansFont(8.25));
     resize(tw(8880), tw(6930));
 
-    TextRecv = new PufferAnsicht(k.puffer, this);
+    TextRecv = new PufferAnsicht(m_kontext.puffer, this);
     TextRecv->setObjectName(QStringLiteral("TextRecv"));
     platziere(TextRecv, 240, 360, 8415, 5535);
     TextRecv->setFont(systemFont(9.75, true));
@@ -50,7 +50,7 @@ Form4::~Form4() = default;
 
 void Form4::zeigeEmpfangenes() { TextRecv->folge(); }
 
-void Form4::Command1_Click() { k.puffer.leeren(); }
+void Form4::Command1_Click() { m_kontext.puffer.leeren(); }
 
 void Form4::Command2_Click() { close(); }
 
@@ -58,13 +58,13 @@ void Form4::Command3_Click()
 {
     // Unlike "Variable", this one always puts the letter on the line, and in simulation also
     // produces the simulated answer.
-    k.com.ComSende(u"V");
-    if (k.zustand.SimModus == 1)
-        SimAntwort(k.puffer, u"V");
+    m_kontext.com.ComSende(u"V");
+    if (m_kontext.zustand.SimModus == 1)
+        SimAntwort(m_kontext.puffer, u"V");
 }
 
-void Form4::Command4_Click() { SendeAnfrage(k, u"V"); }
-void Form4::Command5_Click() { SendeAnfrage(k, u"P"); }
-void Form4::Command6_Click() { SendeAnfrage(k, u"A"); }
+void Form4::Command4_Click() { SendeAnfrage(m_kontext, u"V"); }
+void Form4::Command5_Click() { SendeAnfrage(m_kontext, u"P"); }
+void Form4::Command6_Click() { SendeAnfrage(m_kontext, u"A"); }
 
 }  // namespace warmex

@@ -33,7 +33,7 @@ public Q_SLOTS:
     void Command6_Click();
 
 private:
-    Kontext& k;
+    Kontext& m_kontext;
     PufferAnsicht* TextRecv = nullptr;
     VbKnopf *Command1{}, *Command2{}, *Command3{}, *Command4{}, *Command5{}, *Command6{};
 };

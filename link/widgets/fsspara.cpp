@@ -16,7 +16,7 @@
 namespace warmex {
 
 fSSpara::fSSpara(Kontext& kontext, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), k(kontext)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_kontext(kontext)
 {
     setObjectName(QStringLiteral("fSSpara"));
     setWindowTitle(QStringLiteral("Einstellen der Schnittstellenparameter"));
@@ -28,7 +28,7 @@ fSSpara::fSSpara(Kontext& kontext, QWidget* parent)
     baueFenster();
 
     // Load.
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     WahlPort = std::clamp<std::int16_t>(z.AktPort, 1, 4);
     z.PortTab[0] = z.PortTab[WahlPort];
     waehle(CommBox[WahlPort]);
@@ -53,7 +53,7 @@ QRadioButton* fSSpara::option(QWidget* container, const QString& name, const QSt
 
 void fSSpara::baueFenster()
 {
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     auto rahmen = [this](const char* name, const QString& titel, int x, int y, int w, int h) {
         auto* g = new QGroupBox(titel, this);
         g->setObjectName(QString::fromUtf8(name));
@@ -115,7 +115,7 @@ void fSSpara::baueFenster()
     for (int i = 1; i <= 4; ++i) {
         CommBox[i] = option(comm3Box, QStringLiteral("CommBox%1").arg(i), QStringLiteral("COM%1").arg(i), 120,
                             390 + (i - 1) * 600, [this, i] { CommBox_Click(i); });
-        CommBox[i]->setToolTip(k.umgebung.portGeraete[i]);
+        CommBox[i]->setToolTip(m_kontext.umgebung.portGeraete[i]);
     }
 
     vbLabel(this, QStringLiteral("Label2"), QStringLiteral("Kommandostring:"), 240, 2880);
@@ -160,13 +160,13 @@ void fSSpara::waehle(QRadioButton* o)
 void fSSpara::CommBox_Click(int index)
 {
     WahlPort = std::int16_t(index);
-    k.zustand.PortTab[0] = k.zustand.PortTab[WahlPort];
+    m_kontext.zustand.PortTab[0] = m_kontext.zustand.PortTab[WahlPort];
     ZeigeEinstellung();
 }
 
 void fSSpara::ZeigeEinstellung()
 {
-    const EinstellungsWahl w = warmex::ZeigeEinstellung(k.zustand.PortTab[0]);
+    const EinstellungsWahl w = warmex::ZeigeEinstellung(m_kontext.zustand.PortTab[0]);
     // Each group is shown up to the first value the dialog does not offer.
     for (auto [gruppe, index] : {std::pair{m_baud.data(), w.baud}, std::pair{m_datenBits.data(), w.datenBits},
                                  std::pair{m_stopBits.data(), w.stopBits}, std::pair{m_paritaet.data(), w.paritaet},
@@ -177,22 +177,22 @@ void fSSpara::ZeigeEinstellung()
     }
     if (!w.fehler.isEmpty()) {
         // The check stops at the first group without a match.
-        const PortEintrag& e = k.zustand.PortTab[0];
+        const PortEintrag& e = m_kontext.zustand.PortTab[0];
         const QString was = w.baud < 0        ? QStringLiteral("baud rate %1").arg(e.Baud)
                             : w.datenBits < 0 ? QStringLiteral("number of data bits %1").arg(e.DatenBits)
                             : w.stopBits < 0  ? QStringLiteral("number of stop bits %1").arg(e.StopBits)
                             : w.paritaet < 0  ? QStringLiteral("parity \"%1\"").arg(e.Paritaet)
                                               : QStringLiteral("protocol %1").arg(e.ProtokollTyp);
-        zeigeFehlerUndEnde(k.umgebung, w.fehler, {QStringLiteral("port settings: unknown %1").arg(was)},
+        zeigeFehlerUndEnde(m_kontext.umgebung, w.fehler, {QStringLiteral("port settings: unknown %1").arg(was)},
                            QStringLiteral("Laufzeitfehler"));
     }
 }
 
-void fSSpara::zeigeKommandoString() { KommandoStringBox->setText(BildeKommandoString(k.zustand.PortTab[0])); }
+void fSSpara::zeigeKommandoString() { KommandoStringBox->setText(BildeKommandoString(m_kontext.zustand.PortTab[0])); }
 
 void fSSpara::EinstellenButton_Click()
 {
-    Zustand& z = k.zustand;
+    Zustand& z = m_kontext.zustand;
     z.PortEinstellung = BildeEinstellung(z.PortTab[0]);
     z.AktPort = WahlPort;
     z.PortTab[WahlPort] = z.PortTab[0];

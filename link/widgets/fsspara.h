@@ -41,7 +41,7 @@ private:
     QRadioButton* option(QWidget* container, const QString& name, const QString& text, int x, int y,
                          std::function<void()> klick);
 
-    Kontext& k;
+    Kontext& m_kontext;
     std::int16_t WahlPort = 1;
 
     std::array<QRadioButton*, 6> m_baud{};

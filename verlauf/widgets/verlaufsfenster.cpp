@@ -103,7 +103,7 @@ std::optional<double> sollwert(const WerteTabelle& PWert, int nr)
 }  // namespace
 
 Verlaufsfenster::Verlaufsfenster(QString ordner, const WerteTabelle& PWert, QDate tag, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_ordner(std::move(ordner)), m_PWert(PWert)
+    : QWidget(parent, Qt::Window), m_ordner(std::move(ordner)), m_pwert(PWert)
 {
     setObjectName(QStringLiteral("Verlauf"));
     setWindowTitle(QStringLiteral("Verlauf"));
@@ -239,7 +239,7 @@ void Verlaufsfenster::zeichne(qint64 von, qint64 bis)
         m_kurven[i]->replace(punkte);
     }
     for (int s = 0; s < 3; ++s) {
-        const std::optional<double> w = sollwert(m_PWert, SollIndex[s]);
+        const std::optional<double> w = sollwert(m_pwert, SollIndex[s]);
         if (w) {
             tief = std::min(tief, *w);
             hoch = std::max(hoch, *w);

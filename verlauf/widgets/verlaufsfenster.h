@@ -48,7 +48,7 @@ private:
     [[nodiscard]] QDate ersterTag() const;
 
     QString m_ordner;
-    const WerteTabelle& m_PWert;
+    const WerteTabelle& m_pwert;
     std::vector<Verlaufspunkt> m_punkte;
     QDate m_tag;
     bool m_siebenTage = false;

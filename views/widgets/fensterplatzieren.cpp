@@ -33,7 +33,7 @@ Bildschirm bildschirmVon(const QScreen& screen)
 {
     // 1440 twips to the logical inch. The screen's size in twips is its pixel count times the
     // whole-number factor, so that dividing by that factor again gives the pixels exactly.
-    const auto faktor = [](qreal dpi) { return dpi > 0 ? std::max<double>(1, RundeGerade(1440.0 / dpi)) : 15.0; };
+    const auto faktor = [](qreal dpi) { return dpi > 0 ? std::max<double>(1, rundeGerade(1440.0 / dpi)) : 15.0; };
     const double tx = faktor(screen.logicalDotsPerInchX());
     const double ty = faktor(screen.logicalDotsPerInchY());
     const QSize px = screen.geometry().size();

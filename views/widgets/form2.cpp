@@ -19,7 +19,7 @@ namespace warmex {
 
 Form2::Form2(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      k(kontext),
+      m_kontext(kontext),
       m_ordner(kontext.umgebung.archivOrdner())
 {
     setObjectName(QStringLiteral("Form2"));
@@ -43,7 +43,7 @@ Form2::Form2(Kontext& kontext, QWidget* parent)
     aktualisiereDateien();
     zeigeWerte();
 
-    Timer1 = new VbTimer(QStringLiteral("Timer1"), 1000, k.umgebung.zeitgeberLaufen, this);
+    Timer1 = new VbTimer(QStringLiteral("Timer1"), 1000, m_kontext.umgebung.zeitgeberLaufen, this);
     connect(Timer1, &VbTimer::Timer, this, &Form2::Timer1_Timer);
     Timer1->setEnabled(true);
 }
@@ -187,10 +187,10 @@ void Form2::File1_Click()
     const QListWidgetItem* item = File1->item(zeile);
     // A file that vanished or cannot be read leaves the list empty and the counters as they are.
     QStringList eintraege;
-    (void)LeseArchivDatei(QDir(m_ordner).filePath(item->text()), eintraege);
+    (void)leseArchivDatei(QDir(m_ordner).filePath(item->text()), eintraege);
     List1->clear();
     List1->addItems(eintraege);
-    DekodiereArchiv(eintraege, k.zustand);
+    dekodiereArchiv(eintraege, m_kontext.zustand);
 }
 
 void Form2::Timer1_Timer()
@@ -201,7 +201,7 @@ void Form2::Timer1_Timer()
 
 void Form2::zeigeWerte()
 {
-    const std::array<QString, 22> texte = ArchivAnzeige(k.zustand);
+    const std::array<QString, 22> texte = archivAnzeige(m_kontext.zustand);
     // The caret goes to the start, so a figure wider than its box ("1200.000") shows its leading
     // digits; at the end it would hide them and read as a smaller number.
     for (int i = 1; i <= 21; ++i) {
@@ -212,7 +212,7 @@ void Form2::zeigeWerte()
 
 void Form2::Command1_Click() { close(); }
 
-void Form2::Command2_Click() { SendeAnfrage(k, u"A"); }
+void Form2::Command2_Click() { SendeAnfrage(m_kontext, u"A"); }
 
 void Form2::Command3_Click() { List1->clear(); }
 

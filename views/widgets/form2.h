@@ -40,7 +40,7 @@ private:
     void zeigeWerte();
     [[nodiscard]] int gewaehlteZeile() const;
 
-    Kontext& k;
+    Kontext& m_kontext;
     QString m_ordner;
     QStringList m_dateien;
     bool m_fuellen = false;  // the list is being rebuilt: selection changes are not clicks

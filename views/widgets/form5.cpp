@@ -77,7 +77,7 @@ QComboBox* kombi(QWidget* parent, const QString& name, int links, int oben)
 Form5::Form5(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::MSWindowsFixedSizeDialogHint),
-      k(kontext)
+      m_kontext(kontext)
 {
     setObjectName(QStringLiteral("Form5"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -124,7 +124,7 @@ Form5::Form5(Kontext& kontext, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form5::Command2_Click);
 
-    Timer1 = new VbTimer(QStringLiteral("Timer1"), 3000, k.umgebung.zeitgeberLaufen, this);
+    Timer1 = new VbTimer(QStringLiteral("Timer1"), 3000, m_kontext.umgebung.zeitgeberLaufen, this);
     connect(Timer1, &VbTimer::Timer, this, &Form5::Timer1_Timer);
 
     // Load.
@@ -143,7 +143,7 @@ void Form5::Timer1_Timer()
     Timer1->setEnabled(false);
     for (const ParameterBox& p : parameterBoxen()) {
         QComboBox* c = box(p.name);
-        const QString text = parameterText(p, k.zustand.PWert);
+        const QString text = parameterText(p, m_kontext.zustand.PWert);
         // A value from the list selects its item; any other value is shown as the box's text.
         // Text typed since the last refresh is replaced even when the item stays the same.
         c->setCurrentIndex(c->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive));
@@ -155,7 +155,7 @@ void Form5::Command1_Click() { close(); }
 
 void Form5::Command2_Click()
 {
-    SendeAnfrage(k, u"P");
+    SendeAnfrage(m_kontext, u"P");
     Timer1->setEnabled(true);
 }
 

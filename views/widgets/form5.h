@@ -31,7 +31,7 @@ public Q_SLOTS:
 private:
     QComboBox* box(const QString& name) const;
 
-    Kontext& k;
+    Kontext& m_kontext;
     VbTimer* Timer1 = nullptr;
 };
 

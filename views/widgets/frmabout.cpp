@@ -17,7 +17,7 @@ namespace warmex {
 
 frmAbout::frmAbout(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      k(kontext),
+      m_kontext(kontext),
       m_aktivierung(new Aktivierung(this))
 {
     setObjectName(QStringLiteral("frmAbout"));
@@ -32,7 +32,7 @@ frmAbout::frmAbout(Kontext& kontext, QWidget* parent)
     Picture1->setPixmap(warmexIcon().pixmap(32, 32));
     Picture1->setCursor(Qt::ArrowCursor);
 
-    const Zustand& z = k.zustand;
+    const Zustand& z = m_kontext.zustand;
     vbLabel(this, QStringLiteral("Label11"), z.ProgName + QStringLiteral(" for 32 Bit Windows Development"), 840, 480,
             3975, 255);
     vbLabel(this, QStringLiteral("Label4"), z.ProgVersion, 840, 960, 2295, 255);

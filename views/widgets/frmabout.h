@@ -28,7 +28,7 @@ protected:
     bool event(QEvent* e) override;
 
 private:
-    Kontext& k;
+    Kontext& m_kontext;
     Aktivierung* m_aktivierung = nullptr;
 };
 

@@ -28,7 +28,7 @@ constexpr int RechtsUnten = 8;
 
 Form6::Form6(Kontext& kontext, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      k(kontext)
+      m_kontext(kontext)
 {
     setObjectName(QStringLiteral("Form6"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -38,18 +38,18 @@ Form6::Form6(Kontext& kontext, QWidget* parent)
     setFixedSize(tw(13935), tw(6060));
     eigenesFenster(this);
 
-    m_File1 = new QListWidget(this);
-    m_File1->setObjectName(QStringLiteral("File1"));
-    platziere(m_File1, 120, 240, 1215, 3990);
-    m_File1->addItems(jahresDateien());
+    File1 = new QListWidget(this);
+    File1->setObjectName(QStringLiteral("File1"));
+    platziere(File1, 120, 240, 1215, 3990);
+    File1->addItems(jahresDateien());
 
-    m_List1 = new QListWidget(this);
-    m_List1->setObjectName(QStringLiteral("List1"));
-    platziere(m_List1, 1440, 240, 1215, 3960);
-    m_List1->addItems(MonatsNamen());
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    platziere(List1, 1440, 240, 1215, 3960);
+    List1->addItems(monatsNamen());
 
-    m_Grid1 = new VbGrid(QStringLiteral("Grid1"), Zeilen, Spalten, 1, 0, this);
-    platziere(m_Grid1, 2760, 240, 11055, 4095);
+    Grid1 = new VbGrid(QStringLiteral("Grid1"), Zeilen, Spalten, 1, 0, this);
+    platziere(Grid1, 2760, 240, 11055, 4095);
 
     auto* c6 = new VbKnopf(QStringLiteral("Command6"), QStringLiteral("Kurve Jahr"), false, this);
     platziere(c6, 120, 4440, 1215, 375);
@@ -67,10 +67,10 @@ Form6::Form6(Kontext& kontext, QWidget* parent)
     // The selection is the choice, made by mouse or keys; the focus alone gives a list a current
     // row without choosing it. A click on the row already chosen shows its view again (and reads
     // the file afresh).
-    connect(m_File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
-    connect(m_File1, &QListWidget::itemClicked, this, [this] { File1_Click(); });
-    connect(m_List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
-    connect(m_List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    connect(File1, &QListWidget::itemSelectionChanged, this, [this] { File1_Click(); });
+    connect(File1, &QListWidget::itemClicked, this, [this] { File1_Click(); });
+    connect(List1, &QListWidget::itemSelectionChanged, this, [this] { List1_Click(); });
+    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     connect(c1, &QPushButton::clicked, this, &Form6::Command1_Click);
     connect(c2, &QPushButton::clicked, this, &Form6::Command2_Click);
     connect(c3, &QPushButton::clicked, this, &Form6::Command3_Click);
@@ -79,57 +79,57 @@ Form6::Form6(Kontext& kontext, QWidget* parent)
     connect(c6, &QPushButton::clicked, this, &Form6::Command6_Click);
 }
 
-QString Form6::jahrDatei(const QString& name) const { return QDir(k.umgebung.jahrOrdner()).filePath(name); }
+QString Form6::jahrDatei(const QString& name) const { return QDir(m_kontext.umgebung.jahrOrdner()).filePath(name); }
 
 QString Form6::gewaehlteDatei() const
 {
-    const QList<QListWidgetItem*> gewaehlt = m_File1->selectedItems();
+    const QList<QListWidgetItem*> gewaehlt = File1->selectedItems();
     return gewaehlt.isEmpty() ? QString() : gewaehlt.first()->text();
 }
 
 int Form6::gewaehlterMonat() const
 {
-    const QList<QListWidgetItem*> gewaehlt = m_List1->selectedItems();
-    return gewaehlt.isEmpty() ? 0 : m_List1->row(gewaehlt.first()) + 1;
+    const QList<QListWidgetItem*> gewaehlt = List1->selectedItems();
+    return gewaehlt.isEmpty() ? 0 : List1->row(gewaehlt.first()) + 1;
 }
 
 QStringList Form6::jahresDateien() const
 {
     // Names come from the folder listing itself, so they carry no path parts.
-    return dateienNachMuster(k.umgebung.jahrOrdner(), QStringLiteral("Ja*.*"));
+    return dateienNachMuster(m_kontext.umgebung.jahrOrdner(), QStringLiteral("Ja*.*"));
 }
 
 void Form6::MakeGrid1()
 {
-    m_Grid1->setRowCount(Zeilen);
-    m_Grid1->Clear();
-    const QStringList& koepfe = JahresKoepfe();
+    Grid1->setRowCount(Zeilen);
+    Grid1->Clear();
+    const QStringList& koepfe = jahresKoepfe();
     for (int c = 0; c < Spalten; ++c)
-        m_Grid1->setzeZelle(0, c, koepfe[c]);
+        Grid1->setzeZelle(0, c, koepfe[c]);
     for (int r = 1; r <= 12; ++r)
-        m_Grid1->setzeZelle(r, 0, MonatsNamen()[r - 1]);
-    m_Grid1->setzeZelle(SummenZeile, 0, QStringLiteral("Summe"));
-    m_Grid1->setzeZelle(PreisZeile, 0, QStringLiteral("Preis [EU]"));
+        Grid1->setzeZelle(r, 0, monatsNamen()[r - 1]);
+    Grid1->setzeZelle(SummenZeile, 0, QStringLiteral("Summe"));
+    Grid1->setzeZelle(PreisZeile, 0, QStringLiteral("Preis [EU]"));
     for (int c = 4; c < Spalten; ++c)
-        m_Grid1->setColWidth(c, 700);
+        Grid1->setColWidth(c, 700);
 }
 
 void Form6::MakeGrid1_Value()
 {
     for (int r = 1; r <= 12; ++r) {
-        const QStringList felder = MonatsFelder(m_List100.value(r));
+        const QStringList felder = monatsFelder(List100.value(r));
         for (int c = 1; c < Spalten; ++c)
-            m_Grid1->setzeZelle(r, c, felder[c - 1]);
+            Grid1->setzeZelle(r, c, felder[c - 1]);
     }
 }
 
 void Form6::MakeGrid1_Value_Monat(int monat, const QString& zeilenText)
 {
-    const int r = m_Grid1->Row();
-    m_Grid1->setzeZelle(r, 0, zeilenText);
-    const QStringList felder = MonatsFelder(m_List100.value(monat));
+    const int r = Grid1->Row();
+    Grid1->setzeZelle(r, 0, zeilenText);
+    const QStringList felder = monatsFelder(List100.value(monat));
     for (int c = 1; c < Spalten; ++c)
-        m_Grid1->setzeZelle(r, c, felder[c - 1]);
+        Grid1->setzeZelle(r, c, felder[c - 1]);
 }
 
 void Form6::MakeGrid1_Summe()
@@ -137,27 +137,27 @@ void Form6::MakeGrid1_Summe()
     for (int c : SummenSpalten) {
         QStringList zellen;
         for (int r = 1; r <= 12; ++r)
-            zellen.append(m_Grid1->zelle(r, c));
-        m_Grid1->setRow(SummenZeile);
-        m_Grid1->setCol(c);
-        m_Grid1->setCellAlignment(RechtsUnten);
-        m_Grid1->setText(VorzeichenSpalte(SpaltenSumme(zellen)));
+            zellen.append(Grid1->zelle(r, c));
+        Grid1->setRow(SummenZeile);
+        Grid1->setCol(c);
+        Grid1->setCellAlignment(RechtsUnten);
+        Grid1->setText(vorzeichenSpalte(spaltenSumme(zellen)));
     }
 }
 
 void Form6::MakeGrid1_Preis()
 {
     // A missing price line reads as empty prices: the costs are then 0.
-    const std::array<float, 6> preise = PreisFelder(m_List100.value(13));
+    const std::array<float, 6> preise = preisFelder(List100.value(13));
     std::array<std::int64_t, 3> summen{};
     for (int c = 1; c <= 3; ++c)
-        summen[c - 1] = RundeGerade(Val(m_Grid1->zelle(SummenZeile, c)));
-    const std::array<std::int64_t, 3> kosten = JahresKosten(summen, preise);
+        summen[c - 1] = rundeGerade(Val(Grid1->zelle(SummenZeile, c)));
+    const std::array<std::int64_t, 3> kosten = jahresKosten(summen, preise);
     for (int c = 1; c <= 3; ++c) {
-        m_Grid1->setRow(PreisZeile);
-        m_Grid1->setCol(c);
-        m_Grid1->setCellAlignment(RechtsUnten);
-        m_Grid1->setText(VorzeichenSpalte(kosten[c - 1]));
+        Grid1->setRow(PreisZeile);
+        Grid1->setCol(c);
+        Grid1->setCellAlignment(RechtsUnten);
+        Grid1->setText(vorzeichenSpalte(kosten[c - 1]));
     }
 }
 
@@ -166,7 +166,7 @@ void Form6::File1_Click()
     const QString datei = gewaehlteDatei();
     if (datei.isEmpty())
         return;
-    m_jahrGelesen = Load_Liste(jahrDatei(datei), m_List100);
+    m_jahrGelesen = Load_Liste(jahrDatei(datei), List100);
     MakeGrid1();
     MakeGrid1_Value();
     MakeGrid1_Summe();
@@ -181,16 +181,16 @@ void Form6::List1_Click()
         return;
     MakeGrid1();
     for (int r = 0; r < Zeilen; ++r)
-        m_Grid1->setzeZelle(r, 0, QString());
-    m_Grid1->setzeZelle(0, 0, QStringLiteral("Jahr"));
+        Grid1->setzeZelle(r, 0, QString());
+    Grid1->setzeZelle(0, 0, QStringLiteral("Jahr"));
     // More year files than rows: the grid grows, so every year stays visible.
-    const int anzahl = m_File1->count();
+    const int anzahl = File1->count();
     if (anzahl + 1 > Zeilen)
-        m_Grid1->setRowCount(anzahl + 1);
+        Grid1->setRowCount(anzahl + 1);
     for (int i = 0; i < anzahl; ++i) {
-        const QString name = m_File1->item(i)->text();
-        (void)Load_Liste(jahrDatei(name), m_List100);
-        m_Grid1->setRow(i + 1);
+        const QString name = File1->item(i)->text();
+        (void)Load_Liste(jahrDatei(name), List100);
+        Grid1->setRow(i + 1);
         MakeGrid1_Value_Monat(monat, name.mid(2, 4));
     }
     m_ansicht = Ansicht::Monat;
@@ -210,9 +210,9 @@ void Form6::Command2_Click()
     const QStringList schluessel{QStringLiteral("Gas"), QStringLiteral("Wasser"), QStringLiteral("Strom")};
     bool ok = true;
     for (int c = 1; c <= 3; ++c)
-        ok = Put_IniWert(ini, datei, schluessel[c - 1], m_Grid1->zelle(SummenZeile, c)) && ok;
+        ok = Put_IniWert(ini, datei, schluessel[c - 1], Grid1->zelle(SummenZeile, c)) && ok;
     if (!ok && istVerknuepfung(ini))
-        meldeVerknuepfung(k.umgebung.logbuch, ini, m_gemeldeteLinks);
+        meldeVerknuepfung(m_kontext.umgebung.logbuch, ini, m_gemeldeteLinks);
 }
 
 void Form6::zeigeKurve(QPointer<QWidget>& fenster, QWidget* neu)
@@ -232,7 +232,7 @@ void Form6::Command6_Click()
     QStringList liste;
     (void)Load_Liste(jahrDatei(datei), liste);
     zeigeKurve(m_kurveJahr, new KurvenFenster(QStringLiteral("KurveJahr"), QStringLiteral("Kurve Jahr"),
-                                              KurvenJahr(WerteJahrAus(datei, liste)), this));
+                                              kurvenJahr(werteJahrAus(datei, liste)), this));
 }
 
 namespace {
@@ -244,7 +244,7 @@ QList<JahresAuswertung> alleJahre(const QString& ordner, const QListWidget* date
         const QString name = dateien->item(i)->text();
         QStringList liste;
         (void)Load_Liste(QDir(ordner).filePath(name), liste);
-        jahre.append(WerteJahrAus(name, liste));
+        jahre.append(werteJahrAus(name, liste));
     }
     return jahre;
 }
@@ -256,20 +256,21 @@ void Form6::Command5_Click()
     const int monat = gewaehlterMonat();
     if (monat < 1)
         return;
-    zeigeKurve(m_kurveMonat, new KurvenFenster(QStringLiteral("KurveMonat"), QStringLiteral("Kurve Monat"),
-                                               KurvenMonat(monat, alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
+    zeigeKurve(m_kurveMonat,
+               new KurvenFenster(QStringLiteral("KurveMonat"), QStringLiteral("Kurve Monat"),
+                                 kurvenMonat(monat, alleJahre(m_kontext.umgebung.jahrOrdner(), File1)), this));
 }
 
 void Form6::Command4_Click()
 {
     zeigeKurve(m_kurveSumme, new KurvenFenster(QStringLiteral("KurveSumme"), QStringLiteral("Kurve Summe"),
-                                               KurvenSumme(alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
+                                               kurvenSumme(alleJahre(m_kontext.umgebung.jahrOrdner(), File1)), this));
 }
 
 void Form6::Command3_Click()
 {
     zeigeKurve(m_kurvePreis, new KurvenFenster(QStringLiteral("KurvePreis"), QStringLiteral("Kurve Preis"),
-                                               KurvenPreis(alleJahre(k.umgebung.jahrOrdner(), m_File1)), this));
+                                               kurvenPreis(alleJahre(m_kontext.umgebung.jahrOrdner(), File1)), this));
 }
 
 }  // namespace warmex

@@ -48,12 +48,12 @@ private:
     [[nodiscard]] QStringList jahresDateien() const;
     void zeigeKurve(QPointer<QWidget>& fenster, QWidget* neu);
 
-    Kontext& k;
-    QListWidget* m_File1;
-    QListWidget* m_List1;
-    VbGrid* m_Grid1;
+    Kontext& m_kontext;
+    QListWidget* File1;
+    QListWidget* List1;
+    VbGrid* Grid1;
     /// The year file loaded last, entry k = line k.
-    QStringList m_List100;
+    QStringList List100;
     Ansicht m_ansicht = Ansicht::Leer;
     /// False when the year view's file could not be read: its zeros are no sums to store.
     bool m_jahrGelesen = false;

@@ -35,7 +35,7 @@ QListWidget* liste(QWidget* parent, const QString& name, int links, int oben, in
 }  // namespace
 
 Form7::Form7(Kontext& kontext, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), k(kontext)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_kontext(kontext)
 {
     setObjectName(QStringLiteral("Form7"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -69,7 +69,7 @@ Form7::Form7(Kontext& kontext, QWidget* parent)
     JahrNeu = new QSpinBox(this);
     JahrNeu->setObjectName(QStringLiteral("JahrNeu"));
     JahrNeu->setRange(1000, 9999);
-    const QDate heute = k.umgebung.uhr ? k.umgebung.uhr->jetzt().date() : QDate::currentDate();
+    const QDate heute = m_kontext.umgebung.uhr ? m_kontext.umgebung.uhr->jetzt().date() : QDate::currentDate();
     JahrNeu->setValue(heute.isValid() ? heute.year() : 2000);
     platziere(JahrNeu, 2880, 9960, 855, 375);
     CommandNeu = new VbKnopf(QStringLiteral("CommandNeu"), QStringLiteral("Neues Jahr"), false, this);
@@ -91,7 +91,7 @@ Form7::Form7(Kontext& kontext, QWidget* parent)
     // Load.
     fuelleFile1();
     MakeGrid1();
-    List1->addItems(MonatsNamen());
+    List1->addItems(monatsNamen());
     Label3->clear();
     Text1->setText(QStringLiteral("45"));
     Text2->setText(QStringLiteral("6"));
@@ -102,7 +102,7 @@ void Form7::fuelleFile1()
 {
     const QString gewaehlt = jahresdatei();
     File1->clear();
-    File1->addItems(dateienNachMuster(k.umgebung.jahrOrdner(), QStringLiteral("Ja*.*")));
+    File1->addItems(dateienNachMuster(m_kontext.umgebung.jahrOrdner(), QStringLiteral("Ja*.*")));
     const QList<QListWidgetItem*> wieder = File1->findItems(gewaehlt, Qt::MatchExactly);
     if (!gewaehlt.isEmpty() && !wieder.isEmpty())
         File1->setCurrentItem(wieder.first());
@@ -131,11 +131,11 @@ int Form7::gewaehlterMonat() const
 void Form7::MakeGrid1()
 {
     Grid1->Clear();
-    const QStringList& koepfe = TagesKoepfe();
+    const QStringList& koepfe = tagesKoepfe();
     for (int c = 0; c < koepfe.size(); ++c)
         Grid1->setzeZelle(0, c, koepfe[c]);
     for (int d = 1; d <= 31; ++d)
-        Grid1->setzeZelle(d, 0, MitNullen(d, 2));
+        Grid1->setzeZelle(d, 0, mitNullen(d, 2));
     Grid1->setColWidth(0, 400);
     for (int c = 3; c <= 17; ++c)
         Grid1->setColWidth(c, 1000);
@@ -144,7 +144,7 @@ void Form7::MakeGrid1()
 void Form7::MakeGrid2()
 {
     Grid2->Clear();
-    const QStringList& texte = StatistikBeschriftungen();
+    const QStringList& texte = statistikBeschriftungen();
     for (int r = 0; r < texte.size(); ++r)
         Grid2->setzeZelle(r, 0, texte[r]);
 }
@@ -159,7 +159,7 @@ void Form7::List1_Click()
     m_geladenerMonat = monat - 1;
 
     MakeGrid1();
-    const Monatstabelle tabelle = LadeMonat(k.umgebung.archivOrdner(), ZweistelligesJahr(datei), monat);
+    const Monatstabelle tabelle = ladeMonat(m_kontext.umgebung.archivOrdner(), zweistelligesJahrAus(datei), monat);
     for (int d = 1; d <= 31; ++d)
         for (int c = 1; c <= TagesSpalten; ++c)
             Grid1->setzeZelle(d, c, tabelle[d - 1][c - 1]);
@@ -167,12 +167,12 @@ void Form7::List1_Click()
     MakeGrid2();
     QStringList aus8;
     QStringList ausMax;
-    const int tage = Monatslaenge(VierstelligesJahr(datei), monat);
+    const int tage = monatslaenge(vierstelligesJahrAus(datei), monat);
     for (int d = 1; d <= tage; ++d) {
         aus8.append(Grid1->zelle(d, SpalteAus8));
         ausMax.append(Grid1->zelle(d, SpalteAusMax));
     }
-    const Monatsstatistik s = BerechneStatistik(aus8, ausMax);
+    const Monatsstatistik s = berechneStatistik(aus8, ausMax);
     const QStringList werte = s.werte();
     for (int r = 0; r < werte.size(); ++r)
         Grid2->setzeZelle(r, 1, werte[r]);
@@ -193,7 +193,7 @@ void Form7::Command2_Click()
     QStringList werte;
     for (const auto& [feld, name] : felder) {
         QString wert;
-        if (PruefeVerbrauch(feld->text(), wert) == Verbrauchspruefung::Abgelehnt) {
+        if (pruefeVerbrauch(feld->text(), wert) == Verbrauchspruefung::Abgelehnt) {
             meldung(QStringLiteral("%1: \"%2\" kann nicht gespeichert werden.\n"
                                    "Erlaubt ist höchstens ein Dezimalkomma (z. B. 45,5) ohne Punkt und ohne "
                                    "Zeilenumbruch.\nEs wurde nichts geschrieben.")
@@ -212,14 +212,14 @@ void Form7::Command2_Click()
     QStringList statistik;
     for (int r = 0; r < 9; ++r)
         statistik.append(Grid2->zelle(r, 1));
-    const QString pfad = QDir(k.umgebung.jahrOrdner()).filePath(datei);
+    const QString pfad = QDir(m_kontext.umgebung.jahrOrdner()).filePath(datei);
     // A vanished file is passed over silently, as before; one that is there but was left as it
     // was (unreadable, LF line ends, not replaceable) must not look written. A symbolic link is
     // never written through, and named once on standard error.
-    if (SchreibeMonatszeile(pfad, monat, Monatszeile(monat, werte[0], werte[1], werte[2], statistik)))
+    if (schreibeMonatszeile(pfad, monat, monatszeile(monat, werte[0], werte[1], werte[2], statistik)))
         return;
     if (istVerknuepfung(pfad))
-        meldeVerknuepfung(k.umgebung.logbuch, pfad, m_gemeldeteLinks);
+        meldeVerknuepfung(m_kontext.umgebung.logbuch, pfad, m_gemeldeteLinks);
     if (QFileInfo::exists(pfad))
         meldung(QStringLiteral("Die Jahresdatei %1 konnte nicht geschrieben werden und bleibt unverändert.\n"
                                "Sie muss les- und schreibbar sein, jede Zeile mit CR LF endend.")
@@ -231,8 +231,8 @@ void Form7::Command1_Click() { close(); }
 void Form7::CommandNeu_Click()
 {
     const int jahr = JahrNeu->value();
-    const QString name = Jahresdateiname(jahr);
-    switch (LegeJahresdateiAn(k.umgebung.jahrOrdner(), jahr)) {
+    const QString name = jahresdateiname(jahr);
+    switch (legeJahresdateiAn(m_kontext.umgebung.jahrOrdner(), jahr)) {
     case NeuesJahrErgebnis::Angelegt: {
         fuelleFile1();
         const QList<QListWidgetItem*> neu = File1->findItems(name, Qt::MatchExactly);

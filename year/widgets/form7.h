@@ -47,7 +47,7 @@ private:
     void fuelleFile1();
     void meldung(const QString& text);
 
-    Kontext& k;
+    Kontext& m_kontext;
     QListWidget* File1 = nullptr;
     QListWidget* List1 = nullptr;
     VbGrid* Grid1 = nullptr;

@@ -23,7 +23,7 @@ namespace {
 /// Gas, water and electricity: grid columns 1 to 3.
 const QStringList& verbrauchsKoepfe()
 {
-    static const QStringList k{JahresKoepfe()[1], JahresKoepfe()[2], JahresKoepfe()[3]};
+    static const QStringList k{jahresKoepfe()[1], jahresKoepfe()[2], jahresKoepfe()[3]};
     return k;
 }
 
@@ -110,14 +110,14 @@ QChartView* zeichne(const KurvenDiagramm& d, QWidget* parent)
 
 }  // namespace
 
-QList<KurvenDiagramm> KurvenJahr(const JahresAuswertung& jahr)
+QList<KurvenDiagramm> kurvenJahr(const JahresAuswertung& jahr)
 {
     QList<KurvenDiagramm> d;
     for (int i = 0; i < 3; ++i) {
         KurvenDiagramm k{reihenName(i) + QStringLiteral(" im Jahr ") + jahr.jahr,
                          QStringLiteral("Monat"),
                          verbrauchsKoepfe()[i],
-                         MonatsNamen(),
+                         monatsNamen(),
                          {}};
         KurvenReihe r{reihenName(i), {}};
         for (const QStringList& felder : jahr.monate)
@@ -128,10 +128,10 @@ QList<KurvenDiagramm> KurvenJahr(const JahresAuswertung& jahr)
     return d;
 }
 
-QList<KurvenDiagramm> KurvenMonat(int monat, const QList<JahresAuswertung>& jahre)
+QList<KurvenDiagramm> kurvenMonat(int monat, const QList<JahresAuswertung>& jahre)
 {
     QList<KurvenDiagramm> d;
-    const QString name = MonatsNamen().value(monat - 1);
+    const QString name = monatsNamen().value(monat - 1);
     for (int i = 0; i < 3; ++i) {
         KurvenDiagramm k{reihenName(i) + QStringLiteral(" im ") + name + QStringLiteral(" je Jahr"),
                          QStringLiteral("Jahr"),
@@ -147,7 +147,7 @@ QList<KurvenDiagramm> KurvenMonat(int monat, const QList<JahresAuswertung>& jahr
     return d;
 }
 
-QList<KurvenDiagramm> KurvenSumme(const QList<JahresAuswertung>& jahre)
+QList<KurvenDiagramm> kurvenSumme(const QList<JahresAuswertung>& jahre)
 {
     QList<KurvenDiagramm> d;
     for (int i = 0; i < 3; ++i) {
@@ -165,7 +165,7 @@ QList<KurvenDiagramm> KurvenSumme(const QList<JahresAuswertung>& jahre)
     return d;
 }
 
-QList<KurvenDiagramm> KurvenPreis(const QList<JahresAuswertung>& jahre)
+QList<KurvenDiagramm> kurvenPreis(const QList<JahresAuswertung>& jahre)
 {
     KurvenDiagramm k{
         QStringLiteral("Jahreskosten"), QStringLiteral("Jahr"), QStringLiteral("Preis [EU]"), jahreVon(jahre), {}};

@@ -26,10 +26,10 @@ struct KurvenDiagramm {
 };
 
 // What the four curve buttons of the year archive viewer show.
-[[nodiscard]] QList<KurvenDiagramm> KurvenJahr(const JahresAuswertung& jahr);
-[[nodiscard]] QList<KurvenDiagramm> KurvenMonat(int monat, const QList<JahresAuswertung>& jahre);
-[[nodiscard]] QList<KurvenDiagramm> KurvenSumme(const QList<JahresAuswertung>& jahre);
-[[nodiscard]] QList<KurvenDiagramm> KurvenPreis(const QList<JahresAuswertung>& jahre);
+[[nodiscard]] QList<KurvenDiagramm> kurvenJahr(const JahresAuswertung& jahr);
+[[nodiscard]] QList<KurvenDiagramm> kurvenMonat(int monat, const QList<JahresAuswertung>& jahre);
+[[nodiscard]] QList<KurvenDiagramm> kurvenSumme(const QList<JahresAuswertung>& jahre);
+[[nodiscard]] QList<KurvenDiagramm> kurvenPreis(const QList<JahresAuswertung>& jahre);
 
 /// A window with the charts stacked from top to bottom. Without Qt Charts it stays empty.
 class KurvenFenster final : public QWidget {
