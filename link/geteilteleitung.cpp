@@ -176,14 +176,24 @@ bool GeteilteLeitung::schliesseAn()
         return false;
 #endif
     const QString name = teilName(geraet());
+    QStringList ziele;
     for (const QString& ordner : teilOrdner()) {
         const QString pfad = QDir(ordner).filePath(name);
-        if (!QFileInfo::exists(pfad))
-            continue;
+        if (QFileInfo::exists(pfad))
+            ziele << pfad;
+    }
+#ifdef Q_OS_LINUX
+    // The owner's name in the abstract namespace, for an owner whose folder this program cannot
+    // see (a desktop user's runtime folder, seen from the service).
+    ziele << u'@' + name;
+#endif
+    for (const QString& pfad : ziele) {
+        const bool abstrakt = pfad.startsWith(u'@');
         m_schliesst = true;
         m_socket.abort();
         m_schliesst = false;
-        m_socket.connectToServer(pfad);
+        m_socket.setSocketOptions(abstrakt ? QLocalSocket::AbstractNamespaceOption : QLocalSocket::NoOptions);
+        m_socket.connectToServer(abstrakt ? pfad.mid(1) : pfad);
         if (!m_socket.waitForConnected(1000)) {
             m_schliesst = true;
             m_socket.abort();

@@ -123,11 +123,14 @@ LeitungsVerteiler::LeitungsVerteiler(QString geraet, const Uhr& uhr, const Logbu
       m_logbuch(logbuch),
       m_senden(std::move(senden)),
       m_server(this),
+      m_abstrakt(this),
       m_netz(this)
 {
     // Who may attach is decided by the peer's credentials, not by the file's mode.
     m_server.setSocketOptions(QLocalServer::WorldAccessOption);
-    connect(&m_server, &QLocalServer::newConnection, this, &LeitungsVerteiler::neueVerbindung);
+    m_abstrakt.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    connect(&m_server, &QLocalServer::newConnection, this, [this] { neueVerbindung(m_server); });
+    connect(&m_abstrakt, &QLocalServer::newConnection, this, [this] { neueVerbindung(m_abstrakt); });
     connect(&m_netz, &QTcpServer::newConnection, this, &LeitungsVerteiler::neueNetzVerbindung);
 }
 
@@ -142,6 +145,14 @@ void LeitungsVerteiler::setzeGrenzen(qint64 warteschlange, int leser)
 bool LeitungsVerteiler::starte(const QStringList& ordner)
 {
     beende();
+#ifdef Q_OS_LINUX
+    // Also under the same name in the abstract namespace, which no folder hides: a service has a
+    // /tmp of its own and cannot see the runtime folder of a desktop user whose window owns the
+    // line, yet attaches there instead of failing on the busy device (and losing its days).
+    if (!m_abstrakt.listen(teilName(m_geraet)))
+        m_logbuch.schreibe(QStringLiteral("cannot share line %1 through @%2: %3")
+                               .arg(m_geraet, teilName(m_geraet), m_abstrakt.errorString()));
+#endif
     for (const QString& o : ordner) {
         if (!QFileInfo(o).isDir())
             continue;
@@ -155,6 +166,10 @@ bool LeitungsVerteiler::starte(const QStringList& ordner)
         }
         m_logbuch.schreibe(
             QStringLiteral("cannot share line %1 through %2: %3").arg(m_geraet, pfad, m_server.errorString()));
+    }
+    if (m_abstrakt.isListening()) {
+        m_pfad = u'@' + teilName(m_geraet);
+        return true;
     }
     return false;
 }
@@ -186,14 +201,16 @@ void LeitungsVerteiler::beende()
     m_leser.clear();
     if (m_server.isListening())
         m_server.close();  // also removes the socket file
+    if (m_abstrakt.isListening())
+        m_abstrakt.close();
     if (m_netz.isListening())
         m_netz.close();
     m_pfad.clear();
 }
 
-void LeitungsVerteiler::neueVerbindung()
+void LeitungsVerteiler::neueVerbindung(QLocalServer& server)
 {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+    while (QLocalSocket* socket = server.nextPendingConnection()) {
         qint64 pid = 0;
         unsigned uid = 0;
         bool erlaubt = true;

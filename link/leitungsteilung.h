@@ -91,7 +91,7 @@ private:
         QDateTime letzteAnfrage;
     };
 
-    void neueVerbindung();
+    void neueVerbindung(QLocalServer& server);
     void neueNetzVerbindung();
     /// Takes in a reader admitted as `wer` (or refuses it when the readers are full).
     bool nimmAuf(QIODevice* socket, const QString& wer, bool netz);
@@ -105,6 +105,7 @@ private:
     const Logbuch& m_logbuch;
     std::function<void(char)> m_senden;
     QLocalServer m_server;
+    QLocalServer m_abstrakt;  // the same name in Linux's abstract namespace
     QTcpServer m_netz;
     QString m_netzText;  // the TCP address, as the messages name it
     QString m_pfad;

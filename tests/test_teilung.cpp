@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
@@ -26,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/befehlszeile.h"
 #include "common/dateien.h"
@@ -515,4 +517,27 @@ TEST(TeilungProzesse, UeberTcp)
         << dienst.alles().toStdString();
     EXPECT_TRUE(dienst.warteAufZeile(u"daily file "_s + a.archiv(tag) + u" written"_s)) << dienst.alles().toStdString();
     EXPECT_TRUE(warteBis([&] { return QFile::exists(f.archiv(tag)); })) << "the window writes its own too";
+}
+
+// An owner whose socket folder the other program cannot see (a window's runtime folder, seen
+// from the service with its own /tmp) is found under the same name in the abstract namespace.
+TEST(Teilung, BesitzerAuchOhneGemeinsamenOrdner)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    QTemporaryDir leer;
+    const char* variablen[] = {"RUNTIME_DIRECTORY", "XDG_RUNTIME_DIR", "TMPDIR"};
+    std::vector<std::pair<const char*, QByteArray>> vorher;
+    for (const char* v : variablen) {
+        vorher.emplace_back(v, qgetenv(v));
+        qputenv(v, QFile::encodeName(leer.path()));
+    }
+    ASSERT_FALSE(QFileInfo::exists(QDir(leer.path()).filePath(teilName(b.com->geraet()))));
+    TestProgramm dienst(true, b.com->geraet());
+    EXPECT_EQ(SchnittstelleInit(dienst.z(), dienst.k().com), 1) << dienst.letzterFehler.toStdString();
+    EXPECT_EQ(dienst.k().com.herkunft(),
+              u"über Warmex (PID %1) an %2"_s.arg(QCoreApplication::applicationPid()).arg(b.com->geraet()));
+    EXPECT_TRUE(b.warteLeser(1));
+    for (const auto& [v, wert] : vorher)
+        wert.isNull() ? qunsetenv(v) : qputenv(v, wert);
 }
