@@ -23,6 +23,9 @@ constexpr int KeepaliveSekunden = 30;
 /// A connect that gets no answer (a host that swallows the packets) is given up after this and
 /// tried again.
 constexpr auto Verbindungsfrist = std::chrono::seconds(10);
+// A connection that held this long starts the pauses anew; one the broker ends sooner (another
+// client with the same id takes it over, say) lets them grow, so neither hammers the broker.
+constexpr auto Bewaehrt = std::chrono::seconds(60);
 constexpr int ErstePause = 1, LaengstePause = 60;
 
 void bibliothekStarten()
@@ -166,7 +169,7 @@ struct Verbindung::Netz {
                                  .arg(broker, grund(rc, fehlernummer)));
             } else {
                 const auto beginn = std::chrono::steady_clock::now();
-                std::chrono::steady_clock::time_point schluss{};
+                std::chrono::steady_clock::time_point schluss{}, verbundenAb{};
                 neuVerbunden = false;
                 while ((rc = mosquitto_loop(m, 200, 1)) == MOSQ_ERR_SUCCESS) {
                     const auto jetzt = std::chrono::steady_clock::now();
@@ -181,7 +184,8 @@ struct Verbindung::Netz {
                         continue;
                     }
                     if (neuVerbunden) {
-                        pause = ErstePause;
+                        if (verbundenAb == std::chrono::steady_clock::time_point{})
+                            verbundenAb = jetzt;
                     } else if (!istVerbunden() && jetzt - beginn > Verbindungsfrist) {
                         meldeAusfall(QStringLiteral("MQTT: cannot reach %1: no answer within %2 s; trying again in "
                                                     "the background")
@@ -190,6 +194,9 @@ struct Verbindung::Netz {
                         break;
                     }
                 }
+                if (verbundenAb != std::chrono::steady_clock::time_point{}
+                    && std::chrono::steady_clock::now() - verbundenAb >= Bewaehrt)
+                    pause = ErstePause;
                 // A failed TLS handshake ends the loop without a word from the library.
                 if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_NO_CONN && !ende && !istVerbunden())
                     meldeAusfall(QStringLiteral("MQTT: cannot reach %1: %2; trying again in the background")

@@ -23,7 +23,8 @@ struct MqttZugang {
 
 /// The connection to the broker, on a network thread of its own: it connects in the
 /// background, leaves the last will "offline" on the status topic, reconnects by itself with a
-/// pause that doubles from 1 s up to 60 s, and on every connect publishes "online" and then every
+/// pause that doubles from 1 s up to 60 s (starting at 1 s again only after a connection that
+/// held for a minute), and on every connect publishes "online" and then every
 /// message it holds again, so that a broker restarted without its store has them once more.
 /// Everything is published retained. Publishing only queues: the caller never waits for the
 /// network. Nothing is subscribed. Each connect, outage (once, however often it is retried) and

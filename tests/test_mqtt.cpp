@@ -573,6 +573,29 @@ TEST_F(Mqtt, PauseWaechstGegenEinenBrokerDerSchliesst)
               QStringList{u"MQTT: "_s + url() + u" refused the connection: Connection Refused: not authorised."_s});
 }
 
+// Two programs with the same client id take the connection from each other at the broker.
+// A connection that ends so soon does not start the pauses at 1 s again: each program waits
+// 1, 2, 4 ... s, and the broker is not met every second (some 7 takeovers in 15 s, not 15).
+TEST_F(Mqtt, KurzeVerbindungSetztDiePauseNichtZurueck)
+{
+    const QString protokoll = broker.datei(u"mosquitto.log"_s);
+    broker.schreibeKonfig("allow_anonymous true\nlog_dest file " + QFile::encodeName(protokoll) + "\n");
+    ASSERT_TRUE(broker.start());
+    MqttZugang zugang;
+    zugang.adresse = MqttAdresse{false, u"127.0.0.1"_s, broker.port};
+    zugang.clientKennung = u"warmex-doppelt"_s;
+    Verbindung a(zugang, thema("status")), b(zugang, thema("status"));
+    a.starte();
+    b.starte();
+    QElapsedTimer frist;
+    frist.start();
+    while (frist.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const qsizetype uebernahmen = leseBytes(protokoll).count("already connected, closing old connection");
+    EXPECT_GE(uebernahmen, 3) << "the two took the connection from each other";
+    EXPECT_LE(uebernahmen, 10) << "a connection ended at once resets the pause to 1 s";
+}
+
 // A broker URL that does not parse ends the start with status 2 and names what was expected,
 // in both modes and without a display; a password in it is not repeated.
 TEST_F(Mqtt, FalscheAdresse)
