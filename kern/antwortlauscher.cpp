@@ -63,9 +63,14 @@ void AntwortLauscher::nimmZeile(QStringView zeile)
         return;
     const QStringView schluessel = zeile.sliced(s2 + 1, 4);
     const QChar familie = schluessel[0];
-    bool zahl = false;
-    const int nr = schluessel.sliced(1).toInt(&zahl);
-    if (!zahl || schluessel[1] < u'0' || schluessel[1] > u'9' || nr < 1 || nr > 20)
+    // Three digits, as the cycle's scan finds the key ("V016"); toInt would also take "V16 ".
+    int nr = 0;
+    for (const QChar c : schluessel.sliced(1)) {
+        if (c < u'0' || c > u'9')
+            return;
+        nr = nr * 10 + (c.unicode() - u'0');
+    }
+    if (nr < 1 || nr > 20)
         return;
     const QString wert = zeile.sliced(s3 + 1, s4 - s3 - 1).toString();
     // The date and time of an answer's first line stamp it.

@@ -382,6 +382,16 @@ TEST(AntwortUeberZyklen, LauscherBekommtJedeAntwortMitIhrenWerten)
     EXPECT_EQ(p[0].reglerZeit, "08:12:43");
     EXPECT_EQ(p[0].werte[1], "7:0:00");
 
+    // A key the cycle's scan would not find ("V16 " for V016) completes no answer here either.
+    l.t.z().SimModus = 0;
+    const size_t vorher = v.size();
+    QString ohneV016 = antwort(u'V', QStringLiteral("schief"), 1, 15, QStringLiteral("01.07.11;09:00:04"));
+    ohneV016 += QStringLiteral("01.07.11;09:00:04;V16 ;schief/16;Text\r\n");
+    l.kommt(ohneV016);
+    l.zyklen();
+    EXPECT_EQ(v.size(), vorher);
+    l.t.z().SimModus = 1;
+
     // An answer that still comes on the line meanwhile is passed on once, not also from the
     // receive path.
     l.kommt(antwort(u'V', QStringLiteral("Leitung"), 1, 16, QStringLiteral("01.07.11;09:00:05")));
