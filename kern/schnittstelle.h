@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <cstdint>
 
+#include "common/uhr.h"
+
 namespace warmex {
 
 /// The serial line to the controller as the rest of the program uses it: opened and closed
@@ -28,9 +30,9 @@ public:
     /// The device the line is opened on.
     [[nodiscard]] virtual QString geraet() const = 0;
     /// True while the line, open before, has gone away and is not open again.
-    [[nodiscard]] virtual bool istVerloren() const = 0;
+    [[nodiscard]] virtual bool istVerloren() const { return m_verloren; }
     /// The program's clock when the line was lost (invalid while it is not lost).
-    [[nodiscard]] virtual QDateTime verlorenSeit() const = 0;
+    [[nodiscard]] virtual QDateTime verlorenSeit() const { return m_verlorenSeit; }
     /// Where the line comes from, for the user: the device, or the program it is shared through.
     [[nodiscard]] virtual QString herkunft() const { return geraet(); }
 
@@ -40,6 +42,21 @@ Q_SIGNALS:
     void fehler(const QString& meldung);
     /// The line was lost, or is no longer lost (reopened, or closed or opened on purpose).
     void verlorenGeaendert(bool verloren);
+
+protected:
+    /// Notes the line lost (at `uhr`'s time) or no longer lost, and tells each change once.
+    void setzeVerloren(bool verloren, const Uhr& uhr)
+    {
+        if (verloren == m_verloren)
+            return;
+        m_verloren = verloren;
+        m_verlorenSeit = verloren ? uhr.jetzt() : QDateTime();
+        Q_EMIT verlorenGeaendert(verloren);
+    }
+
+private:
+    bool m_verloren = false;
+    QDateTime m_verlorenSeit;
 };
 
 }  // namespace warmex

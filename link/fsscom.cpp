@@ -88,7 +88,7 @@ std::int16_t fSSCom::ComPortAuf()
     if (m_port.isOpen())
         return 0;
     m_wiederholung.stop();
-    setzeVerloren(false);
+    setzeVerloren(false, *m_umgebung.uhr);
     m_herkunft.vergiss();
     if (!oeffne()) {
         Q_EMIT fehler(meldung());
@@ -100,7 +100,7 @@ std::int16_t fSSCom::ComPortAuf()
 void fSSCom::ComPortZu()
 {
     m_wiederholung.stop();
-    setzeVerloren(false);
+    setzeVerloren(false, *m_umgebung.uhr);
     m_herkunft.vergiss();
     if (!m_port.isOpen())
         return;
@@ -145,7 +145,7 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
     m_herkunft.verloren(m_port.handle());
     schliesse();
     m_port.clearError();
-    setzeVerloren(true);
+    setzeVerloren(true, *m_umgebung.uhr);
     if (m_herkunft.pruefe(geraet()) == LeitungsHerkunft::Wiederoeffnen::Nie) {
         gibAuf();
         return;
@@ -160,15 +160,6 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
     m_wiederholung.start();
 }
 
-void fSSCom::setzeVerloren(bool verloren)
-{
-    if (verloren == m_verloren)
-        return;
-    m_verloren = verloren;
-    m_verlorenSeit = verloren ? m_umgebung.uhr->jetzt() : QDateTime();
-    Q_EMIT verlorenGeaendert(verloren);
-}
-
 void fSSCom::gibAuf()
 {
     m_wiederholung.stop();
@@ -180,7 +171,7 @@ void fSSCom::gibAuf()
 
 void fSSCom::versucheWiederzuoeffnen()
 {
-    if (m_port.isOpen() || !m_verloren) {
+    if (m_port.isOpen() || !istVerloren()) {
         m_wiederholung.stop();
         return;
     }
@@ -198,7 +189,7 @@ void fSSCom::versucheWiederzuoeffnen()
         return;
     }
     m_wiederholung.stop();
-    setzeVerloren(false);
+    setzeVerloren(false, *m_umgebung.uhr);
     m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 is back").arg(geraet()));
 }
 

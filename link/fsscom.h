@@ -55,8 +55,6 @@ public:
 
     /// True while the line is lost: being reopened, or gone for good (a pseudo terminal that
     /// cannot come back).
-    [[nodiscard]] bool istVerloren() const override { return m_verloren; }
-    [[nodiscard]] QDateTime verlorenSeit() const override { return m_verlorenSeit; }
     /// How often a lost line is tried again, in milliseconds.
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
     void setzeWiederholIntervall(int ms) { m_wiederholung.setInterval(ms); }
@@ -73,7 +71,6 @@ private:
     void portFehler(QSerialPort::SerialPortError fehlerArt);
     void versucheWiederzuoeffnen();
     void gibAuf();
-    void setzeVerloren(bool verloren);
 
     Zustand& m_zustand;
     Umgebung& m_umgebung;
@@ -81,8 +78,6 @@ private:
     QSerialPort m_port;
     QTimer m_wiederholung;
     LeitungsHerkunft m_herkunft;
-    bool m_verloren = false;
-    QDateTime m_verlorenSeit;
     bool m_belegt = false;  // the last open failed: another program has the device
     bool m_schliesst = false;
 };

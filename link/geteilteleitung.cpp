@@ -96,10 +96,10 @@ std::int16_t GeteilteLeitung::ComPortAuf()
         return 0;
     if (m_art == Art::Direkt)
         return m_direkt.ComPortAuf();
-    if (m_art == Art::Angeschlossen && !m_verloren)
+    if (m_art == Art::Angeschlossen && !Schnittstelle::istVerloren())
         return 0;
     m_wiederholung.stop();
-    setzeVerloren(false);
+    setzeVerloren(false, *m_umgebung.uhr);
     if (schliesseAn()) {
         m_art = Art::Angeschlossen;
         return 1;
@@ -116,7 +116,7 @@ std::int16_t GeteilteLeitung::ComPortAuf()
 void GeteilteLeitung::ComPortZu()
 {
     m_wiederholung.stop();
-    setzeVerloren(false);
+    setzeVerloren(false, *m_umgebung.uhr);
     const Art art = m_art;
     m_art = Art::Keine;
     m_verteiler.reset();
@@ -153,11 +153,14 @@ bool GeteilteLeitung::istOffen() const
 
 QString GeteilteLeitung::geraet() const { return m_umgebung.portGeraete[1]; }
 
-bool GeteilteLeitung::istVerloren() const { return m_art == Art::Direkt ? m_direkt.istVerloren() : m_verloren; }
+bool GeteilteLeitung::istVerloren() const
+{
+    return m_art == Art::Direkt ? m_direkt.istVerloren() : Schnittstelle::istVerloren();
+}
 
 QDateTime GeteilteLeitung::verlorenSeit() const
 {
-    return m_art == Art::Direkt ? m_direkt.verlorenSeit() : m_verlorenSeit;
+    return m_art == Art::Direkt ? m_direkt.verlorenSeit() : Schnittstelle::verlorenSeit();
 }
 
 QString GeteilteLeitung::herkunft() const
@@ -252,12 +255,12 @@ void GeteilteLeitung::empfange()
 
 void GeteilteLeitung::getrennt()
 {
-    if (m_schliesst || m_art != Art::Angeschlossen || m_verloren)
+    if (m_schliesst || m_art != Art::Angeschlossen || Schnittstelle::istVerloren())
         return;
     if (m_socket.state() == QLocalSocket::ConnectedState)
         return;  // attached again meanwhile
     empfange();  // what had arrived before the end still counts
-    setzeVerloren(true);
+    setzeVerloren(true, *m_umgebung.uhr);
     m_umgebung.logbuch.schreibe(
         QStringLiteral("line %1 lost: %2 has ended it; attaching again, or opening the device once it "
                        "is free, every %3 ms")
@@ -268,13 +271,13 @@ void GeteilteLeitung::getrennt()
 
 void GeteilteLeitung::versucheWieder()
 {
-    if (m_art != Art::Angeschlossen || !m_verloren) {
+    if (m_art != Art::Angeschlossen || !Schnittstelle::istVerloren()) {
         m_wiederholung.stop();
         return;
     }
     if (schliesseAn()) {
         m_wiederholung.stop();
-        setzeVerloren(false);
+        setzeVerloren(false, *m_umgebung.uhr);
         return;
     }
     m_leise = true;
@@ -286,18 +289,7 @@ void GeteilteLeitung::versucheWieder()
     m_art = Art::Direkt;
     m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 is back, opened by this program").arg(geraet()));
     teile();
-    m_verloren = false;
-    m_verlorenSeit = {};
-    Q_EMIT verlorenGeaendert(false);
-}
-
-void GeteilteLeitung::setzeVerloren(bool verloren)
-{
-    if (verloren == m_verloren)
-        return;
-    m_verloren = verloren;
-    m_verlorenSeit = verloren ? m_umgebung.uhr->jetzt() : QDateTime();
-    Q_EMIT verlorenGeaendert(verloren);
+    setzeVerloren(false, *m_umgebung.uhr);
 }
 
 }  // namespace warmex

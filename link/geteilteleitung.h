@@ -60,7 +60,6 @@ private:
     void getrennt();
     void versucheWieder();
     void empfange();
-    void setzeVerloren(bool verloren);
 
     Zustand& m_zustand;
     Umgebung& m_umgebung;
@@ -72,8 +71,6 @@ private:
     Art m_art = Art::Keine;
     bool m_leise = false;  // a failed open while trying again is no error to report
     bool m_schliesst = false;
-    bool m_verloren = false;
-    QDateTime m_verlorenSeit;
     QString m_besitzer;  // "Warmex (PID n)" or the service's unit
 };
 

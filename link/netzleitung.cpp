@@ -71,7 +71,7 @@ std::int16_t NetzLeitung::ComPortAuf()
     if (m_umgebung.simulation || m_aufgenommen)
         return 0;
     m_aufgenommen = true;
-    setzeVerloren(false);
+    setzeVerloren(false, *m_umgebung.uhr);
     m_pause = m_erstePause;
     m_umgebung.logbuch.schreibe(QStringLiteral("network line %1: connecting").arg(geraet()));
     verbinde();
@@ -83,7 +83,7 @@ void NetzLeitung::ComPortZu()
     m_aufgenommen = false;
     m_wiederholung.stop();
     m_frist.stop();
-    setzeVerloren(false);
+    setzeVerloren(false, *m_umgebung.uhr);
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
         // What was written still goes out before the connection closes.
         m_socket.disconnectFromHost();
@@ -125,8 +125,8 @@ void NetzLeitung::verbunden()
     stelleSocketEin();
     const QString gegenueber
         = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
-    if (m_verloren) {
-        setzeVerloren(false);
+    if (istVerloren()) {
+        setzeVerloren(false, *m_umgebung.uhr);
         m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
     } else {
         m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 connected to %2").arg(geraet(), gegenueber));
@@ -148,11 +148,11 @@ void NetzLeitung::zustandGeaendert()
     // One line for each outage, however often it is tried meanwhile.
     if (m_warVerbunden)
         m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
-    else if (!m_verloren)
+    else if (!istVerloren())
         m_umgebung.logbuch.schreibe(
             QStringLiteral("network line %1: cannot connect: %2; %3").arg(geraet(), grund, weiter));
     m_warVerbunden = false;
-    setzeVerloren(true);
+    setzeVerloren(true, *m_umgebung.uhr);
     m_wiederholung.start(pause);
 }
 
@@ -165,15 +165,6 @@ void NetzLeitung::empfange()
     // with a short pause again.
     m_pause = m_erstePause;
     nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
-}
-
-void NetzLeitung::setzeVerloren(bool verloren)
-{
-    if (verloren == m_verloren)
-        return;
-    m_verloren = verloren;
-    m_verlorenSeit = verloren ? m_umgebung.uhr->jetzt() : QDateTime();
-    Q_EMIT verlorenGeaendert(verloren);
 }
 
 void NetzLeitung::stelleSocketEin()

@@ -47,8 +47,6 @@ public:
     [[nodiscard]] bool istOffen() const override;
     /// The address as a URL ("tcp://heizraum:2000").
     [[nodiscard]] QString geraet() const override;
-    [[nodiscard]] bool istVerloren() const override { return m_verloren; }
-    [[nodiscard]] QDateTime verlorenSeit() const override { return m_verlorenSeit; }
 
     /// The first pause after a failure, the limit it doubles up to, and how long one attempt
     /// waits for an answer, in milliseconds.
@@ -61,7 +59,6 @@ private:
     void verbunden();
     void zustandGeaendert();
     void empfange();
-    void setzeVerloren(bool verloren);
     void stelleSocketEin();
 
     Zustand& m_zustand;
@@ -77,8 +74,6 @@ private:
     bool m_aufgenommen = false;  // opened by ComPortAuf and not closed since
     bool m_versuch = false;  // an attempt or a connection is under way
     bool m_warVerbunden = false;
-    bool m_verloren = false;
-    QDateTime m_verlorenSeit;
     QString m_grund;  // why the attempt under way was given up by us
 };
 
