@@ -195,6 +195,22 @@ protected:
             GTEST_SKIP() << "mosquitto and mosquitto-clients are not installed (scripts/deps.sh installs them)";
     }
     QString url() const { return u"mqtt://127.0.0.1:"_s + QString::number(broker.port); }
+    /// Starts the broker with `konfig` and its log in a file, whose path it returns (empty when the
+    /// broker did not start).
+    QString starteMitProtokoll(const QByteArray& konfig)
+    {
+        const QString protokoll = broker.datei(u"mosquitto.log"_s);
+        broker.schreibeKonfig(konfig + "log_dest file " + QFile::encodeName(protokoll) + "\n");
+        return broker.start() ? protokoll : QString();
+    }
+    /// The broker's plain listener, with no login.
+    MqttZugang zugangOhneLogin(const QString& clientKennung) const
+    {
+        MqttZugang zugang;
+        zugang.adresse = MqttAdresse{false, u"127.0.0.1"_s, broker.port};
+        zugang.clientKennung = clientKennung;
+        return zugang;
+    }
     QString basis = u"warmex/test"_s;
     QString thema(const char* t) const { return basis + u'/' + QLatin1String(t); }
 
@@ -532,14 +548,11 @@ TEST_F(Mqtt, PasswortAusDateiOderUmgebung)
 // one line however often it is tried.
 TEST_F(Mqtt, PauseWaechstGegenEinenBrokerDerSchliesst)
 {
-    const QString protokoll = broker.datei(u"mosquitto.log"_s);
-    broker.schreibeKonfig("allow_anonymous false\nlog_dest file " + QFile::encodeName(protokoll) + "\n");
-    ASSERT_TRUE(broker.start());
-    MqttZugang zugang;
-    zugang.adresse = MqttAdresse{false, u"127.0.0.1"_s, broker.port};
+    const QString protokoll = starteMitProtokoll("allow_anonymous false\n");
+    ASSERT_FALSE(protokoll.isEmpty());
+    MqttZugang zugang = zugangOhneLogin(u"warmex-pause"_s);
     zugang.benutzer = u"warmex"_s;
     zugang.passwort = u"Falsch-7x"_s;
-    zugang.clientKennung = u"warmex-pause"_s;
     Verbindung v(zugang, thema("status"));
     QStringList meldungen;
     QObject empfaenger;
@@ -578,12 +591,9 @@ TEST_F(Mqtt, PauseWaechstGegenEinenBrokerDerSchliesst)
 // 1, 2, 4 ... s, and the broker is not met every second (some 7 takeovers in 15 s, not 15).
 TEST_F(Mqtt, KurzeVerbindungSetztDiePauseNichtZurueck)
 {
-    const QString protokoll = broker.datei(u"mosquitto.log"_s);
-    broker.schreibeKonfig("allow_anonymous true\nlog_dest file " + QFile::encodeName(protokoll) + "\n");
-    ASSERT_TRUE(broker.start());
-    MqttZugang zugang;
-    zugang.adresse = MqttAdresse{false, u"127.0.0.1"_s, broker.port};
-    zugang.clientKennung = u"warmex-doppelt"_s;
+    const QString protokoll = starteMitProtokoll("allow_anonymous true\n");
+    ASSERT_FALSE(protokoll.isEmpty());
+    const MqttZugang zugang = zugangOhneLogin(u"warmex-doppelt"_s);
     Verbindung a(zugang, thema("status")), b(zugang, thema("status"));
     a.starte();
     b.starte();
