@@ -3,8 +3,9 @@
 #include <array>
 #include <optional>
 
+#include "kern/antwortende.h"
 #include "kern/empfangspuffer.h"
-#include "kern/satztabelle.h"
+#include "kern/satzzeile.h"
 #include "kern/werte.h"
 
 namespace warmex {
@@ -13,7 +14,7 @@ namespace {
 
 bool istAntwortanfang(const Schluesselfund& s) { return s.familie == u'A' ? s.nr == 0 : s.nr == 1; }
 
-qsizetype zeilenanfang(qsizetype schluessel) { return schluessel >= 18 ? schluessel - 18 : 0; }
+qsizetype zeilenanfang(qsizetype schluessel) { return qMax<qsizetype>(0, satzAnfang(schluessel)); }
 
 /// The line start of the second answer in the buffer, or -1.
 qsizetype zweiterAntwortAnfang(QStringView puffer)
@@ -43,15 +44,6 @@ std::optional<Schluesselfund> letzterAntwortSchluessel(QStringView puffer)
         return true;
     });
     return letzter;
-}
-
-/// A P or V answer is whole once its last record has come with its line end, and nothing cut
-/// short stands behind it.
-bool istGanz(QStringView antwort, char16_t familie)
-{
-    const QStringView letzter = letzterSatz(familie);
-    const qsizetype p = antwort.indexOf(letzter);
-    return p >= 0 && antwort.indexOf(u'\n', p + 5) >= 0 && antwort.endsWith(u'\n');
 }
 
 /// Whether the text from `von` to `bis`, which arrived behind a kept answer ending at `von`,
@@ -145,9 +137,10 @@ qsizetype AntwortHalter::behalteAb(const EmpfangsPuffer& puffer) const
     if (const auto letzter = letzterAntwortSchluessel(text)) {
         const qsizetype anfang = zeilenanfang(letzter->pos);
         const QStringView antwort = QStringView(text).sliced(anfang);
-        // An archive answer has no last record of its own: a cycle in which nothing came ends it,
-        // unless its last line stopped in the middle.
-        const bool ganz = letzter->familie == u'A' ? !neu && !abgeschnitten : istGanz(antwort, letzter->familie);
+        // A cycle in which nothing came ends an answer, unless its last line stopped in the
+        // middle; a P or V answer also ends by its own records.
+        const bool ganz = (!neu && !abgeschnitten)
+                          || (letzter->familie != u'A' && leseAntwort(Textteile(text), letzter->pos).beendet);
         // A line that stopped in the middle of an answer kept here may still be completed; one
         // the receive buffer window leaves behind is not waited for.
         const bool wartet = neu || (abgeschnitten && dieselbe(puffer, anfang));

@@ -7,8 +7,8 @@ namespace warmex {
 
 class EmpfangsPuffer;
 
-/// Where the last answer in the buffer begins: the start of the record line (18 characters before
-/// its key) of the last "P001", "V001" or "A000", or -1 when the buffer holds none.
+/// Where the last answer in the buffer begins: the start of the record line (satzAnfang) of the
+/// last "P001", "V001" or "A000", or -1 when the buffer holds none.
 [[nodiscard]] qsizetype letzterAntwortAnfang(QStringView puffer);
 
 /// A line written by the receive logger for a control character (STX, ETX, NAK, DLE), with its
@@ -21,9 +21,10 @@ class EmpfangsPuffer;
 /// Emptying the buffer then would leave the rest without its A000, P001 or V001, and its values
 /// would be lost. Instead the last answer stays in the buffer while it is still arriving, and the
 /// next cycle scans it whole again:
-/// - a P or V answer until its last record (P011, V016) has come with its line end, an archive
-///   answer until a cycle in which nothing arrived (its last line complete) or a newer answer
-///   behind it; a complete answer goes at the end of the cycle that found it complete;
+/// - a P or V answer until it has ended by the rule of kern/antwortende.h (its last record P011
+///   or V017 come with its line end, or a record of another answer behind it), any answer until
+///   a cycle in which nothing arrived (its last line complete) or a newer answer behind it; a
+///   complete answer goes at the end of the cycle that found it complete;
 /// - while text arrived for it in this cycle, or while its last line is cut short (this for a
 ///   limited number of cycles only: a line that stopped in the middle is given up);
 /// - a line cut short that is not yet an answer (the first key not there yet) stays on its own.
@@ -49,6 +50,9 @@ public:
     /// The buffer is not ours to empty (the receive buffer window is shown). What arrived until
     /// now no longer counts as arriving once the window is hidden again.
     void vergiss(const EmpfangsPuffer& puffer);
+
+    /// Nothing has arrived on the line since the last emptying (or since the window was hidden).
+    [[nodiscard]] bool still(const EmpfangsPuffer& puffer) const { return !gewachsen(puffer); }
 
     /// Cycles the kept text has been kept so far; 0 when nothing is kept.
     [[nodiscard]] int zyklen() const { return m_zyklen; }

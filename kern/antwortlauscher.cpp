@@ -1,7 +1,10 @@
 #include "kern/antwortlauscher.h"
 
+#include "kern/antwortende.h"
+#include "kern/antworthalter.h"
 #include "kern/empfangspuffer.h"
-#include "kern/satztabelle.h"
+#include "kern/satzzeile.h"
+#include "kern/werte.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
 
@@ -9,15 +12,30 @@ namespace warmex {
 
 namespace {
 
-/// A record line is short; a longer run without a line end is no record, and only its end is
-/// kept.
-constexpr qsizetype LaengsteZeile = 1024;
+/// Kept of text that holds no answer's first record yet: a key and the stamp in front of it.
+constexpr qsizetype Rest = satzzeile::DatumVorSchluessel + satzzeile::SchluesselLaenge;
+
+/// The first "P001" or "V001" at or after `ab`, or -1.
+qsizetype ersterSchluessel(QStringView text, qsizetype ab)
+{
+    qsizetype q = -1;
+    fuerJedenSchluesselAb(text, ab, u"PV", [&](const Schluesselfund& s) {
+        if (s.nr != 1)
+            return true;
+        q = s.pos;
+        return false;
+    });
+    return q;
+}
 
 }  // namespace
 
 AntwortLauscher::AntwortLauscher(const EmpfangsPuffer& puffer, Zyklus& zyklus, const Zustand& zustand, QObject* parent)
     : QObject(parent), m_zustand(zustand)
 {
+    m_stille.setSingleShot(true);
+    m_stille.setInterval(StilleMs);
+    connect(&m_stille, &QTimer::timeout, this, &AntwortLauscher::stille);
     connect(&puffer, &EmpfangsPuffer::geaendert, this,
             [this, &puffer](qsizetype von, qsizetype, qsizetype eingefuegt, bool empfangen) {
                 if (empfangen)
@@ -35,74 +53,84 @@ AntwortLauscher::AntwortLauscher(const EmpfangsPuffer& puffer, Zyklus& zyklus, c
 
 void AntwortLauscher::nimmText(QStringView text)
 {
-    for (qsizetype lf; (lf = text.indexOf(u'\n')) >= 0; text = text.sliced(lf + 1)) {
-        m_zeile += text.first(lf);
-        nimmZeile(m_zeile);
-        m_zeile.clear();
-    }
-    m_zeile += text;
-    if (m_zeile.size() > LaengsteZeile)
-        m_zeile.remove(0, m_zeile.size() - LaengsteZeile);
-}
-
-void AntwortLauscher::nimmZeile(QStringView zeile)
-{
     // With the simulation on, the cycle's reports are passed on, and they include any answer
     // that comes on the line meanwhile: taking it here too would hand it on twice.
     if (m_zustand.SimModus == 1) {
-        m_vOffen = m_pOffen = false;
+        vergiss();
         return;
     }
-    // date;time;key;value;description, the key a family letter and three digits. The date and
-    // time are the eight characters before the key's field, as the cycle's scan reads them.
-    const qsizetype s1 = zeile.indexOf(u';');
-    const qsizetype s2 = s1 < 0 ? -1 : zeile.indexOf(u';', s1 + 1);
-    const qsizetype s3 = s2 < 0 ? -1 : zeile.indexOf(u';', s2 + 1);
-    const qsizetype s4 = s3 < 0 ? -1 : zeile.indexOf(u';', s3 + 1);
-    if (s4 < 0 || s3 - s2 != 5 || s2 < 17 || s1 < 8)
-        return;
-    const QStringView schluessel = zeile.sliced(s2 + 1, 4);
-    const QChar familie = schluessel[0];
-    // Three digits, as the cycle's scan finds the key ("V016"); toInt would also take "V16 ".
-    int nr = 0;
-    for (const QChar c : schluessel.sliced(1)) {
-        if (c < u'0' || c > u'9')
-            return;
-        nr = nr * 10 + (c.unicode() - u'0');
+    m_text += text;
+    lies();
+    if (m_erster >= 0)
+        m_stille.start();
+    else
+        m_stille.stop();
+}
+
+void AntwortLauscher::lies()
+{
+    qsizetype ab = 0;  // what lies before has been handed on
+    for (;;) {
+        const QStringView text = QStringView(m_text).sliced(ab);
+        if (m_erster < 0) {
+            const qsizetype q = ersterSchluessel(text, 0);
+            if (q < 0) {
+                ab = qMax(ab, m_text.size() - Rest);
+                break;
+            }
+            // The answer's text begins with its first record's line.
+            const qsizetype anfang = qMax<qsizetype>(0, satzAnfang(q));
+            ab += anfang;
+            m_erster = q - anfang;
+            continue;
+        }
+        const Antwortlage lage = leseAntwort(text, m_erster);
+        if (!lage.beendet) {
+            // An answer that never ends (no line end, noise without keys) is not kept without end.
+            if (text.size() > AntwortHalter::HoechstensZeichen) {
+                gibAus(lage, text);
+                m_erster = -1;
+                ab = qMax(ab, m_text.size() - Rest);
+            }
+            break;
+        }
+        gibAus(lage, text);
+        m_erster = -1;
+        ab += lage.folgendeAb;
     }
-    if (nr < 1 || nr > 20)
+    m_text.remove(0, ab);
+}
+
+void AntwortLauscher::stille()
+{
+    if (m_erster >= 0)
+        gibAus(leseAntwort(m_text, m_erster), m_text);
+    vergiss();
+}
+
+void AntwortLauscher::vergiss()
+{
+    m_text.clear();
+    m_erster = -1;
+    m_stille.stop();
+}
+
+void AntwortLauscher::gibAus(const Antwortlage& lage, QStringView text)
+{
+    if (!stempelSekunden(lage.stempel))
         return;
-    const QString wert = zeile.sliced(s3 + 1, s4 - s3 - 1).toString();
-    // The date and time of an answer's first line stamp it.
-    const auto stempel = [&](QString& datum, QString& zeit) {
-        datum = zeile.sliced(s2 - 17, 8).toString();
-        zeit = zeile.sliced(s2 - 8, 8).toString();
-    };
-    if (familie == u'V') {
-        if (nr == 1) {
-            m_vOffen = true;
-            stempel(m_v.reglerDatum, m_v.reglerZeit);
-        }
-        if (!m_vOffen)
-            return;
-        m_v.werte[nr] = wert;
-        if (nr == LetzterVSatz) {
-            m_vOffen = false;
-            Q_EMIT vAntwort(m_v);
-        }
-    } else if (familie == u'P') {
-        if (nr == 1) {
-            m_pOffen = true;
-            stempel(m_p.reglerDatum, m_p.reglerZeit);
-        }
-        if (!m_pOffen)
-            return;
-        m_p.werte[nr] = wert;
-        if (nr == LetzterPSatz) {
-            m_pOffen = false;
-            Q_EMIT pAntwort(m_p);
-        }
+    WerteTabelle werte;
+    for (int i = 1; i <= 20; ++i) {
+        // A value without its closing ";" has not come; the cycle's scan does not take it either.
+        if (lage.schluessel[i] >= 0)
+            werte[i] = wertAn(text, lage.schluessel[i]).value_or(QString());
     }
+    const QString datum = lage.stempel.first(satzzeile::DatumLaenge);
+    const QString zeit = lage.stempel.last(satzzeile::ZeitLaenge);
+    if (lage.familie == u'V')
+        Q_EMIT vAntwort(VAntwort{datum, zeit, werte});
+    else
+        Q_EMIT pAntwort(PAntwort{datum, zeit, werte});
 }
 
 }  // namespace warmex

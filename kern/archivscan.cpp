@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
+#include <optional>
 
+#include "kern/satzzeile.h"
 #include "kern/tagesdatei.h"
 #include "kern/werte.h"
 
@@ -63,12 +66,23 @@ bool ArchivDurchgaenge::nimm(const Schluesselfund& s)
         // The next pass searches from 5 behind the previous pass's A000.
         if (anzahl < MaxDurchgaenge && (anzahl == 0 || q >= anfang[anzahl - 1] + 5)) {
             anfang[anzahl] = q;
+            faellt[anzahl] = -1;
             schluessel[anzahl].fill(-1);
             ++anzahl;
+            m_vorige = 0;
         } else if (anzahl == MaxDurchgaenge && weiter < 0 && q >= anfang[anzahl - 1] + 5) {
             weiter = q;
         }
-    } else if (s.nr <= 20 && m_wartend[s.nr] < anzahl) {
+    } else {
+        // The numbers behind the last A000 rise while its answer lasts.
+        if (anzahl > 0 && faellt[anzahl - 1] < 0) {
+            if (s.nr <= m_vorige)
+                faellt[anzahl - 1] = q;
+            else
+                m_vorige = s.nr;
+        }
+        if (s.nr > 20 || m_wartend[s.nr] >= anzahl)
+            return !fertig();
         for (int p = m_wartend[s.nr]; p < anzahl; ++p)
             schluessel[p][s.nr] = q;
         m_wartend[s.nr] = anzahl;
@@ -84,6 +98,10 @@ void ArchivDurchgaenge::kuerze(qsizetype bis)
 {
     while (anzahl > 0 && anfang[anzahl - 1] >= bis)
         --anzahl;
+    for (int p = 0; p < anzahl; ++p) {
+        if (faellt[p] >= bis)
+            faellt[p] = -1;
+    }
     if (weiter >= bis || anzahl < MaxDurchgaenge)
         weiter = -1;
     // A key found answers a run of passes from the first on, at positions that rise with them.
@@ -97,6 +115,14 @@ void ArchivDurchgaenge::kuerze(qsizetype bis)
         m_wartend[i] = w;
         if (w == MaxDurchgaenge)
             ++m_fertig;
+    }
+    // Up to a number that falls, the keys behind the last A000 rose, each the first of its number.
+    m_vorige = 0;
+    if (anzahl > 0 && faellt[anzahl - 1] < 0) {
+        for (int i = 1; i <= 20; ++i) {
+            if (schluessel[anzahl - 1][i] >= 0)
+                m_vorige = i;
+        }
     }
 }
 
@@ -122,10 +148,10 @@ void scanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& d, int ab, A
         const qsizetype j = d.anfang[p];
         // An answer without its own date is still arriving; the date of an earlier answer would
         // put its lines into another day's file.
-        const qsizetype e = semikolon.ab(j + 5);
+        const qsizetype e = semikolon.ab(wertAnfang(j));
         if (e < 0)
             return;
-        AZeile[0] = puffer.mid(j + 5, e - j - 5);
+        AZeile[0] = puffer.mid(wertAnfang(j), e - wertAnfang(j));
         if (AZeile[0].isEmpty())
             return;
         // The answer ends where the next one begins. Only its own complete lines go into its
@@ -135,25 +161,41 @@ void scanArchivAb(const Textteile& puffer, const ArchivDurchgaenge& d, int ab, A
             grenze = d.anfang[p + 1];
         else if (d.anzahl == ArchivDurchgaenge::MaxDurchgaenge && d.weiter >= 0)
             grenze = d.weiter;
-        // An answer's lines carry the stamp of its A000: a line with another one belongs to
-        // another answer (whose A000 was lost) and ends this one.
-        if (j >= 18) {
-            const QString stempel = puffer.mid(j - 18, 17);
-            for (int i = 1; i <= 20; ++i) {
+        if (d.faellt[p] >= 0)
+            grenze = std::min(grenze, d.faellt[p]);
+        // The lines' stamps lie within the span of the A000's; a line far from it belongs to
+        // another answer and ends this one. (Without a stamp of its own, an A000 whose line lost
+        // its beginning compares none.)
+        const std::optional<qint64> beginn = stempelSekunden(stempelVor(puffer, j));
+        std::array<qsizetype, 21> stempelZeit;
+        stempelZeit.fill(-1);
+        if (beginn) {
+            std::array<int, 20> reihe;
+            std::iota(reihe.begin(), reihe.end(), 1);
+            std::sort(reihe.begin(), reihe.end(),
+                      [&](int a, int b) { return d.schluessel[p][a] < d.schluessel[p][b]; });
+            for (int i : reihe) {
                 const qsizetype q = d.schluessel[p][i];
-                if (q >= 18 && q < grenze && puffer.mid(q - 18, 17) != stempel)
+                if (satzAnfang(q) < 0 || q >= grenze)
+                    continue;
+                const std::optional<qint64> t = stempelSekunden(stempelVor(puffer, q));
+                if (t && qAbs(*t - *beginn) > AntwortSpanneSekunden) {
                     grenze = q;
+                    break;
+                }
+                stempelZeit[i] = t ? 1 : 0;
             }
         }
         for (int i = 1; i <= 20; ++i) {
             AZeile[i].clear();
-            // A key within the first 18 characters has lost the start of its line.
+            // A key within the first characters has lost the start of its line; a line whose
+            // stamp cannot be read is no whole line of this answer.
             const qsizetype q = d.schluessel[p][i];
-            if (q < 18 || q >= grenze)
+            if (satzAnfang(q) < 0 || q >= grenze || stempelZeit[i] == 0)
                 continue;
-            const qsizetype c = zeilenEnden.ab(q + 5);
+            const qsizetype c = zeilenEnden.ab(wertAnfang(q));
             if (c >= 0 && c < grenze)
-                AZeile[i] = puffer.mid(q - 18, c - (q - 18));
+                AZeile[i] = puffer.mid(satzAnfang(q), c - satzAnfang(q));
         }
         // Everything read lies before the key that ends the answer (or its date's ";"); an
         // answer that ends with the text may still grow.

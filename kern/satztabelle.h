@@ -56,7 +56,7 @@ struct Satz {
 };
 
 /// A V answer is complete with this record, a P answer with the other.
-inline constexpr int LetzterVSatz = 16;
+inline constexpr int LetzterVSatz = 17;
 inline constexpr int LetzterPSatz = 11;
 
 namespace satzdaten {

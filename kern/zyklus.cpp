@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "kern/anfrage.h"
+#include "kern/antwortende.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
 #include "kern/lokalmodi.h"
 #include "kern/satztabelle.h"
+#include "kern/satzzeile.h"
 #include "kern/schnittstelle.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
@@ -45,7 +47,7 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
         m_antwort.vorDemScan(m_kontext.puffer);
     // The file of an archive answer that is still arriving waits for the cycle that finds it
     // complete: a file with only its first lines would be what is left if the program ended now.
-    scanne(!fensterSichtbar && m_antwort.ankommend(m_kontext.puffer) == u'A', e);
+    scanne(!fensterSichtbar && m_antwort.ankommend(m_kontext.puffer) == u'A', m_antwort.still(m_kontext.puffer), e);
 
     if (!fensterSichtbar)
         m_antwort.leere(m_kontext.puffer);
@@ -67,10 +69,10 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
 void Zyklus::abschluss()
 {
     ZyklusErgebnis e;
-    scanne(false, e);
+    scanne(false, true, e);
 }
 
-void Zyklus::scanne(bool letzteKommtNoch, ZyklusErgebnis& e)
+void Zyklus::scanne(bool letzteKommtNoch, bool still, ZyklusErgebnis& e)
 {
     Zustand& z = m_kontext.zustand;
     // A file held back is written when its answer is scanned again, or, when it is not, as it
@@ -96,50 +98,37 @@ void Zyklus::scanne(bool letzteKommtNoch, ZyklusErgebnis& e)
     if (vorher)
         schreibeTagesdatei(vorher->first, vorher->second);
     const qsizetype v001 = funde.v001;
-    if (v001 >= 18) {
-        e.reglerDatum = puffer.mid(v001 - 18, 8);
-        e.reglerZeit = puffer.mid(v001 - 9, 8);
-        meldeVAntwort(puffer, v001, *e.reglerDatum, *e.reglerZeit);
+    if (satzAnfang(v001) >= 0) {
+        e.reglerDatum = puffer.mid(v001 - satzzeile::DatumVorSchluessel, satzzeile::DatumLaenge);
+        e.reglerZeit = puffer.mid(v001 - satzzeile::ZeitVorSchluessel, satzzeile::ZeitLaenge);
     }
-    if (funde.p001 >= 18)
-        meldePAntwort(puffer, funde.p001);
+    meldeAntwort(puffer, v001, still, m_letzteVAntwort);
+    meldeAntwort(puffer, funde.p001, still, m_letztePAntwort);
 }
 
-namespace {
-
-/// The answer whose first record stands at `erster` has come up to the record `letzter`: its key
-/// follows, and the ";" that closes its value.
-bool angekommenBis(const Textteile& puffer, qsizetype erster, QStringView letzter)
+void Zyklus::meldeAntwort(const Textteile& puffer, qsizetype erster, bool still, QString& letzte)
 {
-    const qsizetype p = puffer.indexOf(letzter, erster);
-    return p >= 0 && puffer.indexOf(u';', p + 5) >= 0;
-}
-
-}  // namespace
-
-void Zyklus::meldeVAntwort(const Textteile& puffer, qsizetype v001, const QString& datum, const QString& zeit)
-{
-    const QString stempel = datum + u';' + zeit;
-    if (stempel == m_letzteVAntwort)
+    if (erster < 0)
         return;
-    // An answer still arriving has only its first values in VWert, the rest are the previous
-    // answer's: it counts once its V016 has come.
-    if (!angekommenBis(puffer, v001, letzterSatz(u'V')))
+    const QString stempel = stempelVor(puffer, erster);
+    if (!stempelSekunden(stempel) || stempel == letzte)
         return;
-    m_letzteVAntwort = stempel;
-    Q_EMIT neueVAntwort(VAntwort{datum, zeit, m_kontext.zustand.VWert});
-}
-
-void Zyklus::meldePAntwort(const Textteile& puffer, qsizetype p001)
-{
-    const QString stempel = puffer.mid(p001 - 18, 17);
-    if (stempel == m_letztePAntwort)
+    // An answer still arriving counts once it has ended, by the rule the listener follows.
+    const Antwortlage lage = leseAntwort(puffer, erster);
+    if (!lage.beendet && !still)
         return;
-    // As with V: an answer still arriving counts once its last parameter has come.
-    if (!angekommenBis(puffer, p001, letzterSatz(u'P')))
-        return;
-    m_letztePAntwort = stempel;
-    Q_EMIT neuePAntwort(PAntwort{stempel.left(8), stempel.right(8), m_kontext.zustand.PWert});
+    letzte = stempel;
+    WerteTabelle werte;
+    for (int i = 1; i <= 20; ++i) {
+        if (lage.schluessel[i] >= 0)
+            werte[i] = wertAn(puffer, lage.schluessel[i]).value_or(QString());
+    }
+    const QString datum = stempel.first(satzzeile::DatumLaenge);
+    const QString zeit = stempel.last(satzzeile::ZeitLaenge);
+    if (lage.familie == u'V')
+        Q_EMIT neueVAntwort(VAntwort{datum, zeit, werte});
+    else
+        Q_EMIT neuePAntwort(PAntwort{datum, zeit, werte});
 }
 
 void Zyklus::fragePlanmaessig(const QDateTime& jetzt)

@@ -61,11 +61,11 @@ Q_SIGNALS:
     /// A daily archive file was written: its name without folder and ".csv", its bytes and its
     /// day as read from them.
     void tagesdateiGeschrieben(const Tagesdatei& tag);
-    /// A V answer with a controller stamp not seen before has been scanned into VWert, complete
-    /// up to V016: its stamp and values. An answer that stays in the buffer is reported once.
+    /// A V answer with a controller stamp not seen before has been scanned into VWert and has
+    /// ended (kern/antwortende.h): its stamp and its own values. An answer that stays in the
+    /// buffer is reported once.
     void neueVAntwort(const warmex::VAntwort& antwort);
-    /// A P answer with a controller stamp of P001 not seen before has been scanned into PWert,
-    /// complete up to P011. An answer that stays in the buffer is reported once.
+    /// The same for a P answer.
     void neuePAntwort(const warmex::PAntwort& antwort);
     /// A daily archive file with a safe name could not be written (the folder missing or not
     /// writable, the disk full): it does not hold its answer's lines. `grund`: the system's
@@ -83,10 +83,11 @@ Q_SIGNALS:
 
 private:
     /// The scans with the daily files and the answers' reports; `letzteKommtNoch`: the last
-    /// archive answer is still arriving, so its file waits.
-    void scanne(bool letzteKommtNoch, ZyklusErgebnis& e);
-    void meldeVAntwort(const Textteile& puffer, qsizetype v001, const QString& datum, const QString& zeit);
-    void meldePAntwort(const Textteile& puffer, qsizetype p001);
+    /// archive answer is still arriving, so its file waits; `still`: nothing arrived since the
+    /// last cycle, which ends an answer that stopped short of its last record.
+    void scanne(bool letzteKommtNoch, bool still, ZyklusErgebnis& e);
+    /// Reports the P or V answer whose first key stands at `erster`, once per stamp (`letzte`).
+    void meldeAntwort(const Textteile& puffer, qsizetype erster, bool still, QString& letzte);
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
     void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);

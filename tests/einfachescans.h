@@ -3,9 +3,12 @@
 // but plainly right, so the tests and the fuzz target compare the fast scans against them.
 #include <QString>
 #include <QStringView>
+#include <array>
 #include <functional>
+#include <map>
 
 #include "kern/archivscan.h"
+#include "kern/satzzeile.h"
 #include "kern/werte.h"
 
 namespace warmex::einfach {
@@ -42,16 +45,43 @@ inline void ScanArchiv(QStringView b, ArchivZeilen& a, const std::function<void(
         qsizetype grenze = b.indexOf(u"A000", j + 5);
         if (grenze < 0)
             grenze = b.size();
-        // A line with another date and time than the A000's ends the answer.
-        if (j >= 18)
-            for (int i = 1; i <= 20; ++i)
-                if (const qsizetype q = b.indexOf(schluessel(u'A', i), j);
-                    q >= 18 && q < grenze && b.mid(q - 18, 17) != b.mid(j - 18, 17))
+        // A key whose number does not rise ends the answer.
+        int vorige = 0;
+        for (qsizetype q = j + 4; q + 4 <= grenze; ++q) {
+            if (b[q] != u'A' || b[q + 1] != u'0' || !b[q + 2].isDigit() || !b[q + 3].isDigit())
+                continue;
+            const int nr = b.mid(q + 1, 3).toInt();
+            if (nr == 0)
+                continue;
+            if (nr <= vorige) {
+                grenze = q;
+                break;
+            }
+            vorige = nr;
+        }
+        // So does a line whose stamp lies far from the A000's; one whose stamp cannot be read is
+        // left out.
+        std::map<qsizetype, int> reihe;
+        for (int i = 1; i <= 20; ++i)
+            if (const qsizetype q = b.indexOf(schluessel(u'A', i), j); q >= 0)
+                reihe[q] = i;
+        std::array<bool, 21> ohneStempel{};
+        if (const auto beginn = j >= 18 ? stempelSekunden(b.mid(j - 18, 17)) : std::nullopt) {
+            for (const auto& [q, i] : reihe) {
+                if (q < 18 || q >= grenze)
+                    continue;
+                const auto t = stempelSekunden(b.mid(q - 18, 17));
+                if (t && qAbs(*t - *beginn) > AntwortSpanneSekunden) {
                     grenze = q;
+                    break;
+                }
+                ohneStempel[i] = !t;
+            }
+        }
         for (int i = 1; i <= 20; ++i) {
             a[i].clear();
             const qsizetype q = b.indexOf(schluessel(u'A', i), j);
-            if (q < 18 || q >= grenze)
+            if (q < 18 || q >= grenze || ohneStempel[i])
                 continue;
             const qsizetype c = b.indexOf(u"\r\n", q + 5);
             if (c >= 0 && c < grenze)

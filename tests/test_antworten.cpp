@@ -62,14 +62,14 @@ QByteArray golden()
 
 TEST(AntwortUeberZyklen, GanzeAntwortGehtMitIhremZyklus)
 {
-    // A complete answer is scanned and goes: a P or V answer in the cycle that finds it, an
-    // archive answer in the first cycle in which nothing more came. A daily file deleted then is
-    // not written again.
+    // A complete answer is scanned and goes: a P answer in the cycle that finds it, an archive
+    // answer, and a V answer that stops short of V017 as the simulated one does, in the first
+    // cycle in which nothing more came. A daily file deleted then is not written again.
     struct Fall {
         QChar familie;
         int zyklen;  // until the buffer is empty
     };
-    for (const Fall f : {Fall{u'P', 1}, Fall{u'V', 1}, Fall{u'A', 2}}) {
+    for (const Fall f : {Fall{u'P', 1}, Fall{u'V', 2}, Fall{u'A', 2}}) {
         SCOPED_TRACE(f.familie.toLatin1());
         Lauf l;
         l.kommt(simAntwortText(QString(f.familie)));
@@ -253,7 +253,8 @@ TEST(AntwortUeberZyklen, JederWertEinerGeschnittenenAntwort)
 {
     // P is asked for once only: a P answer cut by the emptying would never be completed.
     for (const QChar familie : {QChar(u'P'), QChar(u'V')}) {
-        const QString a = antwort(familie, QStringLiteral("w"), 1, 17, QStringLiteral("01.07.11;08:04:41"));
+        const int bis = familie == u'P' ? 11 : 17;
+        const QString a = antwort(familie, QStringLiteral("w"), 1, bis, QStringLiteral("01.07.11;08:04:41"));
         for (qsizetype schnitt = a.indexOf(u"\r\n") + 2; schnitt < a.size();
              schnitt = a.indexOf(u"\r\n", schnitt) + 2) {
             SCOPED_TRACE(testing::Message() << familie.toLatin1() << " cut at " << schnitt);
@@ -263,7 +264,7 @@ TEST(AntwortUeberZyklen, JederWertEinerGeschnittenenAntwort)
             l.kommt(QStringView(a).mid(schnitt - 7));
             l.zyklen();
             const WerteTabelle& tabelle = familie == u'P' ? l.t.z().PWert : l.t.z().VWert;
-            for (int i = 1; i <= 17; ++i)
+            for (int i = 1; i <= bis; ++i)
                 EXPECT_EQ(tabelle[i], QStringLiteral("w/%1").arg(i));
         }
     }
@@ -382,7 +383,8 @@ TEST(AntwortUeberZyklen, LauscherBekommtJedeAntwortMitIhrenWerten)
     EXPECT_EQ(p[0].reglerZeit, "08:12:43");
     EXPECT_EQ(p[0].werte[1], "7:0:00");
 
-    // A key the cycle's scan would not find ("V16 " for V016) completes no answer here either.
+    // A key the cycle's scan would not find ("V16 " for V016) is no record here either: the
+    // answer ends by a quiet second, without V016.
     l.t.z().SimModus = 0;
     const size_t vorher = v.size();
     QString ohneV016 = antwort(u'V', QStringLiteral("schief"), 1, 15, QStringLiteral("01.07.11;09:00:04"));
@@ -390,12 +392,17 @@ TEST(AntwortUeberZyklen, LauscherBekommtJedeAntwortMitIhrenWerten)
     l.kommt(ohneV016);
     l.zyklen();
     EXPECT_EQ(v.size(), vorher);
+    lauscher.stille();
+    ASSERT_EQ(v.size(), vorher + 1);
+    EXPECT_EQ(v.back().werte[15], "schief/15");
+    EXPECT_EQ(v.back().werte[16], "");
+    v.pop_back();
     l.t.z().SimModus = 1;
 
     // An answer that still comes on the line meanwhile is passed on once, not also from the
-    // receive path.
+    // receive path; without V017 it has ended in the first quiet cycle.
     l.kommt(antwort(u'V', QStringLiteral("Leitung"), 1, 16, QStringLiteral("01.07.11;09:00:05")));
-    l.zyklen();
+    l.zyklen(2);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[1].werte[16], "Leitung/16");
 }

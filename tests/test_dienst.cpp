@@ -461,8 +461,9 @@ TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
     EXPECT_EQ(pty.lies(300), "PVVVVVV");
     ASSERT_TRUE(pty.schreibe(zuAnsi(simAntwortText(u"V"))));
     ASSERT_TRUE(warteBis([&] { return t.puffer().text().contains(u"V016"_s); }, 3000));
-    takte(3);
-    EXPECT_EQ(pty.lies(300), "VVV");
+    // The sample answer stops at V016, so it counts with the first quiet cycle.
+    takte(4);
+    EXPECT_EQ(pty.lies(300), "VVVV");
     dienst.beende(u"the test"_s);
     EXPECT_EQ(
         QString::fromLocal8Bit(ausgabe.text()).split(u'\n', Qt::SkipEmptyParts),

@@ -569,6 +569,8 @@ TEST(Schnittstelle, ReglerAntwortImHauptfenster)
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text9"))->text(), "07:00:00");
     EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text7"))->text(), "-264");
     EXPECT_EQ(form.findChild<VbKnopf*>(QStringLiteral("Command16"))->backColor(), Gruen) << "receive indicator";
+    // The sample V answer stops at V016: it has ended with the first quiet cycle.
+    form.Timer1_Timer();
     EXPECT_EQ(t.puffer().text(), "") << "a complete answer goes with the cycle that found it";
     form.show();
     speichereBild(&form, QStringLiteral("form1_leitung"));

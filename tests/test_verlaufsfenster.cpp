@@ -109,7 +109,8 @@ TEST(Verlaufsfenster, AusDemHauptfensterMitDenReihenDesTages)
 
     // A new row while the window is open.
     t.uhr.stellen(QDateTime(Tag, QTime(23, 59, 30)));
-    t.puffer().empfangen(QStringLiteral("01.02.26;23:59:30;V001;250;x\r\n01.02.26;23:59:30;V016;0;x\r\n"));
+    t.puffer().empfangen(
+        QStringLiteral("01.02.26;23:59:30;V001;250;x\r\n01.02.26;23:59:30;V016;0;x\r\n01.02.26;23:59:30;V017;0;x\r\n"));
     form.Timer1_Timer();
     EXPECT_EQ(f->punkte().size(), 721u);
     EXPECT_DOUBLE_EQ(spanne(reihe(c, "Raum")->points()).second, 25.);

@@ -123,9 +123,9 @@ TEST(Zyklus, NeuePAntwortEinmalUndGanz)
     }
 }
 
-// A V answer is reported once it has come up to the value of V016 and the ";" that closes it, a
-// P answer up to that of P011, wherever the line cut it: before, a listener would find the
-// previous answer's value in the table, and the answer, once counted, is not reported again.
+// A V answer is reported once it has come up to the line end of V017, a P answer up to that of
+// P011, wherever the line cut it: before, a listener would find the previous answer's value in
+// the table, and the answer, once counted, is not reported again.
 TEST(Zyklus, NeueAntwortErstMitDemWertDesLetztenSatzes)
 {
     struct Familie {
@@ -134,7 +134,11 @@ TEST(Zyklus, NeueAntwortErstMitDemWertDesLetztenSatzes)
         int nr;  // of the last record
     };
     const Familie familien[] = {
-        {u"V016", [](const char* zeit, int w) { return vAntwort(zeit, QByteArray::number(w).constData()); }, 16},
+        {u"V017",
+         [](const char* zeit, int w) {
+             return vAntwort(zeit, "0").replace(QStringLiteral(";V017;17;"), QStringLiteral(";V017;%1;").arg(w));
+         },
+         17},
         {u"P011", pAntwort, 11},
     };
     for (const Familie& f : familien) {
@@ -151,7 +155,7 @@ TEST(Zyklus, NeueAntwortErstMitDemWertDesLetztenSatzes)
                 t.z().PWert[0] = QStringLiteral("Anlauf IO");
                 Zyklus zyklus(t.k());
                 QStringList gemeldet;
-                const auto merke = [&] { gemeldet << (f.nr == 16 ? t.z().VWert : t.z().PWert)[f.nr]; };
+                const auto merke = [&] { gemeldet << (f.nr == 17 ? t.z().VWert : t.z().PWert)[f.nr]; };
                 QObject::connect(&zyklus, &Zyklus::neueVAntwort, merke);
                 QObject::connect(&zyklus, &Zyklus::neuePAntwort, merke);
 
@@ -162,7 +166,7 @@ TEST(Zyklus, NeueAntwortErstMitDemWertDesLetztenSatzes)
                 t.puffer().leeren();
                 t.puffer().empfangen(QStringView(neu).left(schnitt));
                 zyklus.schritt(fensterSichtbar);
-                const bool ganz = schnitt > neu.indexOf(u';', letzter + 5);
+                const bool ganz = schnitt > neu.indexOf(u'\n', letzter);
                 EXPECT_EQ(gemeldet.size(), ganz ? 2 : 1) << "once the last value has come, and not before";
                 t.puffer().empfangen(QStringView(neu).mid(schnitt));
                 zyklus.schritt(fensterSichtbar);

@@ -94,7 +94,7 @@ bool pcZeit(QByteArrayView t, Tagesanfang& anfang, qint64& ms)
 
 void leseVerlaufszeilen(QByteArrayView bytes, std::vector<Verlaufspunkt>& ziel)
 {
-    constexpr int Felder = 3 + LetzterVSatz;  // the PC time, the stamp, the values
+    constexpr int Felder = 3 + VerlaufsWerte;  // the PC time, the stamp, the values
     Tagesanfang anfang;
     std::array<QByteArrayView, Felder> feld;
     qsizetype ab = 0;

@@ -17,7 +17,7 @@ QString verlaufsdatei(const QString& ordner, QDate tag)
 QByteArray verlaufsKopf()
 {
     QByteArray kopf = "PC-Zeit;Datum;Zeit";
-    for (int i = 1; i <= LetzterVSatz; ++i)
+    for (int i = 1; i <= VerlaufsWerte; ++i)
         kopf += ';' + QStringView(findeSatz(u'V', i)->kennung).toLatin1();
     return kopf + "\r\n";
 }
@@ -44,7 +44,7 @@ QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const 
     zeile.reserve(128);
     haengeFeldAn(zeile, reglerDatum);
     haengeFeldAn(zeile, reglerZeit);
-    for (int i = 1; i <= LetzterVSatz; ++i)
+    for (int i = 1; i <= VerlaufsWerte; ++i)
         haengeFeldAn(zeile, VWert[i]);
     return zeile + "\r\n";
 }

@@ -17,6 +17,10 @@ class Uhr;
 /// The file of one day of the value history under `ordner`: "JJJJ-MM-TT.csv".
 [[nodiscard]] QString verlaufsdatei(const QString& ordner, QDate tag);
 
+/// The values a history row holds: V001 to V016 (the heating step's time, V017, is not
+/// recorded; files written before it came keep their columns).
+inline constexpr int VerlaufsWerte = 16;
+
 /// The first line of every history file.
 [[nodiscard]] QByteArray verlaufsKopf();
 
