@@ -6,6 +6,7 @@
 
 #include "app/programm.h"
 #include "app/stoppsignal.h"
+#include "kern/archivdatei.h"
 #include "kern/kontext.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
@@ -152,7 +153,11 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
 void Dienst::geschrieben(const Tagesdatei& datei)
 {
     m_abgelehnt.remove(datei.datei);
-    melde(QStringLiteral("daily file %1 written").arg(pfad(datei.datei)));
+    // The rest of an answer that came after a pause completes its day.
+    if (!datei.hinzu.isEmpty())
+        melde(QStringLiteral("daily file %1 completed with %2").arg(pfad(datei.datei), saetzeText(datei.hinzu)));
+    else
+        melde(QStringLiteral("daily file %1 written").arg(pfad(datei.datei)));
 }
 
 void Dienst::abgelehnt(const QString& datei, const QString& grund)

@@ -67,7 +67,9 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
             b.ergebnis = Ergebnis::Unveraendert;
             return b;
         }
-        b.fehlt = archivSaetze(alt) - neu;
+        const QSet<int> vorher = archivSaetze(alt);
+        b.fehlt = vorher - neu;
+        b.hinzu = neu - vorher;
         if (!b.fehlt.isEmpty()) {
             b.ergebnis = Ergebnis::Kuerzer;
             return b;

@@ -45,6 +45,8 @@ public:
         QSet<int> fehlt;
         /// Why a write failed, in the system's words; empty when it is not known.
         QString grund;
+        /// Records the file gained over the one of its day on disk (Geschrieben).
+        QSet<int> hinzu;
     };
 
     /// Replaces `datei`.csv atomically with the lines of `AZeile`. A symbolic link of that name is

@@ -33,7 +33,10 @@ inline constexpr qsizetype WertHinterSchluessel = 5;
     return schluessel >= satzzeile::DatumVorSchluessel ? schluessel - satzzeile::DatumVorSchluessel : -1;
 }
 /// Where the value of the key at `schluessel` begins.
-[[nodiscard]] constexpr qsizetype wertAnfang(qsizetype schluessel) { return schluessel + satzzeile::WertHinterSchluessel; }
+[[nodiscard]] constexpr qsizetype wertAnfang(qsizetype schluessel)
+{
+    return schluessel + satzzeile::WertHinterSchluessel;
+}
 
 /// The number of a record key at `p` of `familie` ('P', 'V', 'A'): the letter and three digits,
 /// or -1 when none stands there.

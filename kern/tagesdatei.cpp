@@ -274,7 +274,7 @@ Archivtag dekodiereTag(QStringView name, QStringView text)
 
 Tagesdatei Tagesdatei::aus(const QString& datei, const QByteArray& inhalt)
 {
-    return Tagesdatei{datei, inhalt, dekodiereTag(tagesdateiName(datei), vonAnsi(inhalt))};
+    return Tagesdatei{datei, inhalt, dekodiereTag(tagesdateiName(datei), vonAnsi(inhalt)), {}};
 }
 
 }  // namespace warmex

@@ -132,6 +132,8 @@ struct Tagesdatei {
     QString datei;
     QByteArray inhalt;
     Archivtag tag;
+    /// The records it gained over the file of its day that it replaced (empty for a new day).
+    QSet<int> hinzu;
 
     [[nodiscard]] static Tagesdatei aus(const QString& datei, const QByteArray& inhalt);
 };

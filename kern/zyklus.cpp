@@ -49,9 +49,10 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     // complete: a file with only its first lines would be what is left if the program ended now.
     scanne(!fensterSichtbar && m_antwort.ankommend(m_kontext.puffer) == u'A', m_antwort.still(m_kontext.puffer), e);
 
-    if (!fensterSichtbar)
+    if (!fensterSichtbar) {
+        setzeTagFort();
         m_antwort.leere(m_kontext.puffer);
-    else
+    } else
         m_antwort.vergiss(m_kontext.puffer);
 
     // The start-up "P" waits for a line that can carry it: a network line may still be
@@ -89,6 +90,7 @@ void Zyklus::scanne(bool letzteKommtNoch, bool still, ZyklusErgebnis& e)
             schreibeTagesdatei(m_zurueck->first, m_zurueck->second);
             m_zurueck.reset();
         }
+        merkeTag(datei, z.AZeile);
         // The scan's last pass need not be the buffer's last answer.
         if (letzteKommtNoch && ++dateien < ArchivDurchgaenge::MaxDurchgaenge)
             m_zurueck.emplace(datei, z.AZeile);
@@ -131,6 +133,48 @@ void Zyklus::meldeAntwort(const Textteile& puffer, qsizetype erster, bool still,
         Q_EMIT neuePAntwort(PAntwort{datum, zeit, werte});
 }
 
+void Zyklus::merkeTag(const QString& datei, const ArchivZeilen& zeilen)
+{
+    LetzterTag t{datei, zeilen, QString(), 0};
+    for (int i = 1; i <= 20; ++i) {
+        if (zeilen[i].isEmpty())
+            continue;
+        if (t.stempel.isEmpty())
+            t.stempel = zeilen[i].first(qMin(zeilen[i].size(), satzzeile::StempelLaenge));
+        t.letzteNr = i;
+    }
+    m_letzterTag = t;
+}
+
+void Zyklus::setzeTagFort()
+{
+    if (!m_letzterTag || m_letzterTag->letzteNr == 0)
+        return;
+    LetzterTag& tag = *m_letzterTag;
+    const Textteile puffer = m_kontext.puffer.teile();
+    ArchivZeilen zeilen = tag.zeilen;
+    int vorige = tag.letzteNr;
+    fuerJedenSchluessel(puffer, u"A", [&](const Schluesselfund& s) {
+        // An A000 begins an answer of its own, which the archive scan has taken.
+        if (s.nr <= vorige || s.nr > 20 || satzAnfang(s.pos) < 0)
+            return false;
+        const QString stempel = stempelVor(puffer, s.pos);
+        if (!stempelSekunden(stempel) || !inAntwortSpanne(tag.stempel, stempel))
+            return false;
+        const qsizetype ende = puffer.indexOf(u"\r\n", wertAnfang(s.pos));
+        if (ende < 0)
+            return false;  // still arriving; it stands at the start of the next cycle's text
+        zeilen[s.nr] = puffer.mid(satzAnfang(s.pos), ende - satzAnfang(s.pos));
+        vorige = s.nr;
+        return true;
+    });
+    if (vorige == tag.letzteNr)
+        return;
+    tag.zeilen = zeilen;
+    tag.letzteNr = vorige;
+    schreibeTagesdatei(tag.datei, zeilen);
+}
+
 void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
 {
     const Zustand& z = m_kontext.zustand;
@@ -152,8 +196,11 @@ void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen
     // Whether the controller's last day is now on disk, for a daily request still waiting.
     std::optional<QString> nichtGehalten;
     switch (b.ergebnis) {
-    case Tagesarchiv::Ergebnis::Geschrieben:
-        Q_EMIT tagesdateiGeschrieben(Tagesdatei::aus(datei, archivInhalt(zeilen)));
+    case Tagesarchiv::Ergebnis::Geschrieben: {
+        Tagesdatei t = Tagesdatei::aus(datei, archivInhalt(zeilen));
+        t.hinzu = b.hinzu;
+        Q_EMIT tagesdateiGeschrieben(t);
+    }
         if (!b.fehlt.isEmpty()) {
             Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), true);
             nichtGehalten = QStringLiteral("answer incomplete (lacks %1)").arg(saetzeText(b.fehlt));

@@ -88,6 +88,13 @@ private:
     void scanne(bool letzteKommtNoch, bool still, ZyklusErgebnis& e);
     /// Reports the P or V answer whose first key stands at `erster`, once per stamp (`letzte`).
     void meldeAntwort(const Textteile& puffer, qsizetype erster, bool still, QString& letzte);
+    /// Remembers the archive answer just scanned, which A lines that come after a pause (without
+    /// an A000) may continue.
+    void merkeTag(const QString& datei, const ArchivZeilen& zeilen);
+    /// A lines at the start of the buffer whose numbers continue the last archive answer's and
+    /// whose stamps lie within its span: the rest of that answer after a pause. Its day is
+    /// written again with every record that came.
+    void setzeTagFort();
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
     void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);
@@ -99,6 +106,15 @@ private:
     QString m_letzteVAntwort;  // date and time of the last V answer reported
     QString m_letztePAntwort;  // the same of the last P answer
     std::optional<Zeitplan> m_zeitplan;
+    /// The last archive answer scanned: its day, its lines, the stamp of its first line and its
+    /// highest record.
+    struct LetzterTag {
+        QString datei;
+        ArchivZeilen zeilen;
+        QString stempel;
+        int letzteNr = 0;
+    };
+    std::optional<LetzterTag> m_letzterTag;
     /// The daily file of an archive answer that was still arriving, with its lines so far.
     std::optional<std::pair<QString, ArchivZeilen>> m_zurueck;
     /// What the last scan found, so that a shown buffer is read again only where it changed.

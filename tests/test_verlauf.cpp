@@ -322,25 +322,35 @@ TEST(Verlauf, HauptfensterZeichnetAuf)
 
 // Answers that come faster than the cycle: each one is a row of its own, written when its last
 // record has come, before the next cycle, with its own values; half an answer is none yet. The
-// cycle, which shows the first answer in the buffer, records nothing twice.
+// cycle, which shows the first answer in the buffer, records nothing twice, and an answer that
+// comes again with the same controller date and time is no new row, also after a restart.
 TEST(Verlauf, JedeAntwortAmEmpfangsweg)
 {
     TestProgramm t;
     t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 0)));
     Form1 f(t.k());
     const QString pfad = verlaufsdatei(t.wurzel.filePath(QStringLiteral("Verlauf")), QDate(2026, 2, 1));
-    const QString zwei = vAntwort("01.02.26", "08:00:00", 215) + vAntwort("01.02.26", "08:00:00", 216);
-    const QString dritte = vAntwort("01.02.26", "08:00:01", 217);
+    const QString zwei = vAntwort("01.02.26", "08:00:00", 215) + vAntwort("01.02.26", "08:00:01", 216);
+    const QString dritte = vAntwort("01.02.26", "08:00:02", 217);
     t.puffer().empfangen(zwei);
     const qsizetype mitten = dritte.indexOf(u"V016") + 6;  // within its value
     t.puffer().empfangen(QStringView(dritte).first(mitten));
     QByteArray inhalt = leseBytes(pfad);
     EXPECT_EQ(inhalt.count("\r\n"), 3) << inhalt.constData();
-    EXPECT_TRUE(inhalt.contains(";08:00:00;215;") && inhalt.contains(";08:00:00;216;")) << inhalt.constData();
+    EXPECT_TRUE(inhalt.contains(";08:00:00;215;") && inhalt.contains(";08:00:01;216;")) << inhalt.constData();
     t.puffer().empfangen(QStringView(dritte).sliced(mitten));
     f.Timer1_Timer();
     f.Timer1_Timer();
     inhalt = leseBytes(pfad);
     EXPECT_EQ(inhalt.count("\r\n"), 4) << inhalt.constData();
-    EXPECT_LT(inhalt.indexOf(";216;"), inhalt.indexOf(";08:00:01;217;")) << inhalt.constData();
+    EXPECT_LT(inhalt.indexOf(";216;"), inhalt.indexOf(";08:00:02;217;")) << inhalt.constData();
+
+    t.puffer().empfangen(dritte + dritte);
+    f.Timer1_Timer();
+    EXPECT_EQ(leseBytes(pfad), inhalt) << "the same answer again";
+    Verlaufsschreiber neu(t.uhr, t.wurzel.filePath(QStringLiteral("Verlauf")), t.k().umgebung.logbuch);
+    neu.nimm(VAntwort{QStringLiteral("01.02.26"), QStringLiteral("08:00:02"), {}});
+    EXPECT_EQ(leseBytes(pfad), inhalt) << "the row the file ends with, after a restart";
+    neu.nimm(VAntwort{QStringLiteral("01.02.26"), QStringLiteral("08:00:03"), {}});
+    EXPECT_EQ(leseBytes(pfad).count("\r\n"), 5);
 }

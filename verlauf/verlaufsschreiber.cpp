@@ -55,16 +55,32 @@ Verlaufsschreiber::Verlaufsschreiber(const Uhr& uhr, QString ordner, const Logbu
 
 void Verlaufsschreiber::nimm(const VAntwort& antwort)
 {
-    const QDateTime jetzt = m_uhr.jetzt();
-    const QByteArray zeile = verlaufsZeile(jetzt, antwort.reglerDatum, antwort.reglerZeit, antwort.werte);
-    const QString pfad = verlaufsdatei(m_ordner, jetzt.date());
-    Dateiergebnis ergebnis = haengeZeileAn(pfad, zeile, verlaufsKopf());
-    if (ergebnis == Dateiergebnis::Fehlt && QDir().mkdir(m_ordner))
-        ergebnis = haengeZeileAn(pfad, zeile, verlaufsKopf());
-    if (ergebnis == Dateiergebnis::Ok) {
-        m_fehlschlaege = 0;
-        Q_EMIT zeileGeschrieben(jetzt.date(), zeile);
+    // An answer is recorded once: the controller pushes it again, and a receive buffer that is
+    // shown keeps it.
+    const QString stempel = antwort.reglerDatum + u';' + antwort.reglerZeit;
+    if (stempel == m_letzterStempel)
         return;
+    const QDateTime jetzt = m_uhr.jetzt();
+    const QString pfad = verlaufsdatei(m_ordner, jetzt.date());
+    static const QByteArray kopf = verlaufsKopf();
+    Dateiergebnis ergebnis = m_datei.oeffne(pfad, kopf);
+    if (ergebnis == Dateiergebnis::Fehlt && QDir().mkdir(m_ordner))
+        ergebnis = m_datei.oeffne(pfad, kopf);
+    if (ergebnis == Dateiergebnis::Ok) {
+        // After a restart, the answer the file ends with is the last one recorded.
+        if (const QList<QByteArray> felder = m_datei.letzteZeile().split(';'); felder.size() > 2)
+            if (QString::fromUtf8(felder[1] + ';' + felder[2]) == stempel) {
+                m_letzterStempel = stempel;
+                return;
+            }
+        const QByteArray zeile = verlaufsZeile(jetzt, antwort.reglerDatum, antwort.reglerZeit, antwort.werte);
+        ergebnis = m_datei.haengeAn(zeile);
+        if (ergebnis == Dateiergebnis::Ok) {
+            m_letzterStempel = stempel;
+            m_fehlschlaege = 0;
+            Q_EMIT zeileGeschrieben(jetzt.date(), zeile);
+            return;
+        }
     }
     if (m_fehlschlaege++ == 0) {
         const QString grund = ergebnis == Dateiergebnis::Verknuepfung ? QStringLiteral("is a symbolic link")

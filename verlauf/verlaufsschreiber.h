@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include "common/anhaengen.h"
 #include "kern/antwort.h"
 #include "kern/werte.h"
 
@@ -30,8 +31,10 @@ inline constexpr int VerlaufsWerte = 16;
 [[nodiscard]] QByteArray verlaufsZeile(const QDateTime& pc, const QString& reglerDatum, const QString& reglerZeit,
                                        const WerteTabelle& VWert);
 
-/// Records the value history: one row per new V answer, appended to the day's file (by the PC
-/// date) in Verlauf/ under the data root, which it creates. A listener of the cycle; a failed
+/// Records the value history: one row per V answer with a controller date and time not recorded
+/// before (an answer pushed again, or one the file already ends with after a restart, is not),
+/// appended to the day's file (by the PC date) in Verlauf/ under the data root, which it creates;
+/// the file stays open while rows come. A listener of the cycle; a failed
 /// write is reported once in the log until a row gets through again, and never stops the cycle.
 class Verlaufsschreiber final : public QObject {
     Q_OBJECT
@@ -56,6 +59,8 @@ private:
     QString m_ordner;
     const Logbuch& m_logbuch;
     int m_fehlschlaege = 0;
+    Anhaenger m_datei;  // the day's file, kept open while rows come
+    QString m_letzterStempel;  // of the last answer recorded
 };
 
 }  // namespace warmex
