@@ -33,9 +33,7 @@ qsizetype ersterSchluessel(QStringView text, qsizetype ab)
 AntwortLauscher::AntwortLauscher(const EmpfangsPuffer& puffer, Zyklus& zyklus, const Zustand& zustand, QObject* parent)
     : QObject(parent), m_zustand(zustand)
 {
-    m_stille.setSingleShot(true);
-    m_stille.setInterval(StilleMs);
-    connect(&m_stille, &QTimer::timeout, this, &AntwortLauscher::stille);
+    connect(&zyklus, &Zyklus::stilleSekunde, this, &AntwortLauscher::stille);
     connect(&puffer, &EmpfangsPuffer::geaendert, this,
             [this, &puffer](qsizetype von, qsizetype, qsizetype eingefuegt, bool empfangen) {
                 if (empfangen)
@@ -61,10 +59,6 @@ void AntwortLauscher::nimmText(QStringView text)
     }
     m_text += text;
     lies();
-    if (m_erster >= 0)
-        m_stille.start();
-    else
-        m_stille.stop();
 }
 
 void AntwortLauscher::lies()
@@ -112,7 +106,6 @@ void AntwortLauscher::vergiss()
 {
     m_text.clear();
     m_erster = -1;
-    m_stille.stop();
 }
 
 void AntwortLauscher::gibAus(const Antwortlage& lage, QStringView text)

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringView>
-#include <QTimer>
 
 #include "kern/antwort.h"
 
@@ -28,10 +27,6 @@ class AntwortLauscher final : public QObject {
     Q_OBJECT
 
 public:
-    /// How long the line must be quiet before an answer that stopped short of its family's last
-    /// record has ended.
-    static constexpr int StilleMs = 1000;
-
     /// `zustand`: only its SimModus is read, to tell whose answers to pass on.
     AntwortLauscher(const EmpfangsPuffer& puffer, Zyklus& zyklus, const Zustand& zustand, QObject* parent = nullptr);
 
@@ -39,7 +34,8 @@ public:
     void nimmText(QStringView text);
 
 public Q_SLOTS:
-    /// The line has been quiet for StilleMs: the answer still open ends with what it has.
+    /// The line has been quiet for a second (the cycle tells): the answer still open ends with
+    /// what it has.
     void stille();
 
 Q_SIGNALS:
@@ -58,7 +54,6 @@ private:
     /// and the stamp in front of it may be beginning.
     QString m_text;
     qsizetype m_erster = -1;  // that answer's first key in m_text, or -1 for none
-    QTimer m_stille;
 };
 
 }  // namespace warmex

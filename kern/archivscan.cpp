@@ -64,13 +64,13 @@ bool ArchivDurchgaenge::nimm(const Schluesselfund& s)
     const qsizetype q = s.pos;
     if (s.nr == 0) {
         // The next pass searches from 5 behind the previous pass's A000.
-        if (anzahl < MaxDurchgaenge && (anzahl == 0 || q >= anfang[anzahl - 1] + 5)) {
+        if (anzahl < MaxDurchgaenge && (anzahl == 0 || q >= wertAnfang(anfang[anzahl - 1]))) {
             anfang[anzahl] = q;
             faellt[anzahl] = -1;
             schluessel[anzahl].fill(-1);
             ++anzahl;
             m_vorige = 0;
-        } else if (anzahl == MaxDurchgaenge && weiter < 0 && q >= anfang[anzahl - 1] + 5) {
+        } else if (anzahl == MaxDurchgaenge && weiter < 0 && q >= wertAnfang(anfang[anzahl - 1])) {
             weiter = q;
         }
     } else {

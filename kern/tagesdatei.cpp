@@ -5,6 +5,7 @@
 
 #include "common/ansi.h"
 #include "common/vbtext.h"
+#include "kern/satzzeile.h"
 
 namespace warmex {
 
@@ -101,11 +102,9 @@ namespace {
 
 int satzNummer(QStringView zeile)
 {
-    if (zeile.size() < 22 || zeile[18] != u'A')
-        return 0;
-    bool ok = false;
-    const int nr = zeile.sliced(19, 3).toInt(&ok);
-    return ok && nr >= 1 && nr <= 20 ? nr : 0;
+    // A whole line: its key stands behind its date and time.
+    const int nr = schluesselNr(zeile, satzzeile::DatumVorSchluessel, u'A');
+    return nr >= 1 && nr <= 20 ? nr : 0;
 }
 
 }  // namespace
@@ -162,7 +161,7 @@ std::optional<std::int64_t> Archivtag::wasserpumpeVerbrauch() const
 QString wertfeld(QStringView zeile)
 {
     // Characters 1 to 23 are the fixed-width date, time and identifier with their separators.
-    constexpr qsizetype anfang = 23;
+    constexpr qsizetype anfang = wertAnfang(satzzeile::DatumVorSchluessel);
     const qsizetype ende = zeile.indexOf(u';', anfang);
     return ende < 0 ? QString() : zeile.mid(anfang, ende - anfang).toString();
 }
@@ -246,7 +245,7 @@ void dekodiereZeile(QStringView zeile, Archivtag& tag)
         // The value starts behind the identifier and its separator; a ";" must close it.
         if (p < 0 || zeile.indexOf(u';', p + 6) < 0)
             continue;
-        speichere(tag, nr, Val(ohneLeerraum(zeile, p + 5)));
+        speichere(tag, nr, Val(ohneLeerraum(zeile, wertAnfang(p))));
     }
 }
 
@@ -266,7 +265,7 @@ Archivtag dekodiereTag(QStringView name, QStringView text)
     // Lines end as the viewer and the year archive have always split them.
     const QStringList zeilen = textZeilen(text);
     for (const QString& zeile : zeilen)
-        dekodiereZeile(QStringView(zeile).mid(18), t);
+        dekodiereZeile(QStringView(zeile).mid(satzzeile::DatumVorSchluessel), t);
     for (int i = 0; i < TagesdateiFelder && i < zeilen.size(); ++i)
         t.felder[i] = wertfeld(zeilen[i]);
     return t;

@@ -1,5 +1,7 @@
 #include "kern/werte.h"
 
+#include "kern/satzzeile.h"
+
 #include <algorithm>
 #include <bit>
 #include <numeric>
@@ -106,7 +108,7 @@ qsizetype ScanWerte(const Textteile& puffer, const std::array<qsizetype, 21>& po
     for (int i : reihe) {
         if (pos[i] < 0)
             continue;
-        const qsizetype wert = pos[i] + 5;
+        const qsizetype wert = wertAnfang(pos[i]);
         const qsizetype e = semikolon.ab(wert);
         if (e >= 0)
             tabelle[i] = puffer.mid(wert, e - wert);

@@ -43,11 +43,14 @@ ZyklusErgebnis Zyklus::schritt(bool fensterSichtbar)
     }
     e.empfang = z.EmpfangsZaehler > 0;
 
+    const bool still = m_antwort.still(m_kontext.puffer);
+    if (still)
+        Q_EMIT stilleSekunde();
     if (!fensterSichtbar)
         m_antwort.vorDemScan(m_kontext.puffer);
     // The file of an archive answer that is still arriving waits for the cycle that finds it
     // complete: a file with only its first lines would be what is left if the program ended now.
-    scanne(!fensterSichtbar && m_antwort.ankommend(m_kontext.puffer) == u'A', m_antwort.still(m_kontext.puffer), e);
+    scanne(!fensterSichtbar && m_antwort.ankommend(m_kontext.puffer) == u'A', still, e);
 
     if (!fensterSichtbar) {
         setzeTagFort();

@@ -78,6 +78,10 @@ Q_SIGNALS:
     /// A day asked for by time was kept only after it had been asked for again: `versuche`
     /// requests in all.
     void tagNachgeholt(const QString& datei, int versuche);
+    /// Nothing arrived on the line in the second before this cycle: an answer that stopped short
+    /// of its family's last record has ended. Sent before the cycle's scans, so that a listener
+    /// ends such an answer where the cycle does.
+    void stilleSekunde();
     /// The cycle issued a request by itself: the start-up "P" or one of the requests by time.
     void anfrageGesendet(const QString& zeichen, Anlass anlass);
 

@@ -13,6 +13,7 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -333,6 +334,43 @@ TEST_F(Mqtt, BrokerNeustartOhneSpeicher)
     ASSERT_TRUE(w.p.waitForFinished(5000));
     EXPECT_EQ(w.p.exitCode(), 0);
     EXPECT_TRUE(neu.warteAuf(thema("status"), "offline", 3000));
+}
+
+// Cut into single bytes at the line's pace, with control characters between: every state message
+// carries the heating step's time from the V017 of its own answer.
+TEST_F(Mqtt, SchrittzeitAusV017)
+{
+    ASSERT_TRUE(broker.start());
+    Warmex w;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, w.link, u"--trace"_s, u"--chunks"_s, u"1"_s, u"--baud-pace"_s,
+                              u"--control-chars"_s, u"--push"_s, u"3"_s, u"--seed"_s, u"5"_s}));
+    Abonnent a;
+    ASSERT_TRUE(a.start(broker.port));
+    ASSERT_TRUE(w.start({u"--port"_s, w.link, u"--mqtt"_s, url(), u"--mqtt-topic"_s, basis}));
+    ASSERT_TRUE(warteBis([&] { return a.zu(thema("state")).size() >= 4; }, 20000)) << w.alles().toStdString();
+    std::map<QString, QString> v016, v017;  // by stamp
+    for (const QString& z : regler.protokoll(0)) {
+        if (!z.startsWith(u"> "))
+            continue;
+        if (const auto satz = leseSatz(QStringView(z).sliced(2));
+            satz && (satz->kennung == u"V016" || satz->kennung == u"V017"))
+            (satz->kennung == u"V016" ? v016 : v017)[satz->datum + u';' + satz->zeit] = satz->wert;
+    }
+    int mitZeit = 0;
+    for (const Empfangen& m : a.zu(thema("state"))) {
+        const QJsonObject o = QJsonDocument::fromJson(m.inhalt).object();
+        const QString stempel = o[u"datum"].toString() + u';' + o[u"zeit"].toString();
+        ASSERT_TRUE(v017.count(stempel)) << stempel.toStdString();
+        const QJsonObject heizen = o[u"schritt_heizen"].toObject();
+        EXPECT_EQ(heizen[u"wert"].toDouble(), v016[stempel].toDouble()) << stempel.toStdString();
+        // Step 0 ("Warmex aus") shows no time.
+        if (v016[stempel] != u"0") {
+            ++mitZeit;
+            EXPECT_EQ(heizen[u"zeit"].toDouble(-1), v017[stempel].toDouble()) << m.inhalt.constData();
+        }
+    }
+    EXPECT_GT(mitZeit, 0) << "no answer with a heating step that has a time";
 }
 
 // The controller pulled: "Regler verbunden" goes off and the live entities, which need it, become

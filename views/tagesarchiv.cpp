@@ -4,6 +4,7 @@
 
 #include "common/ansi.h"
 #include "common/vbtext.h"
+#include "kern/satzzeile.h"
 #include "kern/skalen.h"
 #include "kern/zustand.h"
 
@@ -15,7 +16,7 @@ QStringList archivEintraege(QStringView dateiname, QStringView text)
     const QString vorsatz = tagesdateiDatum(dateiname) + QStringLiteral(";23:59:59;");
     // Lines end as in the year archive, which reads the same files.
     for (const QString& zeile : textZeilen(text))
-        eintraege.append(vorsatz + zeile.mid(18));
+        eintraege.append(vorsatz + zeile.mid(satzzeile::DatumVorSchluessel));
     return eintraege;
 }
 
