@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <mosquitto.h>
 #include <mutex>
 #include <set>
@@ -52,6 +54,8 @@ struct Verbindung::Netz {
     mutable std::mutex sperre;
     bool verbunden = false;
     std::vector<std::pair<std::string, QByteArray>> gehalten;
+    // Of a topic published with `reiheEin`: what came while the broker was away, oldest first.
+    std::map<std::string, std::deque<QByteArray>> rueckstand;
     std::set<std::string> abgelehnt;  // topics whose refusal has been reported
     QString willFehler;  // told at the start, when there is a listener
 
@@ -120,8 +124,17 @@ struct Verbindung::Netz {
             std::lock_guard l(n->sperre);
             n->verbunden = true;
             n->sende(n->statusThema, QByteArrayLiteral("online"));
-            for (const auto& [thema, inhalt] : n->gehalten)
-                n->sende(thema, inhalt);
+            for (const auto& [thema, inhalt] : n->gehalten) {
+                // The last one waiting is the one held.
+                const auto r = n->rueckstand.find(thema);
+                if (r == n->rueckstand.end() || r->second.empty()) {
+                    n->sende(thema, inhalt);
+                    continue;
+                }
+                for (const QByteArray& frueher : r->second)
+                    n->sende(thema, frueher);
+                r->second.clear();
+            }
         }
         n->ausfallGemeldet = false;
         n->neuVerbunden = true;
@@ -306,6 +319,21 @@ void Verbindung::veroeffentliche(const QString& thema, const QByteArray& inhalt)
     }
     if (n.verbunden)
         n.sende(es->first, es->second);
+}
+
+void Verbindung::reiheEin(const QString& thema, const QByteArray& inhalt, int hoechstens)
+{
+    Netz& n = *m_netz;
+    {
+        std::lock_guard l(n.sperre);
+        if (!n.verbunden && hoechstens > 0) {
+            std::deque<QByteArray>& r = n.rueckstand[thema.toStdString()];
+            r.push_back(inhalt);
+            while (qsizetype(r.size()) > hoechstens)
+                r.pop_front();
+        }
+    }
+    veroeffentliche(thema, inhalt);
 }
 
 bool Verbindung::istVerbunden() const { return m_netz->istVerbunden(); }
