@@ -524,6 +524,29 @@ TEST_F(Mqtt, BrokerUnerreichbarBeimStart)
         << w.alles().toStdString();
 }
 
+// A closed port is refused at once, and said so at once, with TLS as without it.
+TEST_F(Mqtt, GeschlossenerPortSofortAbgewiesen)
+{
+    ASSERT_TRUE(broker.macheCa(u"ca"_s));
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "mqtts" : "mqtt");
+        MqttZugang zugang = zugangOhneLogin(u"warmex-zu"_s);
+        zugang.adresse = MqttAdresse{tls, u"127.0.0.1"_s, freierPort()};
+        zugang.caDatei = broker.datei(u"ca.pem"_s);
+        Verbindung v(zugang, thema("status"));
+        QStringList meldungen;
+        QObject empfaenger;
+        QObject::connect(&v, &Verbindung::meldung, &empfaenger, [&](const QString& m) { meldungen << m; });
+        QElapsedTimer uhr;
+        uhr.start();
+        v.starte();
+        ASSERT_TRUE(warteBis([&] { return !meldungen.isEmpty(); }, 12000));
+        EXPECT_LT(uhr.elapsed(), 2000);
+        EXPECT_EQ(meldungen, QStringList{u"MQTT: cannot reach "_s + zugang.adresse.text()
+                                         + u": Connection refused; trying again in the background"_s});
+    }
+}
+
 // TLS: the broker's certificate checked against the CA given; one of another CA is refused
 // with a line, and nothing is published.
 TEST_F(Mqtt, TlsMitRichtigerUndFalscherCa)
