@@ -351,11 +351,20 @@ void Verbindung::starte()
     n.faden = std::thread([&n] { n.laufe(); });
 }
 
-void Verbindung::veroeffentliche(const QString& thema, const QByteArray& inhalt)
+void Verbindung::veroeffentliche(const QString& thema, const QByteArray& inhalt) { reiheEin(thema, inhalt, 0); }
+
+void Verbindung::reiheEin(const QString& thema, const QByteArray& inhalt, int hoechstens)
 {
     Netz& n = *m_netz;
     std::string t = thema.toStdString();
+    // One lock for both, so that a connect in between neither loses the message nor sends it twice.
     std::lock_guard l(n.sperre);
+    if (!n.verbunden && hoechstens > 0) {
+        std::deque<QByteArray>& r = n.rueckstand[t];
+        r.push_back(inhalt);
+        while (qsizetype(r.size()) > hoechstens)
+            r.pop_front();
+    }
     auto es = std::find_if(n.gehalten.begin(), n.gehalten.end(), [&](const auto& e) { return e.first == t; });
     if (es == n.gehalten.end()) {
         n.gehalten.emplace_back(std::move(t), inhalt);
@@ -365,21 +374,6 @@ void Verbindung::veroeffentliche(const QString& thema, const QByteArray& inhalt)
     }
     if (n.verbunden)
         n.sende(es->first, es->second);
-}
-
-void Verbindung::reiheEin(const QString& thema, const QByteArray& inhalt, int hoechstens)
-{
-    Netz& n = *m_netz;
-    {
-        std::lock_guard l(n.sperre);
-        if (!n.verbunden && hoechstens > 0) {
-            std::deque<QByteArray>& r = n.rueckstand[thema.toStdString()];
-            r.push_back(inhalt);
-            while (qsizetype(r.size()) > hoechstens)
-                r.pop_front();
-        }
-    }
-    veroeffentliche(thema, inhalt);
 }
 
 bool Verbindung::istVerbunden() const { return m_netz->istVerbunden(); }
