@@ -12,6 +12,7 @@
 #include "app/datenordner.h"
 #include "app/dienst.h"
 #include "app/programm.h"
+#include "app/stoppsignal.h"
 #include "app/widgets/fernsteuerung.h"
 #include "app/widgets/form1.h"
 #include "app/widgets/ordnerhinweis.h"
@@ -133,6 +134,9 @@ int main(int argc, char* argv[])
                                .arg(QDir::toNativeSeparators(ordner.fehlendesArchiv)));
     Programm programm(std::move(u));
     Form1 form1(programm.kontext());
+    // A logout or shutdown ends the window as "Ende" does, with every day that has come written.
+    StoppSignal stopp;
+    QObject::connect(&stopp, &StoppSignal::empfangen, &form1, &Form1::beende);
     form1.show();
     if (!ordner.fehlendesArchiv.isEmpty())
         zeigeOrdnerHinweis(form1, ordner);

@@ -69,7 +69,7 @@ private:
 /// Polls in a row without a V answer before the log says so.
 inline constexpr int AbfragenBisMeldung = 3;
 
-/// A start without a window: runs until SIGTERM or SIGINT; the exit status. With `mqtt` the
+/// A start without a window: runs until SIGTERM, SIGINT or SIGHUP; the exit status. With `mqtt` the
 /// values also go to that broker.
 int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt = std::nullopt);
 

@@ -38,21 +38,23 @@ StoppSignal::StoppSignal(QObject* parent) : QObject(parent)
     sa.sa_handler = handler;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &sa, nullptr);
-    ::sigaction(SIGINT, &sa, nullptr);
+    for (const int nr : {SIGTERM, SIGINT, SIGHUP})
+        ::sigaction(nr, &sa, nullptr);
 }
 
 StoppSignal::~StoppSignal()
 {
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGINT, SIG_DFL);
+    for (const int nr : {SIGTERM, SIGINT, SIGHUP})
+        ::signal(nr, SIG_DFL);
 }
 
 void StoppSignal::lies()
 {
     unsigned char nr = 0;
     while (::read(rohr[0], &nr, 1) == 1)
-        Q_EMIT empfangen(nr == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM"));
+        Q_EMIT empfangen(nr == SIGINT   ? QStringLiteral("SIGINT")
+                         : nr == SIGHUP ? QStringLiteral("SIGHUP")
+                                        : QStringLiteral("SIGTERM"));
 }
 
 #else

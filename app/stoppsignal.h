@@ -7,8 +7,9 @@ class QSocketNotifier;
 
 namespace warmex {
 
-/// SIGTERM and SIGINT as a Qt signal, delivered by the event loop between two cycles, so that a
-/// stop never cuts a cycle (and a daily file) short. One at a time per process.
+/// SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, a closed terminal) as a Qt signal,
+/// delivered by the event loop between two cycles, so that a stop never cuts a cycle (and a daily
+/// file) short. One at a time per process.
 class StoppSignal final : public QObject {
     Q_OBJECT
 
@@ -17,7 +18,7 @@ public:
     ~StoppSignal() override;
 
 Q_SIGNALS:
-    /// `name`: "SIGTERM" or "SIGINT".
+    /// `name`: "SIGTERM", "SIGINT" or "SIGHUP".
     void empfangen(const QString& name);
 
 private:

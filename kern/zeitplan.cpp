@@ -5,7 +5,11 @@
 namespace warmex {
 
 Zeitplan::Zeitplan(Anfragezeiten zeiten, const QDateTime& start)
-    : m_zeiten(std::move(zeiten)), m_startOffen(m_zeiten.archivUm.has_value()), m_letzteAbfrage(start)
+    : m_zeiten(std::move(zeiten)),
+      m_startOffen(m_zeiten.archivUm.has_value()),
+      m_letzteAbfrage(start),
+      m_bedientUm(start),
+      m_vorher(start)
 {
     // A time already passed today is served by the request at start.
     if (m_zeiten.archivUm)
@@ -20,20 +24,28 @@ QDate Zeitplan::letzterTermin(const QDateTime& jetzt) const
 
 std::optional<FaelligeAnfrage> Zeitplan::naechste(const QDateTime& jetzt, bool leitungBereit, bool anlaufBeantwortet)
 {
-    if (!leitungBereit || !jetzt.isValid())
+    if (!jetzt.isValid())
+        return std::nullopt;
+    // Real time never runs back (the autumn change does not, in UTC): the clock was set back.
+    // The last daily request then counts at the moment the new clock shows for it, so the next
+    // daily time is the first after it on the new clock, however far it went back. A clock set
+    // forward needs nothing: a time it passed over is due, as one missed while the line was lost.
+    if (jetzt < m_vorher && m_zeiten.archivUm) {
+        m_bedientUm = m_bedientUm.addMSecs(m_vorher.msecsTo(jetzt));
+        m_bedient = letzterTermin(m_bedientUm);
+    }
+    m_vorher = jetzt;
+    if (!leitungBereit)
         return std::nullopt;
 
     if (m_zeiten.archivUm) {
         const QDate termin = letzterTermin(jetzt);
-        // A clock set back by more than a day (a wrong date corrected) would otherwise wait for
-        // that date to come round again.
-        if (termin < m_bedient.addDays(-1))
-            m_bedient = termin;
         const bool start = m_startOffen && anlaufBeantwortet;
         if (start || termin > m_bedient) {
             // Either request asks for the same day, so one serves both.
             m_startOffen = false;
             m_bedient = termin;
+            m_bedientUm = jetzt;
             m_nachfrage = Nachfrage{jetzt, 1, QString()};
             m_letzterGrund.clear();
             return FaelligeAnfrage{QStringLiteral("A"), start ? Anlass::ArchivBeimStart : Anlass::ArchivTaeglich};

@@ -45,9 +45,11 @@ struct Nachfrage {
 ///
 /// The day's time counts in wall-clock terms: it is due once the PC's date and time have reached
 /// it, whatever the clock did in between, so a time skipped by a slow cycle, by the spring clock
-/// change or by a line that was lost is made up for once, and a time passed twice in the autumn
-/// is served once. The poll interval is measured in real time and starts anew when the clock is
-/// set back.
+/// change, by a clock set forward or by a line that was lost is made up for once, and a time
+/// passed twice in the autumn is served once. A clock set back by any amount takes the last
+/// daily request back with it: the next time is the first after that request on the new clock,
+/// so a correction of a clock that ran ahead skips none of the controller's days. The poll
+/// interval is measured in real time and starts anew when the clock is set back.
 class Zeitplan {
 public:
     Zeitplan(Anfragezeiten zeiten, const QDateTime& start);
@@ -80,6 +82,8 @@ private:
     QDate m_bedient;  // the last day whose time has been served
     bool m_startOffen = false;
     QDateTime m_letzteAbfrage;
+    QDateTime m_bedientUm;  // when that daily request went out, on the clock as it is now
+    QDateTime m_vorher;  // the clock at the call before, to see it set back
     std::optional<Nachfrage> m_nachfrage;
     QString m_letzterGrund;  // why the waiting request did not keep the day, so far
 };

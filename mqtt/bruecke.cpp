@@ -37,7 +37,7 @@ void Bruecke::setzeRegler(bool verbunden)
 
 void Bruecke::nimmArchiv(const Tagesdatei& datei)
 {
-    m_verbindung.veroeffentliche(Nachricht::archivThema(m_geraet), Nachricht::archiv(datei.tag));
+    m_verbindung.reiheEin(Nachricht::archivThema(m_geraet), Nachricht::archiv(datei.tag), NachgeholteTage);
 }
 
 MqttGeraet mqttGeraet(const QString& hostName, const QString& basis, bool simulation)

@@ -11,6 +11,9 @@ namespace warmex {
 
 class Verbindung;
 
+/// Days written while the broker is away that are published once it is back, the newest ones.
+inline constexpr int NachgeholteTage = 30;
+
 /// The bridge into home automation: a listener of the cycle that publishes each new V answer,
 /// each new P answer and each daily file written, and at every connect the discovery
 /// configurations (unless they are turned off). It only publishes; nothing that arrives is
@@ -30,7 +33,8 @@ public Q_SLOTS:
     void nimmP(const warmex::PAntwort& antwort);
     /// Whether the controller is connected; until told, it is not.
     void setzeRegler(bool verbunden);
-    /// A daily file has been written; connected to Zyklus::tagesdateiGeschrieben.
+    /// A daily file has been written; connected to Zyklus::tagesdateiGeschrieben. Each one reaches
+    /// the broker, in order, also those written while it was away (the last `NachgeholteTage`).
     void nimmArchiv(const Tagesdatei& datei);
 
 private:

@@ -3,9 +3,12 @@
 #include <QFile>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <mosquitto.h>
 #include <mutex>
 #include <set>
@@ -13,6 +16,11 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <poll.h>
+#include <sys/socket.h>
+#endif
 
 namespace warmex {
 
@@ -27,6 +35,33 @@ constexpr auto Verbindungsfrist = std::chrono::seconds(10);
 // client with the same id takes it over, say) lets them grow, so neither hammers the broker.
 constexpr auto Bewaehrt = std::chrono::seconds(60);
 constexpr int ErstePause = 1, LaengstePause = 60;
+
+/// A connect that has failed: the socket hung up and has no peer. With TLS the library takes such
+/// a connect (a port refused, a reset) for one still under way and would wait on it to the end of
+/// the attempt's time.
+bool verbindungGescheitert(int sock)
+{
+#ifdef Q_OS_UNIX
+    if (sock < 0)
+        return false;
+    pollfd p{sock, POLLOUT, 0};
+    if (::poll(&p, 1, 0) != 1 || !(p.revents & (POLLHUP | POLLERR)))
+        return false;
+    sockaddr_storage adresse{};
+    socklen_t laenge = sizeof adresse;
+    return ::getpeername(sock, reinterpret_cast<sockaddr*>(&adresse), &laenge) != 0 && errno == ENOTCONN;
+#else
+    (void)sock;
+    return false;
+#endif
+}
+
+/// An errno that tells why a connect failed, not that it is still under way.
+bool istFehlerGrund(int fehlernummer)
+{
+    return fehlernummer != 0 && fehlernummer != EAGAIN && fehlernummer != EWOULDBLOCK && fehlernummer != EINPROGRESS
+           && fehlernummer != EINTR;
+}
 
 void bibliothekStarten()
 {
@@ -52,6 +87,8 @@ struct Verbindung::Netz {
     mutable std::mutex sperre;
     bool verbunden = false;
     std::vector<std::pair<std::string, QByteArray>> gehalten;
+    // Of a topic published with `reiheEin`: what came while the broker was away, oldest first.
+    std::map<std::string, std::deque<QByteArray>> rueckstand;
     std::set<std::string> abgelehnt;  // topics whose refusal has been reported
     QString willFehler;  // told at the start, when there is a listener
 
@@ -120,8 +157,17 @@ struct Verbindung::Netz {
             std::lock_guard l(n->sperre);
             n->verbunden = true;
             n->sende(n->statusThema, QByteArrayLiteral("online"));
-            for (const auto& [thema, inhalt] : n->gehalten)
-                n->sende(thema, inhalt);
+            for (const auto& [thema, inhalt] : n->gehalten) {
+                // The last one waiting is the one held.
+                const auto r = n->rueckstand.find(thema);
+                if (r == n->rueckstand.end() || r->second.empty()) {
+                    n->sende(thema, inhalt);
+                    continue;
+                }
+                for (const QByteArray& frueher : r->second)
+                    n->sende(thema, frueher);
+                r->second.clear();
+            }
         }
         n->ausfallGemeldet = false;
         n->neuVerbunden = true;
@@ -160,9 +206,10 @@ struct Verbindung::Netz {
         bool erster = true;
         while (!ende) {
             letzterFehler.clear();
+            errno = 0;
             int rc = erster ? mosquitto_connect_async(m, host.c_str(), zugang.adresse.port, KeepaliveSekunden)
                             : mosquitto_reconnect_async(m);
-            const int fehlernummer = errno;
+            int fehlernummer = errno;
             erster = false;
             if (rc != MOSQ_ERR_SUCCESS) {
                 meldeAusfall(QStringLiteral("MQTT: cannot reach %1: %2; trying again in the background")
@@ -171,7 +218,12 @@ struct Verbindung::Netz {
                 const auto beginn = std::chrono::steady_clock::now();
                 std::chrono::steady_clock::time_point schluss{}, verbundenAb{};
                 neuVerbunden = false;
-                while ((rc = mosquitto_loop(m, 200, 1)) == MOSQ_ERR_SUCCESS) {
+                for (;;) {
+                    errno = 0;
+                    if ((rc = mosquitto_loop(m, 200, 1)) != MOSQ_ERR_SUCCESS)
+                        break;
+                    if (!istFehlerGrund(fehlernummer))
+                        fehlernummer = errno;
                     const auto jetzt = std::chrono::steady_clock::now();
                     if (ende) {
                         // The last "offline" and the goodbye still go out, if the broker takes them.
@@ -186,6 +238,13 @@ struct Verbindung::Netz {
                     if (neuVerbunden) {
                         if (verbundenAb == std::chrono::steady_clock::time_point{})
                             verbundenAb = jetzt;
+                    } else if (zugang.adresse.tls && verbindungGescheitert(mosquitto_socket(m))) {
+                        // The errno of the connect itself, as the plain connection reports it.
+                        meldeAusfall(QStringLiteral("MQTT: cannot reach %1: %2; trying again in the background")
+                                         .arg(broker, istFehlerGrund(fehlernummer)
+                                                          ? QString::fromLocal8Bit(std::strerror(fehlernummer))
+                                                          : QStringLiteral("the connection was closed")));
+                        break;
                     } else if (!istVerbunden() && jetzt - beginn > Verbindungsfrist) {
                         meldeAusfall(QStringLiteral("MQTT: cannot reach %1: no answer within %2 s; trying again in "
                                                     "the background")
@@ -292,11 +351,20 @@ void Verbindung::starte()
     n.faden = std::thread([&n] { n.laufe(); });
 }
 
-void Verbindung::veroeffentliche(const QString& thema, const QByteArray& inhalt)
+void Verbindung::veroeffentliche(const QString& thema, const QByteArray& inhalt) { reiheEin(thema, inhalt, 0); }
+
+void Verbindung::reiheEin(const QString& thema, const QByteArray& inhalt, int hoechstens)
 {
     Netz& n = *m_netz;
     std::string t = thema.toStdString();
+    // One lock for both, so that a connect in between neither loses the message nor sends it twice.
     std::lock_guard l(n.sperre);
+    if (!n.verbunden && hoechstens > 0) {
+        std::deque<QByteArray>& r = n.rueckstand[t];
+        r.push_back(inhalt);
+        while (qsizetype(r.size()) > hoechstens)
+            r.pop_front();
+    }
     auto es = std::find_if(n.gehalten.begin(), n.gehalten.end(), [&](const auto& e) { return e.first == t; });
     if (es == n.gehalten.end()) {
         n.gehalten.emplace_back(std::move(t), inhalt);

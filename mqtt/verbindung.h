@@ -43,6 +43,10 @@ public:
     /// Holds `inhalt` as the message of `thema`, replacing the one held before, and publishes it
     /// when connected.
     void veroeffentliche(const QString& thema, const QByteArray& inhalt);
+    /// As `veroeffentliche`, for a topic whose every message counts (the days written): what
+    /// comes while the broker is away is kept, the last `hoechstens` messages, and published in
+    /// order at the next connect.
+    void reiheEin(const QString& thema, const QByteArray& inhalt, int hoechstens);
     /// The broker has accepted the connection, and it has not been lost since.
     [[nodiscard]] bool istVerbunden() const;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -530,25 +531,31 @@ TEST(OhneFenster, SigkillLaesstNurGanzeTagesdateien)
     }
 }
 
-// SIGTERM right after an archive answer came, before a cycle could find it whole: the day is
-// written before the program ends.
-TEST(OhneFenster, SigtermSchreibtDenTagDerEbenKam)
+// SIGTERM, SIGINT or SIGHUP right after an archive answer came, before a cycle could find it
+// whole: the day is written before the program ends, with status 0.
+TEST(OhneFenster, StoppsignalSchreibtDenTagDerEbenKam)
 {
-    Datenwurzel a;
-    PseudoTerminal pty;
-    ASSERT_TRUE(pty.ok());
-    OhneFensterProzess warmex;
-    ASSERT_TRUE(
-        warmex.start(a, {u"--port"_s, pty.slave(), u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s}));
-    ASSERT_TRUE(warmex.warteAufZeile(u"request P sent"_s)) << warmex.alles().toStdString();
-    ASSERT_TRUE(pty.schreibe(zuAnsi(simAntwortText(u"A"))));
-    QThread::msleep(50);
-    ::kill(pid_t(warmex.p.processId()), SIGTERM);
-    ASSERT_TRUE(warmex.p.waitForFinished(5000));
-    EXPECT_EQ(warmex.p.exitCode(), 0);
-    EXPECT_EQ(leseBytes(a.archiv(u"A110631.csv"_s)),
-              leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(u"A110631.csv"_s)))
-        << warmex.alles().toStdString();
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const int nachMs : {50, 200}) {
+            SCOPED_TRACE(::testing::Message() << ::strsignal(signal) << " after " << nachMs << " ms");
+            Datenwurzel a;
+            PseudoTerminal pty;
+            ASSERT_TRUE(pty.ok());
+            OhneFensterProzess warmex;
+            ASSERT_TRUE(warmex.start(
+                a, {u"--port"_s, pty.slave(), u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s}));
+            ASSERT_TRUE(warmex.warteAufZeile(u"request P sent"_s)) << warmex.alles().toStdString();
+            ASSERT_TRUE(pty.schreibe(zuAnsi(simAntwortText(u"A"))));
+            QThread::msleep(nachMs);
+            ::kill(pid_t(warmex.p.processId()), signal);
+            ASSERT_TRUE(warmex.p.waitForFinished(5000));
+            EXPECT_EQ(warmex.p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(warmex.p.exitCode(), 0);
+            EXPECT_EQ(leseBytes(a.archiv(u"A110631.csv"_s)),
+                      leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(u"A110631.csv"_s)))
+                << warmex.alles().toStdString();
+        }
+    }
 }
 
 // The disk is full when the day is asked for: the failure is told with its reason, the day is

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -11,7 +13,9 @@
 #include "app/widgets/form1.h"
 #include "common/ansi.h"
 #include "common/satz.h"
+#include "kern/simulation.h"
 #include "tests/prozesse.h"
+#include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -84,6 +88,34 @@ TEST(EndeZuEnde, AnlaufPushUndArchiv)
     EXPECT_TRUE(erwartet.contains("\xB0"
                                   "C]"));
     EXPECT_TRUE(warteBis([&] { return leseBytes(datei) == erwartet; }, 3000)) << leseBytes(datei).toStdString();
+}
+
+// A logout or a shutdown (SIGTERM, SIGINT, SIGHUP) 0.2 s after an archive answer came ends the
+// window as "Ende" does: status 0, and the day that came is written.
+TEST(EndeZuEnde, StoppsignalBeendetDasFensterWieEnde)
+{
+    const std::pair<int, QString> signale[] = {{SIGTERM, u"SIGTERM"_s}, {SIGINT, u"SIGINT"_s}, {SIGHUP, u"SIGHUP"_s}};
+    for (const auto& [signal, name] : signale) {
+        SCOPED_TRACE(name.toStdString());
+        Datenwurzel a;
+        PseudoTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        WarmexProzess warmex;
+        ASSERT_TRUE(warmex.start({u"--port"_s, pty.slave(), u"--data-dir"_s, a.wurzel.path()}));
+        ASSERT_EQ(pty.lies(10000, 1), "P");
+        ASSERT_TRUE(pty.schreibe(zuAnsi(simAntwortText(u"A"))));
+        QThread::msleep(200);
+        ::kill(pid_t(warmex.p.processId()), signal);
+        ASSERT_TRUE(warmex.p.waitForFinished(5000));
+        const QString fehler = QString::fromLocal8Bit(warmex.p.readAllStandardError());
+        EXPECT_EQ(warmex.p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(warmex.p.exitCode(), 0);
+        EXPECT_EQ(leseBytes(a.archiv(u"A110631.csv"_s)),
+                  leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(u"A110631.csv"_s)))
+            << fehler.toStdString();
+        EXPECT_TRUE(fehler.contains(u"warmex: stopped by "_s + name + u"; serial line closed"_s))
+            << fehler.toStdString();
+    }
 }
 
 // The emulator killed and started again on the same link: Warmex opens the line again by itself

@@ -371,6 +371,61 @@ TEST_F(Mqtt, SchrittzeitAusV017)
         }
     }
     EXPECT_GT(mitZeit, 0) << "no answer with a heating step that has a time";
+// The broker killed, days written meanwhile, the broker back: every day reaches `archiv`, in
+// the order written, at a subscriber that is there before Warmex is back; of more than
+// `NachgeholteTage`, the newest.
+TEST_F(Mqtt, TageOhneBrokerNachgereicht)
+{
+    ASSERT_TRUE(broker.start());
+    Verbindung v(zugangOhneLogin(u"warmex-tage"_s), thema("status"));
+    Bruecke bruecke(v, mqttGeraet(u"test"_s, basis), false);
+    v.starte();
+    ASSERT_TRUE(warteBis([&] { return v.istVerbunden(); }, 5000));
+    broker.p.kill();
+    ASSERT_TRUE(broker.p.waitForFinished(5000));
+    ASSERT_TRUE(warteBis([&] { return !v.istVerbunden(); }, 5000));
+    QElapsedTimer weg;
+    weg.start();
+
+    const QByteArray inhalt = leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(u"A110631.csv"_s));
+    for (const int fall : {2, NachgeholteTage + 2}) {
+        SCOPED_TRACE(fall);
+        QList<QByteArray> erwartet;
+        for (int i = 0; i < fall; ++i) {
+            const Tagesdatei d = Tagesdatei::aus(QDate(2026, 1, 1).addDays(i).toString(u"'A'yyMMdd"_s), inhalt);
+            bruecke.nimmArchiv(d);
+            erwartet << Nachricht::archiv(d.tag);
+        }
+        erwartet = erwartet.mid(erwartet.size() - std::min<qsizetype>(erwartet.size(), NachgeholteTage));
+
+        // Back between the attempts 1 s and 3 s after the loss, so that the subscriber is in
+        // place first; the probe tells when it is.
+        while (weg.elapsed() < 1300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(broker.start());
+        Abonnent abo;
+        ASSERT_TRUE(abo.start(broker.port));
+        ASSERT_TRUE(warteBis(
+            [&] {
+                (void)laeuft(u"mosquitto_pub"_s, {u"-h"_s, u"127.0.0.1"_s, u"-p"_s, QString::number(broker.port),
+                                                  u"-t"_s, u"probe"_s, u"-m"_s, u"x"_s});
+                return !abo.zu(u"probe"_s).isEmpty();
+            },
+            1000));
+        ASSERT_FALSE(v.istVerbunden()) << "Warmex was back before the subscriber";
+        ASSERT_TRUE(warteBis([&] { return abo.zu(thema("archiv")).size() >= erwartet.size(); }, 10000));
+        QList<QByteArray> angekommen;
+        for (const Empfangen& n : abo.zu(thema("archiv"))) {
+            angekommen << n.inhalt;
+            EXPECT_FALSE(n.retained) << "each as it was published, not only the one retained";
+        }
+        EXPECT_EQ(angekommen, erwartet);
+
+        broker.p.kill();
+        ASSERT_TRUE(broker.p.waitForFinished(5000));
+        ASSERT_TRUE(warteBis([&] { return !v.istVerbunden(); }, 5000));
+        weg.restart();
+    }
 }
 
 // The controller pulled: "Regler verbunden" goes off and the live entities, which need it, become
@@ -503,6 +558,29 @@ TEST_F(Mqtt, BrokerUnerreichbarBeimStart)
     EXPECT_EQ(w.mqttZeilen(), QStringList{u"warmex: MQTT: cannot reach "_s + url()
                                           + u": Connection refused; trying again in the background"_s})
         << w.alles().toStdString();
+}
+
+// A closed port is refused at once, and said so at once, with TLS as without it.
+TEST_F(Mqtt, GeschlossenerPortSofortAbgewiesen)
+{
+    ASSERT_TRUE(broker.macheCa(u"ca"_s));
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "mqtts" : "mqtt");
+        MqttZugang zugang = zugangOhneLogin(u"warmex-zu"_s);
+        zugang.adresse = MqttAdresse{tls, u"127.0.0.1"_s, freierPort()};
+        zugang.caDatei = broker.datei(u"ca.pem"_s);
+        Verbindung v(zugang, thema("status"));
+        QStringList meldungen;
+        QObject empfaenger;
+        QObject::connect(&v, &Verbindung::meldung, &empfaenger, [&](const QString& m) { meldungen << m; });
+        QElapsedTimer uhr;
+        uhr.start();
+        v.starte();
+        ASSERT_TRUE(warteBis([&] { return !meldungen.isEmpty(); }, 12000));
+        EXPECT_LT(uhr.elapsed(), 2000);
+        EXPECT_EQ(meldungen, QStringList{u"MQTT: cannot reach "_s + zugang.adresse.text()
+                                         + u": Connection refused; trying again in the background"_s});
+    }
 }
 
 // TLS: the broker's certificate checked against the CA given; one of another CA is refused

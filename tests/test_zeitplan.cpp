@@ -134,8 +134,11 @@ const std::vector<Fall> Faelle = {
     {"UhrZurueckgestellt", "00:15", 0, "2024-05-01 10:00:00",
      {{"2024-05-01 10:00:01", true, true, 'S'},
       {"2024-05-02 00:15:00", true, true, 'T'},
+      // The clock ran 25 minutes ahead: the "A" at its 00:15 found the controller still on
+      // the 1st, so the right 00:15 asks for the day that has ended since.
       {"2024-05-01 23:50:00", true, true, '-'},
-      {"2024-05-02 00:15:00", true, true, '-'},  // not twice for one day
+      {"2024-05-02 00:15:00", true, true, 'T'},
+      {"2024-05-02 00:15:01", true, true, '-'},
       {"2024-05-03 00:15:00", true, true, 'T'}}},
     {"FalschesDatumBerichtigt", "00:15", 0, "2030-01-01 00:20:00",
      {{"2030-01-01 00:20:01", true, true, 'S'},
@@ -278,6 +281,61 @@ TEST(Zeitplan, EinmalJeTagImSekundentakt)
     const std::map<QDate, int> erwartet
         = {{QDate(2024, 5, 1), 1}, {QDate(2024, 5, 2), 1}, {QDate(2024, 5, 3), 1}, {QDate(2024, 5, 4), 1}};
     EXPECT_EQ(jeTag, erwartet);
+}
+
+// The PC clock is set across the daily time while the controller's own clock runs on; each
+// "A" fetches the day before the one the controller is in. Whether the PC clock ran wrong and is
+// put right, or was right and is put wrong: no controller day is left out. A day is asked for
+// twice only where the step makes the PC's day begin again or skip ahead at once: the file of
+// that day is then on disk already.
+TEST(Zeitplan, UhrGestelltKeinReglertagFehlt)
+{
+    struct Stellung {
+        const char* name;
+        const char* bei;  // the PC clock's face when it is set
+        qint64 vorher, nachher;  // how far the PC clock is ahead of the controller's, in s
+        const char* doppelt;  // the controller day asked for twice, or nullptr
+    };
+    constexpr qint64 Stunde = 3600, Tag = 24 * Stunde;
+    const Stellung faelle[] = {
+        {"eine Stunde vor, zurueckgestellt", "2024-05-05 00:20:00", Stunde, 0, nullptr},
+        {"einen Tag vor, zurueckgestellt", "2024-05-06 00:20:00", Tag, 0, nullptr},
+        {"eine Stunde nach, vorgestellt", "2024-05-04 23:20:00", -Stunde, 0, nullptr},
+        {"einen Tag nach, vorgestellt", "2024-05-04 00:20:00", -Tag, 0, "2024-05-04"},
+        {"richtig, eine Stunde zurueck", "2024-05-05 00:20:00", 0, -Stunde, "2024-05-04"},
+        {"richtig, einen Tag zurueck", "2024-05-05 00:20:00", 0, -Tag, nullptr},
+        {"richtig, eine Stunde vor", "2024-05-04 23:20:00", 0, Stunde, "2024-05-03"},
+        {"richtig, einen Tag vor", "2024-05-05 00:20:00", 0, Tag, "2024-05-04"},
+    };
+    Anfragezeiten zeiten;
+    zeiten.archivUm = QTime(0, 15);
+    const QDateTime von = um("2024-05-02 12:00:00"), bis = um("2024-05-09 12:00:00");
+    for (const Stellung& f : faelle) {
+        const QDateTime gestellt = um(f.bei).addSecs(-f.vorher);  // on the controller's clock
+        Zeitplan plan(zeiten, von.addSecs(f.vorher));
+        // By the controller's day asked for. The "A" at start is left out: a PC clock that runs
+        // ahead asks for the same day at start and at its first 00:15.
+        std::map<QString, int> gefragt;
+        for (QDateTime regler = von; regler < bis; regler = regler.addSecs(5)) {
+            const QDateTime pc = regler.addSecs(regler < gestellt ? f.vorher : f.nachher);
+            if (const auto a = plan.naechste(pc, true, true)) {
+                if (a->anlass == Anlass::ArchivTaeglich)
+                    ++gefragt[regler.date().addDays(-1).toString(Qt::ISODate)];
+                (void)plan.tagGehalten();
+            }
+        }
+        ASSERT_FALSE(gefragt.empty()) << f.name;
+        const QDate erster = QDate::fromString(gefragt.begin()->first, Qt::ISODate);
+        const QDate letzter = QDate::fromString(gefragt.rbegin()->first, Qt::ISODate);
+        EXPECT_LE(erster, QDate(2024, 5, 2)) << f.name;
+        EXPECT_GE(letzter, QDate(2024, 5, 7)) << f.name;
+        std::map<QString, int> erwartet;
+        for (QDate d = erster; d <= letzter; d = d.addDays(1))
+            erwartet[d.toString(Qt::ISODate)] = 1;
+        if (f.doppelt)
+            erwartet[QString::fromLatin1(f.doppelt)] = 2;
+        EXPECT_EQ(gefragt, erwartet) << f.name;
+    }
 }
 
 TEST(Zeitplan, Uhrzeiten)

@@ -1,6 +1,8 @@
 #include "year/jahresarchiv.h"
 
 #include <QDir>
+#include <algorithm>
+#include <limits>
 
 #include "common/ansi.h"
 #include "common/dateien.h"
@@ -80,7 +82,10 @@ Monatsstatistik berechneStatistik(const QStringList& aus8, const QStringList& au
 {
     Monatsstatistik s;
     for (const QString& zelle : aus8) {
-        const double v = Val(zelle);
+        // The statistic works in 16-bit values: a reading beyond them (a 40-digit value in a
+        // file) is taken as the range's end, so it shows as out of range but still has its class.
+        const double v = std::clamp(Val(zelle), double(std::numeric_limits<std::int16_t>::min()),
+                                    double(std::numeric_limits<std::int16_t>::max()));
         if (v > double(s.hoechst))
             s.hoechst = rundeGerade(v);
         if (v < double(s.niedrigst))

@@ -36,8 +36,9 @@ using Monatstabelle = std::array<std::array<QString, TagesSpalten>, 31>;
 /// Loads days 1 to 31 of a month from the daily archive folder, whatever the month's length.
 [[nodiscard]] Monatstabelle ladeMonat(const QString& archivOrdner, QStringView yy, int monat);
 
-/// The 8 o'clock outside temperature statistic of a month and its summer days, in 64 bits, so
-/// that no file content can make them wrap.
+/// The 8 o'clock outside temperature statistic of a month and its summer days. The values are
+/// taken within the 16-bit range (-32768 to 32767), and counted in 64 bits, so that no file
+/// content can make them wrap.
 struct Monatsstatistik {
     std::int64_t niedrigst = 100;
     std::int64_t hoechst = -100;

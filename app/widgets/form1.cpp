@@ -432,6 +432,18 @@ void Form1::Command1_Click()
     QCoreApplication::quit();
 }
 
+void Form1::beende(const QString& grund)
+{
+    if (m_beendet)
+        return;
+    m_beendet = true;
+    // What the line delivered up to the signal is taken in first, so that an answer that has
+    // just come is part of the last scan.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Command1_Click();
+    m_kontext.umgebung.logbuch.schreibe(QStringLiteral("stopped by %1; serial line closed").arg(grund));
+}
+
 void Form1::Command2_Click()
 {
     if (WechsleBetrieb(m_kontext.zustand, 1) == -1) {

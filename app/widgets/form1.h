@@ -47,6 +47,9 @@ public:
     [[nodiscard]] std::int16_t sekunden() const { return m_zyklus.sekunden(); }
     [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
     [[nodiscard]] Verlaufsschreiber& verlauf() { return m_verlauf; }
+    /// Ends the program as "Ende" does, for the stop signal `grund` ("SIGTERM"), with a line on
+    /// standard error.
+    void beende(const QString& grund);
 
 public Q_SLOTS:
     /// The one-second cycle: runs it and shows what it found.
@@ -104,6 +107,7 @@ private:
     QPointer<Form7> m_form7;
     QPointer<frmAbout> m_about;
     QPointer<QWidget> m_verlaufsfenster;
+    bool m_beendet = false;  // a stop signal is being served
 
     VbKnopf *Command1{}, *Command2{}, *Command3{}, *Command4{}, *Command5{}, *Command6{}, *Command7{}, *Command8{},
         *Command9{}, *Command10{}, *Command11{}, *Command12{}, *Command13{}, *Command14{}, *Command15{}, *Command16{},
