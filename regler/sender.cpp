@@ -11,6 +11,7 @@ namespace {
 constexpr int PauseAllein = 25;  // ms around a control character
 constexpr int PauseVoll = 10;  // ms before trying a full line again
 constexpr qsizetype TaktStueck = 16;  // bytes per paced write: about 8 ms of line time
+constexpr qint64 LeserFrist = 2000;  // ms a piece of its own waits for the reader at most
 
 }  // namespace
 
@@ -46,6 +47,18 @@ void Sender::weiter()
     if (m_warte.empty())
         return;
     Stueck& s = m_warte.front();
+    // A reader held up by a busy machine takes the bytes around a control character together
+    // with it, however long the pause; the receive logger drops what comes before an STX in the
+    // same read. A reader that takes nothing at all is not waited for.
+    if (s.gesendet == 0 && (s.allein || m_zuletztAllein) && m_leitung.unGelesen() > 0) {
+        if (!m_wartetAufLeser.isValid())
+            m_wartetAufLeser.start();
+        if (m_wartetAufLeser.elapsed() < LeserFrist) {
+            plane(PauseVoll);
+            return;
+        }
+    }
+    m_wartetAufLeser.invalidate();
     const qsizetype rest = s.bytes.size() - s.gesendet;
     qsizetype n = rest;
     if (!s.allein) {
@@ -65,6 +78,7 @@ void Sender::weiter()
         return;
     }
     s.gesendet += geschrieben;
+    m_zuletztAllein = s.allein;
     int pause = 0;
     if (m_art.baudTakt)
         pause = static_cast<int>((geschrieben * 10 * 1000 + 19199) / 19200);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <deque>
@@ -21,7 +22,8 @@ struct SendeArt {
 
 /// Writes queued output to the line, in order, chunked and paced as asked. A piece marked
 /// `allein` (a control character) gets a pause before and after it, so that it arrives in a read
-/// of its own.
+/// of its own; on a line that tells what is still unread, it also waits (for a while) until the
+/// reader has taken what came before the piece, and the piece before what follows.
 class Sender final : public QObject {
     Q_OBJECT
 
@@ -46,6 +48,8 @@ private:
     std::mt19937& m_zufall;
     std::deque<Stueck> m_warte;
     QTimer m_timer;
+    bool m_zuletztAllein = false;  // the last bytes written were a piece of their own
+    QElapsedTimer m_wartetAufLeser;
 };
 
 }  // namespace warmex::regler

@@ -6,12 +6,13 @@
 # the package in the test `paket`; systemd-analyze (systemd) and desktop-file-validate
 # (desktop-file-utils) the service unit and the desktop entry in the test `einheiten`. The MQTT
 # tests start a broker of their own and subscribe with its command-line client; the network line's
-# tests put ser2net in front of the emulator.)
+# tests put ser2net in front of the emulator, and one of them puts it in a network namespace of its
+# own (iproute2) whose traffic it then drops (nftables).)
 set -euo pipefail
 pakete=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev qt6-charts-dev
         qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev
         file dpkg-dev xvfb openbox clang-format lintian desktop-file-utils systemd openssl libmosquitto-dev mosquitto mosquitto-clients
-        ser2net)
+        ser2net iproute2 nftables)
 fehlt=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlt+=("$p")

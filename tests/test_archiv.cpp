@@ -391,6 +391,50 @@ TEST(Archivdatei, NeuerTagGegenDenVortag)
     EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"))), golden());
 }
 
+// The lines A018 to A020, the highest an archive answer may hold, are records of the day like
+// the others: they stand in its file, an answer for the day that lacks one of them does not
+// replace it, and a whole answer with new values does.
+TEST(Archivdatei, SaetzeBisA020BleibenImTag)
+{
+    TestProgramm t;
+    Tagesarchiv archiv(t.archiv());
+    const QString pfad = QDir(t.archiv()).filePath(QStringLiteral("A110701.csv"));
+    const auto antwortMit = [](const QString& wert) {
+        ArchivZeilen a;
+        a[0] = QStringLiteral("01.07.11");
+        for (int i = 1; i <= 20; ++i)
+            a[i] = QStringLiteral("02.07.11;09:25:41;%1;%2;Text").arg(schluessel(i), wert);
+        return a;
+    };
+    const ArchivZeilen ganz = antwortMit(QStringLiteral("1"));
+    ASSERT_EQ(archiv.schreibeTag(QStringLiteral("A110701"), ganz).ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    const QByteArray tag = leseBytes(pfad);
+    EXPECT_EQ(tag.count("\r\n"), 20);
+    EXPECT_TRUE(tag.endsWith("02.07.11;09:25:41;A018;1;Text\r\n02.07.11;09:25:41;A019;1;Text\r\n"
+                             "02.07.11;09:25:41;A020;1;Text\r\n"));
+
+    for (int ohne = 18; ohne <= 20; ++ohne) {
+        SCOPED_TRACE(ohne);
+        ArchivZeilen kuerzer = antwortMit(QStringLiteral("2"));
+        kuerzer[ohne].clear();
+        const Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110701"), kuerzer);
+        EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Kuerzer);
+        EXPECT_EQ(saetzeText(b.fehlt), schluessel(ohne));
+        EXPECT_EQ(leseBytes(pfad), tag);
+    }
+
+    const ArchivZeilen neu = antwortMit(QStringLiteral("3"));
+    EXPECT_EQ(archiv.schreibeTag(QStringLiteral("A110701"), neu).ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    EXPECT_EQ(leseBytes(pfad), archivInhalt(neu));
+    // The next day is told against this one, A020 and all.
+    ArchivZeilen folgetag = neu;
+    folgetag[0] = QStringLiteral("02.07.11");
+    folgetag[20].clear();
+    const Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110702"), folgetag);
+    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    EXPECT_EQ(saetzeText(b.fehlt), QStringLiteral("A020"));
+}
+
 TEST(Archivdatei, SchreibgeschuetzterOrdnerLaesstAlteDatei)
 {
     if (::geteuid() == 0)

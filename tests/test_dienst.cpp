@@ -32,6 +32,7 @@
 #include "kern/anfrage.h"
 #include "kern/simulation.h"
 #include "kern/umgebung.h"
+#include "link/geraetehinweis.h"
 #include "tests/laufwerk.h"
 #include "tests/prozesse.h"
 #include "tests/pseudoterminal.h"
@@ -322,6 +323,76 @@ TEST(OhneFenster, GesperrtesGeraetNenntGruppe)
         p.kill();
         p.waitForFinished(5000);
     }
+}
+
+// What the hint says of a device by its owner and rights, to the user nobody: of a device only
+// root may open, who owns it and that this user may not, for joining root's group is no remedy;
+// of one every user may read but only its group write, the group to join, since the line is
+// read and written.
+TEST(OhneFenster, GeraeteHinweisNachBesitzUndRechten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a device to root and run the program as nobody";
+    const group* dialout = ::getgrnam("dialout");
+    if (!dialout)
+        GTEST_SKIP() << "no group dialout on this machine";
+    QTemporaryDir wurzel;
+    for (const QString& ordner : {wurzel.path(), wurzel.filePath(u"Archiv"_s), wurzel.filePath(u"Jahr"_s)}) {
+        ASSERT_TRUE(QDir().mkpath(ordner));
+        ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0777), 0);
+    }
+    // The build folder may be closed to nobody.
+    const QString programm = wurzel.filePath(u"warmex"_s);
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("WARMEX_BIN"), programm));
+    ASSERT_EQ(::chmod(QFile::encodeName(programm).constData(), 0755), 0);
+
+    struct Fall {
+        const char* name;
+        gid_t gruppe;
+        mode_t rechte;
+        const char* hinweis;  // %1 the device
+    };
+    const Fall faelle[] = {
+        {"root:root rw-rw----", 0, 0660, "warmex: %1 belongs to root:root; the user nobody may not open it"},
+        {"root:dialout rw-rw-r--", dialout->gr_gid, 0664,
+         "warmex: %1 belongs to the group dialout; add the user with `sudo usermod -aG dialout nobody`, then log in "
+         "again"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        PseudoTerminal pty;
+        ASSERT_TRUE(pty.ok());
+        const QByteArray pfad = QFile::encodeName(pty.slave());
+        ASSERT_EQ(::chown(pfad.constData(), 0, f.gruppe), 0);
+        ASSERT_EQ(::chmod(pfad.constData(), f.rechte), 0);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(u"XDG_CONFIG_HOME"_s, wurzel.path());
+        env.insert(u"HOME"_s, wurzel.path());
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(99);
+        });
+        p.start(programm, {u"--headless"_s, u"--port"_s, pty.slave(), u"--data-dir"_s, wurzel.path()});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 1);
+        QStringList zeilen = QString::fromLocal8Bit(p.readAllStandardError()).split(u'\n', Qt::SkipEmptyParts);
+        const auto ab = std::find_if(zeilen.begin(), zeilen.end(),
+                                     [](const QString& z) { return z.startsWith(u"warmex: cannot open serial line"); });
+        ASSERT_NE(ab, zeilen.end()) << zeilen.join(u'\n').toStdString();
+        zeilen.erase(zeilen.begin(), ab + 1);
+        EXPECT_EQ(zeilen, QStringList{QString::fromUtf8(f.hinweis).arg(pty.slave())});
+    }
+
+    // The window's box says the same in its German words.
+    GeraeteHinweis h;
+    h.gesperrt = u"/dev/ttyS0"_s;
+    h.besitzer = h.gruppe = u"root"_s;
+    h.benutzer = u"erika"_s;
+    EXPECT_EQ(hinweisText(h), QStringList{u"/dev/ttyS0 gehört root:root; der Benutzer erika darf es nicht öffnen."_s});
 }
 
 // A malformed setting names its key and file and is passed over; a malformed option ends the

@@ -184,22 +184,29 @@ TEST(EndeZuEnde, EineWocheArchivAntwortenZeichenweise)
     QStringList prot;
     for (int versuch = 0; versuch < 20 && tage.size() < 7; ++versuch) {
         warmex.befehl("A");
-        ASSERT_TRUE(warteBis([&] {
-            prot = regler.protokoll(50);
-            return prot.count(u"< A"_s) > versuch;
-        }));
         QString datum;
         QByteArray zeilen;
-        for (qsizetype k = prot.lastIndexOf(u"< A"_s) + 1; k < prot.size(); ++k) {
-            const auto satz = leseSatz(QStringView(prot[k]).sliced(2));
-            if (!satz || !satz->kennung.startsWith(u'A'))
-                continue;
-            if (satz->kennung == u"A000")
-                datum = satz->wert;
-            else
-                zeilen += zuAnsi(prot[k].sliced(2)) + "\r\n";
-        }
-        ASSERT_EQ(zeilen.count("\r\n"), 17) << datum.toStdString();
+        // The emulator traces the request and then each line: a pause in its trace (a busy
+        // machine) is no end of the answer.
+        ASSERT_TRUE(warteBis([&] {
+            prot = regler.protokoll(50);
+            if (prot.count(u"< A"_s) <= versuch)
+                return false;
+            datum.clear();
+            zeilen.clear();
+            for (qsizetype k = prot.lastIndexOf(u"< A"_s) + 1; k < prot.size(); ++k) {
+                const auto satz = leseSatz(QStringView(prot[k]).sliced(2));
+                if (!satz || !satz->kennung.startsWith(u'A'))
+                    continue;
+                if (satz->kennung == u"A000")
+                    datum = satz->wert;
+                else
+                    zeilen += zuAnsi(prot[k].sliced(2)) + "\r\n";
+            }
+            return zeilen.count("\r\n") == 17;
+        })) << datum.toStdString()
+            << ":\n"
+            << zeilen.toStdString();
         const QString name = u'A' + datum.mid(6, 2) + datum.mid(3, 2) + datum.mid(0, 2) + u".csv"_s;
         const QString pfad = a.wurzel.filePath(u"Archiv/"_s + name);
         EXPECT_TRUE(warteBis([&] { return leseBytes(pfad) == zeilen; }, 15000)) << name.toStdString() << ":\n"

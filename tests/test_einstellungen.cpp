@@ -212,6 +212,9 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
         {"poll", "0", "0"},                      {"poll", "1", "1"},
         {"poll", "86400", "86400"},              {"poll", "86401", nullptr},
         {"poll", "-1", nullptr},                 {"poll", "1.5", nullptr},
+        // Six digits at most: a number too long for an int would read as 0, that is off.
+        {"poll", "000060", "60"},                {"poll", "0000060", nullptr},
+        {"poll", "99999999999", nullptr},
         {"archive-at", "00:00", "00:00"},        {"archive-at", "23:59", "23:59"},
         {"archive-at", "off", "off"},            {"archive-at", "24:00", nullptr},
         {"mqtt-topic", "haus/keller", "haus/keller"}, {"mqtt-topic", "$SYS/warmex", nullptr},
@@ -268,6 +271,32 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
                 EXPECT_EQ(wert(s.einstellungen, schluessel), QString::fromLatin1(f.erwartet));
             }
         }
+    }
+}
+
+// A refused value is named whole up to 80 characters; a longer one by its first 80 and its
+// length, in the settings file's message and the option's alike.
+TEST(Einstellungen, AbgelehnterWertNachAchtzigZeichenGekuerzt)
+{
+    QTemporaryDir ordner;
+    for (const qsizetype laenge : {80, 81}) {
+        SCOPED_TRACE(laenge);
+        // The last character tells whether the cut came after it.
+        const QString wert = QString(laenge - 1, u'7') + u'x';
+        const QString gezeigt = laenge <= 80 ? wert : wert.left(80) + QStringLiteral("... (81 characters)");
+        const QString datei = ordner.filePath(QStringLiteral("warmex%1.conf").arg(laenge));
+        schreibeBytes(datei, "[General]\narchive-at=" + wert.toLatin1() + "\n");
+        Befehlszeile b;
+        ASSERT_TRUE(b.parser.parse({QStringLiteral("warmex")}));
+        const Startwerte s = werteAus(b, datei, ordner.path());
+        EXPECT_EQ(s.meldungen, QStringList{datei + QStringLiteral(": \"archive-at\" has the malformed value \"")
+                                           + gezeigt + QStringLiteral("\" (expected HH:MM or off); ignored")});
+
+        Befehlszeile option;
+        ASSERT_TRUE(option.parser.parse({QStringLiteral("warmex"), QStringLiteral("--poll"), wert}));
+        EXPECT_EQ(werteAus(option, ordner.filePath(QStringLiteral("keine.conf")), ordner.path()).fehler,
+                  QStringLiteral("--poll: malformed value \"") + gezeigt
+                      + QStringLiteral("\" (expected whole seconds from 0 (off) to 86400)"));
     }
 }
 

@@ -7,9 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <arpa/inet.h>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -19,10 +21,13 @@
 #include <unistd.h>
 
 #include "common/ansi.h"
+#include "kern/schnittstelle.h"
 #include "kern/tagesdatei.h"
+#include "link/msscom.h"
 #include "mqtt/adresse.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/nachrichten.h"
+#include "mqtt/reglerwaechter.h"
 #include "mqtt/verbindung.h"
 #include "tests/freierport.h"
 #include "tests/prozesse.h"
@@ -371,6 +376,8 @@ TEST_F(Mqtt, SchrittzeitAusV017)
         }
     }
     EXPECT_GT(mitZeit, 0) << "no answer with a heating step that has a time";
+}
+
 // The broker killed, days written meanwhile, the broker back: every day reaches `archiv`, in
 // the order written, at a subscriber that is there before Warmex is back; of more than
 // `NachgeholteTage`, the newest.
@@ -817,4 +824,60 @@ TEST(MqttAdresse, LesenUndAblehnen)
     for (const Fall& f : faelle)
         EXPECT_EQ(leseMqttAdresse(QLatin1String(f.url)), f.erwartet) << f.url;
     EXPECT_EQ(zeigbareMqttAdresse(u"mqtt://warmex:geheim@broker:1883"_s), u"mqtt://***@broker:1883"_s);
+}
+
+// Whether home automation sees the controller as connected, on a real serial line: only after an
+// answer; an open line that stays silent for the limit counts as gone, so that stale values are
+// not shown as live; the next answer brings it back; a lost line counts at once, long before the
+// limit.
+TEST(Reglerwaechter, StilleUndVerloreneLeitung)
+{
+    using namespace std::chrono_literals;
+    TestProgramm t;
+    Schnittstelle& com = t.k().com;
+    ASSERT_EQ(SchnittstelleInit(t.z(), com), 1);
+    Reglerwaechter kurz(com, false, 1000ms);
+    Reglerwaechter standard(com, false);
+    QSignalSpy kurzGeaendert(&kurz, &Reglerwaechter::verbundenGeaendert);
+    QSignalSpy standardGeaendert(&standard, &Reglerwaechter::verbundenGeaendert);
+    EXPECT_FALSE(kurz.verbunden()) << "no answer yet";
+
+    kurz.antwort();
+    standard.antwort();
+    EXPECT_TRUE(kurz.verbunden());
+    // An answer within the limit starts it anew (checked only where this test was not held up
+    // for longer than the limit's margin).
+    QTest::qWait(600);
+    kurz.antwort();
+    QElapsedTimer seitAntwort;
+    seitAntwort.start();
+    QTest::qWait(600);
+    if (seitAntwort.elapsed() < 900) {
+        EXPECT_TRUE(kurz.verbunden()) << "1.2 s after the first answer, 0.6 s after the last";
+    }
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kurz.verbunden(); }, 5000)) << "silent on an open line";
+    EXPECT_GE(seitAntwort.elapsed(), 900) << "not before the limit";
+    EXPECT_TRUE(com.istOffen());
+    EXPECT_TRUE(standard.verbunden());
+
+    kurz.antwort();
+    EXPECT_TRUE(kurz.verbunden()) << "answers again";
+
+    t.leitung->schliesse();
+    QElapsedTimer seitVerloren;
+    seitVerloren.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !standard.verbunden(); }, 3000)) << "line lost";
+    EXPECT_LT(seitVerloren.elapsed(), 2000) << "at once, not after the limit";
+    EXPECT_TRUE(com.istVerloren());
+    EXPECT_FALSE(kurz.verbunden());
+    // Each change told once.
+    const auto werte = [](const QSignalSpy& spy) {
+        QList<bool> w;
+        for (const QList<QVariant>& s : spy)
+            w += s.at(0).toBool();
+        return w;
+    };
+    EXPECT_EQ(werte(kurzGeaendert), (QList<bool>{true, false, true, false}));
+    EXPECT_EQ(werte(standardGeaendert), (QList<bool>{true, false}));
 }

@@ -1,6 +1,7 @@
 // The line over the network: a real ser2net in raw mode, started by the test on a free port,
 // its serial side the controller emulator's pseudo terminal.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -11,7 +12,9 @@
 #include <QTest>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <memory>
+#include <unistd.h>
 
 #include "app/widgets/form1.h"
 #include "common/ansi.h"
@@ -32,14 +35,19 @@ namespace {
 
 QString ser2netProgramm() { return QStandardPaths::findExecutable(u"ser2net"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}); }
 
-/// True when something listens on `port` of the loopback address (read from the kernel's table,
-/// so that no connection is made to find out).
-bool lauschtAuf(int port)
+/// True when something listens on `port` of the IPv4 address `adresse` (read from the kernel's
+/// table of the network namespace that `tabelle` belongs to, so that no connection is made to find
+/// out).
+bool lauschtAuf(int port, const QString& adresse = u"127.0.0.1"_s, const QString& tabelle = u"/proc/net/tcp"_s)
 {
-    QFile f(u"/proc/net/tcp"_s);
+    QFile f(tabelle);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray gesucht = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    // The table writes the address as the number in memory, in hexadecimal: 127.0.0.1 is 0100007F.
+    QByteArray hex;
+    for (const QString& teil : adresse.split(u'.'))
+        hex.prepend(QByteArray::number(teil.toInt(), 16).toUpper().rightJustified(2, '0'));
+    const QByteArray gesucht = hex + ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const QByteArray& zeile : f.readAll().split('\n')) {
         const QList<QByteArray> teile = zeile.simplified().split(' ');
         if (teile.size() > 3 && teile[1] == gesucht && teile[3] == "0A")
@@ -48,13 +56,16 @@ bool lauschtAuf(int port)
     return false;
 }
 
-/// ser2net with a configuration of its own: raw TCP on 127.0.0.1:`port`, the serial side the
-/// device `geraet` at 19200,N,8,1 without modem lines.
+/// ser2net with a configuration of its own: raw TCP on `adresse`:`port`, the serial side the
+/// device `geraet` at 19200,N,8,1 without modem lines; in the network namespace `netzraum` when
+/// one is named.
 struct Ser2net {
     QTemporaryDir ordner;
     QProcess p;
     int port = freierPort();
     QString geraet;
+    QString adresse = u"127.0.0.1"_s;
+    QString netzraum;
 
     bool start()
     {
@@ -63,19 +74,25 @@ struct Ser2net {
         if (!f.open(QIODevice::WriteOnly))
             return false;
         f.write(QStringLiteral("connection: &warmex\n"
-                               "  accepter: tcp,127.0.0.1,%1\n"
+                               "  accepter: tcp,%3,%1\n"
                                "  connector: serialdev,%2,19200n81,local\n"
                                "  options:\n"
                                "    mdns: false\n")
                     .arg(port)
-                    .arg(geraet)
+                    .arg(geraet, adresse)
                     .toUtf8());
         f.close();
         p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(ser2netProgramm(), {u"-n"_s, u"-u"_s, u"-c"_s, konfig, u"-P"_s, ordner.filePath(u"ser2net.pid"_s)});
+        const QStringList args{u"-n"_s, u"-u"_s, u"-c"_s, konfig, u"-P"_s, ordner.filePath(u"ser2net.pid"_s)};
+        // `ip netns exec` runs the program in place of itself, so the process is ser2net.
+        if (netzraum.isEmpty())
+            p.start(ser2netProgramm(), args);
+        else
+            p.start(u"ip"_s, QStringList{u"netns"_s, u"exec"_s, netzraum, ser2netProgramm()} + args);
         if (!p.waitForStarted(5000))
             return false;
-        return warteBis([&] { return lauschtAuf(port) || p.state() == QProcess::NotRunning; }, 5000)
+        const QString tabelle = u"/proc/%1/net/tcp"_s.arg(p.processId());
+        return warteBis([&] { return lauschtAuf(port, adresse, tabelle) || p.state() == QProcess::NotRunning; }, 5000)
                && p.state() == QProcess::Running;
     }
     void stop()
@@ -326,6 +343,135 @@ TEST(NetzleitungOhneBruecke, AbgewiesenOderKeineAntwort)
         QTest::qWait(300);
         EXPECT_FALSE(com.istVerloren()) << "no attempt after the line was closed";
     }
+}
+
+// The pause grows while the bridge refuses; a new connection over which the controller's bytes
+// come sets it back to the first, so that the next outage is tried again after one short pause,
+// not after the longest one of the outage before.
+TEST(NetzleitungOhneBruecke, BytesSetzenDiePauseZurueck)
+{
+    const int port = freierPort();
+    TestProgramm tp(true, u"tcp://127.0.0.1:"_s + QString::number(port));
+    auto& com = dynamic_cast<NetzLeitung&>(tp.k().com);
+    com.setzeZeiten(40, 5000, 1000);
+    ASSERT_EQ(SchnittstelleInit(tp.z(), com), 1);
+    // 40, 80, 160, 320, 640 ms refused.
+    ASSERT_TRUE(warteBis([&] { return com.naechstePause() >= 1280; }, 5000));
+
+    QTcpServer bruecke;
+    ASSERT_TRUE(bruecke.listen(QHostAddress::LocalHost, quint16(port)));
+    ASSERT_TRUE(warteBis([&] { return bruecke.hasPendingConnections(); }, 5000));
+    QTcpSocket* verbindung = bruecke.nextPendingConnection();
+    ASSERT_TRUE(warteBis([&] { return com.istOffen(); }, 3000));
+    EXPECT_GE(com.naechstePause(), 1280) << "a connection alone sets nothing back";
+    verbindung->write("01.07.11;08:04:41;V003;25;[\xB0"
+                      "C] AI02 Temperatur Wasser\r\n");
+    ASSERT_TRUE(warteBis([&] { return tp.puffer().text().contains(u"V003;25;"_s); }, 3000));
+    EXPECT_EQ(com.naechstePause(), 40);
+
+    // The bridge closes: the first attempt after the first pause gets through.
+    QElapsedTimer seit;
+    seit.start();
+    verbindung->close();
+    ASSERT_TRUE(warteBis([&] { return bruecke.hasPendingConnections(); }, 5000));
+    EXPECT_LT(seit.elapsed(), 1000);
+    EXPECT_TRUE(warteBis([&] { return com.istOffen(); }, 3000));
+}
+
+namespace {
+
+/// Runs `befehl` to its end; true when it succeeded.
+bool fuehreAus(const QString& befehl, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(befehl, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+/// A network namespace of the test's own, joined to this one by a pair of virtual Ethernet
+/// devices: `hier` on this side, `dort` inside, on a /30 of 10.213.x.0 that no device here uses.
+struct Netzraum {
+    QString name = u"warmex-test-%1"_s.arg(QCoreApplication::applicationPid());
+    QString geraet = u"wxt%1"_s.arg(QCoreApplication::applicationPid());  // at most 15 characters
+    QString hier, dort;
+    bool ok = false;
+
+    Netzraum()
+    {
+        QProcess adressen;
+        adressen.start(u"ip"_s, {u"-o"_s, u"-4"_s, u"addr"_s});
+        if (!adressen.waitForFinished(5000))
+            return;
+        const QString belegt = QString::fromUtf8(adressen.readAll());
+        for (int netz = 1; netz < 255 && hier.isEmpty(); ++netz) {
+            if (!belegt.contains(u"10.213.%1."_s.arg(netz))) {
+                hier = u"10.213.%1.1"_s.arg(netz);
+                dort = u"10.213.%1.2"_s.arg(netz);
+            }
+        }
+        const QString innen = geraet + u'i';
+        ok = !hier.isEmpty() && fuehreAus(u"ip"_s, {u"netns"_s, u"add"_s, name})
+             && fuehreAus(u"ip"_s, {u"link"_s, u"add"_s, geraet, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s, innen})
+             && fuehreAus(u"ip"_s, {u"link"_s, u"set"_s, innen, u"netns"_s, name})
+             && fuehreAus(u"ip"_s, {u"addr"_s, u"add"_s, hier + u"/30"_s, u"dev"_s, geraet})
+             && fuehreAus(u"ip"_s, {u"link"_s, u"set"_s, geraet, u"up"_s})
+             && drinnen(u"ip"_s, {u"addr"_s, u"add"_s, dort + u"/30"_s, u"dev"_s, innen})
+             && drinnen(u"ip"_s, {u"link"_s, u"set"_s, innen, u"up"_s});
+    }
+    /// Runs `befehl` inside.
+    bool drinnen(const QString& befehl, const QStringList& args)
+    {
+        return fuehreAus(u"ip"_s, QStringList{u"netns"_s, u"exec"_s, name, befehl} + args);
+    }
+    ~Netzraum()
+    {
+        (void)fuehreAus(u"ip"_s, {u"link"_s, u"del"_s, geraet});
+        (void)fuehreAus(u"ip"_s, {u"netns"_s, u"del"_s, name});
+    }
+};
+
+}  // namespace
+
+// A bridge that loses its power closes nothing: from one moment on no packet of its comes back.
+// ser2net in a namespace whose traffic is then dropped in both directions; the line, which sends
+// nothing meanwhile, finds the connection dead by its keep-alive probes within a minute (the
+// system's own wait is two hours).
+TEST(NetzleitungImNetzraum, StummeBrueckeWirdErkannt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a network namespace";
+    if (ser2netProgramm().isEmpty() || QStandardPaths::findExecutable(u"ip"_s, {u"/usr/sbin"_s, u"/sbin"_s}).isEmpty()
+        || QStandardPaths::findExecutable(u"nft"_s, {u"/usr/sbin"_s, u"/sbin"_s}).isEmpty())
+        GTEST_SKIP() << "ser2net, ip (iproute2) and nft (nftables) are needed (scripts/deps.sh installs them)";
+    Netzraum raum;
+    if (!raum.ok)
+        GTEST_SKIP() << "no network namespace can be made here";
+    PseudoTerminal regler;
+    ASSERT_TRUE(regler.ok());
+    Ser2net bruecke;
+    bruecke.geraet = regler.slave();
+    bruecke.adresse = raum.dort;
+    bruecke.netzraum = raum.name;
+    ASSERT_TRUE(bruecke.start()) << bruecke.p.readAll().toStdString();
+
+    TestProgramm tp(true, u"tcp://%1:%2"_s.arg(raum.dort).arg(bruecke.port));
+    Schnittstelle& com = tp.k().com;
+    ASSERT_EQ(SchnittstelleInit(tp.z(), com), 1);
+    ASSERT_TRUE(warteBis([&] { return com.istOffen(); }, 5000));
+    ASSERT_TRUE(regler.schreibe("01.07.11;08:04:41;V003;25;[\xB0"
+                                "C] AI02 Temperatur Wasser\r\n"));
+    ASSERT_TRUE(warteBis([&] { return tp.puffer().text().contains(u"V003;25;"_s); }, 5000));
+
+    ASSERT_TRUE(
+        raum.drinnen(u"nft"_s, {u"add table inet aus; "
+                                "add chain inet aus ein { type filter hook input priority 0; policy drop; }; "
+                                "add chain inet aus raus { type filter hook output priority 0; policy drop; }"_s}));
+    QElapsedTimer seit;
+    seit.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 60000)) << "still open after a minute";
+    std::cout << "waited " << seit.elapsed() << " ms for the line to count as lost\n";
+    EXPECT_FALSE(com.istOffen());
 }
 
 // An IPv6 address in brackets, against a bridge of the test's own: bytes in both directions

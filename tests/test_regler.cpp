@@ -468,6 +468,36 @@ TEST(ReglerProzess, SendeArten)
     }
 }
 
+// A reader that takes the line only every 100 ms, as a program held up on a busy machine does:
+// each control character still comes in a read of its own, never with the end of one answer or
+// the start of the next (the receive logger drops what precedes an STX in its read).
+TEST(ReglerProzess, SteuerzeichenAllein)
+{
+    ReglerProzess r;
+    ASSERT_TRUE(r.start({u"--seed"_s, u"11"_s, u"--control-chars"_s}));
+    QSerialPort port;
+    ASSERT_TRUE(oeffne(port, r.pfad));
+    port.write("VVVV");
+    ASSERT_TRUE(port.waitForBytesWritten(1000));
+    QByteArray da;
+    int steuerzeichen = 0;
+    QElapsedTimer t;
+    t.start();
+    while (da.count("\r\n") < 4 * 17 && t.elapsed() < 20000) {
+        QThread::msleep(100);
+        if (port.bytesAvailable() == 0 && !port.waitForReadyRead(100))
+            continue;
+        const QByteArray lesung = port.readAll();
+        if (lesung.contains('\x02') || lesung.contains('\x03') || lesung.contains('\x10')) {
+            ++steuerzeichen;
+            EXPECT_EQ(lesung.size(), 1) << lesung.toStdString();
+        }
+        da += lesung;
+    }
+    EXPECT_EQ(da.count("\r\n"), 4 * 17);
+    EXPECT_GT(steuerzeichen, 0);
+}
+
 TEST(ReglerProzess, SchiebtVariableUngefragt)
 {
     ReglerProzess r;

@@ -338,6 +338,28 @@ TEST(Zeitplan, UhrGestelltKeinReglertagFehlt)
     }
 }
 
+// A day that is never kept, with a cycle every second: the retries follow 1, 2, 5, 10 and 30
+// minutes after the request before, then one every hour, to the second.
+TEST(Zeitplan, WiederholungenInVollerFolge)
+{
+    Anfragezeiten zeiten;
+    zeiten.archivUm = QTime(0, 15);
+    QDateTime t = um("2024-05-01 10:00:00");
+    Zeitplan plan(zeiten, t);
+    std::vector<qint64> pausen;  // seconds between one request and the next
+    QDateTime letzte;
+    for (const QDateTime ende = um("2024-05-01 14:00:00"); t < ende; t = t.addSecs(1)) {
+        if (const auto a = plan.naechste(t, true, true)) {
+            if (letzte.isValid())
+                pausen.push_back(letzte.secsTo(t));
+            letzte = t;
+            plan.tagNichtGehalten(QStringLiteral("answer incomplete (lacks A017)"));
+        }
+    }
+    const std::vector<qint64> erwartet{60, 120, 300, 600, 1800, 3600, 3600, 3600};
+    EXPECT_EQ(pausen, erwartet);
+}
+
 TEST(Zeitplan, Uhrzeiten)
 {
     const std::pair<const char16_t*, std::optional<QTime>> faelle[] = {
