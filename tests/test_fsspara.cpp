@@ -235,6 +235,36 @@ TEST(fSSpara, MitDerSimulationGestartet)
     }
 }
 
+// Each click on a protocol option, by mouse, checks that option alone and switches the simulation
+// with it at once; the other groups keep their choice. From either start, in every order.
+TEST(fSSpara, ProtokollOptionenSchliessenEinanderAus)
+{
+    const std::vector<const char*> folge
+        = {"Protokoll1", "Protokoll0", "Protokoll0", "Protokoll1", "Protokoll1", "Protokoll0"};
+    for (const bool simulation : {false, true}) {
+        SCOPED_TRACE(simulation ? "started with --simulation" : "started on the line");
+        Programm1 p(false, simulation);
+        Zustand& z = p.t.z();
+        p.imDialog([&](fSSpara& d) {
+            for (const char* name : folge) {
+                SCOPED_TRACE(name);
+                klick(d, name);
+                const int i = name[9] - '0';
+                EXPECT_TRUE(option(d, name)->isChecked());
+                EXPECT_FALSE(option(d, i == 0 ? "Protokoll1" : "Protokoll0")->isChecked());
+                EXPECT_EQ(z.SimModus, i);
+                EXPECT_EQ(kommando(d), i == 0 ? "AT Mega 2561  19200,N, 8, 1" : "Simulation 19200,N, 8, 1");
+                int gewaehlt = 0;
+                for (QRadioButton* o : d.findChildren<QRadioButton*>())
+                    gewaehlt += o->isChecked();
+                EXPECT_EQ(gewaehlt, 6) << "one option per group";
+                for (const char* andere : {"CommBox1", "Baud1920Box", "Daten8Box", "Stop1Box", "ParitätKeineBox"})
+                    EXPECT_TRUE(option(d, andere)->isChecked()) << andere;
+            }
+        });
+    }
+}
+
 TEST(fSSpara, StartauswahlUndHauptfensterLaeuftWeiter)
 {
     Programm1 p(true);
