@@ -310,10 +310,12 @@ void Form1::setzeKopplungText()
                  verloren ? vbFarbe(Orange) : QApplication::palette(Command15).color(QPalette::Button));
     Command15->setPalette(pal);
     Command15->setAutoFillBackground(verloren);
+    const QString grund = m_kontext.com.verlorenGrund();
     Command15->setToolTip(
         verloren ? QStringLiteral("Verbindung zu %1 unterbrochen seit %2")
-                       .arg(m_kontext.com.herkunft(),
-                            m_kontext.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
+                           .arg(m_kontext.com.herkunft(),
+                                m_kontext.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
+                       + (grund.isEmpty() ? QString() : u'\n' + grund)
         // A line shared by another Warmex says which one.
         : simulation || m_kontext.com.herkunft() == m_kontext.com.geraet() ? QString()
                                                                            : m_kontext.com.herkunft());
@@ -539,6 +541,11 @@ void Form1::Command15_Click()
 {
     fSSpara dialog(m_kontext, this);
     dialog.exec();
+    // Started in the simulation, the program never opened the line: the controller chosen now
+    // gets it, so that no request goes out on a closed line.
+    Schnittstelle& com = m_kontext.com;
+    if (m_kontext.umgebung.simulation && m_kontext.zustand.SimModus == 0 && !com.istOffen() && !com.istVerloren())
+        com.oeffneNachSimulation();
     setzeKopplungText();
 }
 
