@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/widgets/fensterknoepfe.h"
 #include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
@@ -401,6 +402,9 @@ void Form1::MakeArchiv(const QString& datei) { m_zyklus.MakeArchiv(datei); }
 
 bool Form1::event(QEvent* e)
 {
+    // Before each mapping: the window is closed only with "Ende".
+    if (e->type() == QEvent::Show)
+        ohneFensterknoepfe(*this);
     if (e->type() == QEvent::WindowActivate && m_aktivierung->ausDemProgramm())
         Form_Activate();
     return QWidget::event(e);
