@@ -55,6 +55,8 @@ Verlaufsschreiber::Verlaufsschreiber(const Uhr& uhr, QString ordner, const Logbu
 
 void Verlaufsschreiber::nimm(const VAntwort& antwort)
 {
+    if (m_gesperrt)
+        return;
     const QDateTime jetzt = m_uhr.jetzt();
     const QByteArray zeile = verlaufsZeile(jetzt, antwort.reglerDatum, antwort.reglerZeit, antwort.werte);
     const QString pfad = verlaufsdatei(m_ordner, jetzt.date());

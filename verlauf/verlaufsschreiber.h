@@ -38,6 +38,8 @@ public:
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
     /// Rows that could not be written since the last one that was.
     [[nodiscard]] int fehlschlaege() const { return m_fehlschlaege; }
+    /// A folder the program may not write into (told once at start): no row is tried there.
+    void setzeGesperrt(bool gesperrt) { m_gesperrt = gesperrt; }
 
 public Q_SLOTS:
     /// A new V answer: one row.
@@ -52,6 +54,7 @@ private:
     QString m_ordner;
     const Logbuch& m_logbuch;
     int m_fehlschlaege = 0;
+    bool m_gesperrt = false;
 };
 
 }  // namespace warmex

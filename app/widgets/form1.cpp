@@ -53,6 +53,7 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
       m_aktivierung(new Aktivierung(this))
 {
     connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
+    m_verlauf.setzeGesperrt(kontext.umgebung.verlaufGesperrt);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());
