@@ -77,7 +77,11 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
         const GeraeteHinweis hinweis = geraeteHinweis(m_kontext.umgebung, m_kontext.com.geraet());
         QStringList zeilen{meldung, QStringLiteral("Gerät: ") + m_kontext.com.geraet()};
         zeilen << hinweisText(hinweis);
-        QStringList log{QStringLiteral("serial line %1: %2").arg(m_kontext.com.geraet(), meldung)};
+        // The same first line as without a window; the line is opened only while loading, before
+        // the timer exists, and closed only later.
+        QStringList log{(Timer1 ? QStringLiteral("cannot close serial line %1: %2")
+                                : QStringLiteral("cannot open serial line %1: %2"))
+                            .arg(m_kontext.com.geraet(), meldung)};
         log << hinweisProtokoll(hinweis);
         zeigeFehlerUndEnde(m_kontext.umgebung, zeilen.join(u'\n'), log);
     });
