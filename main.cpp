@@ -123,6 +123,9 @@ int main(int argc, char* argv[])
         = s.mqttStart(QSysInfo::machineHostName(), qEnvironmentVariable(MqttPasswortVariable));
     const Datenordner ordner = waehleDatenordner(s.einstellungen.datenOrdner, standardDatenordner());
     u.datenWurzel = ordner.wurzel;
+    u.verlaufGesperrt = ordner.verlaufGesperrt;
+    if (const QString sperre = sperrMeldung(ordner); !sperre.isEmpty())
+        logbuch.schreibe(sperre);
     if (ohneFenster) {
         Programm programm(std::move(u));
         return laufeOhneFenster(programm, mqtt);

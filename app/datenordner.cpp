@@ -1,6 +1,7 @@
 #include "app/datenordner.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace warmex {
@@ -37,7 +38,26 @@ Datenordner waehleDatenordner(const std::optional<QString>& genannt, const QStri
     const QString archiv = wurzel.filePath(QStringLiteral("Archiv"));
     if (!QDir(archiv).exists())
         d.fehlendesArchiv = archiv;
+    // The access check of the system (a read-only mount, another user's folder), not the mode bits.
+    const auto gesperrt = [](const QString& ordner) {
+        const QFileInfo i(ordner);
+        return i.isDir() && !i.isWritable();
+    };
+    d.tageGesperrt = gesperrt(archiv);
+    const QString verlauf = wurzel.filePath(QStringLiteral("Verlauf"));
+    d.verlaufGesperrt = gesperrt(QFileInfo::exists(verlauf) ? verlauf : d.wurzel);
     return d;
+}
+
+QString sperrMeldung(const Datenordner& ordner)
+{
+    if (!ordner.tageGesperrt && !ordner.verlaufGesperrt)
+        return {};
+    const QString was = !ordner.verlaufGesperrt ? QStringLiteral("no daily files are")
+                        : ordner.tageGesperrt   ? QStringLiteral("no daily files and no value history are")
+                                                : QStringLiteral("no value history is");
+    return QStringLiteral("data folder %1 cannot be written (read-only, or another user's): %2 written there")
+        .arg(QDir::toNativeSeparators(ordner.wurzel), was);
 }
 
 }  // namespace warmex

@@ -13,7 +13,17 @@ struct Datenordner {
     /// The archive folder that is missing, so that no daily file can be written; empty when it
     /// is there.
     QString fehlendesArchiv;
+    /// The archive folder is there, but this program may not write into it (read-only, another
+    /// user's).
+    bool tageGesperrt = false;
+    /// The value history's folder (or, while there is none, the data folder it would be made in)
+    /// is there, but this program may not write into it.
+    bool verlaufGesperrt = false;
 };
+
+/// The one line at start that names what the program cannot write into its data folder; empty
+/// when it can write what it writes there.
+[[nodiscard]] QString sperrMeldung(const Datenordner& ordner);
 
 /// The folder named, or else `standard` (the per-user default), which is created with Archiv/
 /// and Jahr/ when it is missing.

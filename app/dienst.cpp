@@ -25,6 +25,7 @@ Dienst::Dienst(Programm& programm, QObject* parent)
       m_takt(this)
 {
     connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
+    m_verlauf.setzeGesperrt(m_kontext.umgebung.verlaufGesperrt);
     m_takt.setInterval(1000);
     connect(&m_takt, &QTimer::timeout, this, &Dienst::takt);
     connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);

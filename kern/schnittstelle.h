@@ -22,6 +22,14 @@ public:
     /// Opens the line: 1 when opened now, 0 when it was already open, when opening failed (after
     /// fehler()) and with the simulation, which never opens the port.
     virtual std::int16_t ComPortAuf() = 0;
+    /// Opens the line once the simulation the program was started in has been left for the
+    /// controller. Unlike at start, a line that cannot be opened does not end the program: it
+    /// counts as lost, with its reason, and is tried again.
+    virtual std::int16_t oeffneNachSimulation()
+    {
+        m_simulationVerlassen = true;
+        return ComPortAuf();
+    }
     /// Closes the line if it is open.
     virtual void ComPortZu() = 0;
     /// Writes `zeichen` if the line is open; otherwise drops it silently.
@@ -33,6 +41,9 @@ public:
     [[nodiscard]] virtual bool istVerloren() const { return m_verloren; }
     /// The program's clock when the line was lost (invalid while it is not lost).
     [[nodiscard]] virtual QDateTime verlorenSeit() const { return m_verlorenSeit; }
+    /// Why the line is lost, where it was never open ("Fehler (1): No such file or directory");
+    /// empty otherwise.
+    [[nodiscard]] virtual QString verlorenGrund() const { return m_verlorenGrund; }
     /// Where the line comes from, for the user: the device, or the program it is shared through.
     [[nodiscard]] virtual QString herkunft() const { return geraet(); }
 
@@ -45,18 +56,25 @@ Q_SIGNALS:
 
 protected:
     /// Notes the line lost (at `uhr`'s time) or no longer lost, and tells each change once.
-    void setzeVerloren(bool verloren, const Uhr& uhr)
+    void setzeVerloren(bool verloren, const Uhr& uhr, const QString& grund = {})
     {
         if (verloren == m_verloren)
             return;
         m_verloren = verloren;
         m_verlorenSeit = verloren ? uhr.jetzt() : QDateTime();
+        m_verlorenGrund = verloren ? grund : QString();
         Q_EMIT verlorenGeaendert(verloren);
     }
+    /// True while the port stays closed for the simulation the program was started in
+    /// (`gestartet`).
+    [[nodiscard]] bool inStartSimulation(bool gestartet) const { return gestartet && !m_simulationVerlassen; }
+    void verlasseSimulation() { m_simulationVerlassen = true; }
 
 private:
     bool m_verloren = false;
     QDateTime m_verlorenSeit;
+    QString m_verlorenGrund;
+    bool m_simulationVerlassen = false;
 };
 
 }  // namespace warmex

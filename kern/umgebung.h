@@ -33,6 +33,9 @@ struct Umgebung {
     QString einstellungsDatei;
     /// Start with the simulated controller and leave the serial port closed.
     bool simulation = false;
+    /// The value history cannot be written into the data folder (said once at start): it is not
+    /// tried row by row.
+    bool verlaufGesperrt = false;
     /// Show the year archive buttons of the main window.
     bool jahresArchiv = false;
     /// Requests the cycle makes by itself at set times; none unless given.

@@ -83,7 +83,7 @@ QString fSSCom::meldung() const
 
 std::int16_t fSSCom::ComPortAuf()
 {
-    if (m_umgebung.simulation)
+    if (inStartSimulation(m_umgebung.simulation))
         return 0;
     if (m_port.isOpen())
         return 0;
@@ -95,6 +95,28 @@ std::int16_t fSSCom::ComPortAuf()
         return 0;
     }
     return 1;
+}
+
+std::int16_t fSSCom::oeffneNachSimulation()
+{
+    verlasseSimulation();
+    if (m_port.isOpen())
+        return 0;
+    m_wiederholung.stop();
+    m_herkunft.vergiss();
+    if (oeffne()) {
+        setzeVerloren(false, *m_umgebung.uhr);
+        return 1;
+    }
+    // The program runs already, on the simulation until now: the device may yet come.
+    const QString grund = meldung();
+    m_port.clearError();
+    setzeVerloren(true, *m_umgebung.uhr, grund);
+    m_umgebung.logbuch.schreibe(QStringLiteral("cannot open serial line %1: %2; trying again every %3 ms")
+                                    .arg(geraet(), grund)
+                                    .arg(m_wiederholung.interval()));
+    m_wiederholung.start();
+    return 0;
 }
 
 void fSSCom::ComPortZu()

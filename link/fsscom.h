@@ -45,6 +45,7 @@ public:
     ~fSSCom() override;
 
     std::int16_t ComPortAuf() override;
+    std::int16_t oeffneNachSimulation() override;
     void ComPortZu() override;
     /// Writes `zeichen` unchanged (one byte per character, Windows-1252) if the line is open;
     /// otherwise drops it silently.

@@ -92,7 +92,7 @@ void GeteilteLeitung::setzeWiederholIntervall(int ms)
 
 std::int16_t GeteilteLeitung::ComPortAuf()
 {
-    if (m_umgebung.simulation)
+    if (inStartSimulation(m_umgebung.simulation))
         return 0;
     if (m_art == Art::Direkt)
         return m_direkt.ComPortAuf();
@@ -110,6 +110,24 @@ std::int16_t GeteilteLeitung::ComPortAuf()
         m_art = Art::Direkt;
         teile();
     }
+    return auf;
+}
+
+std::int16_t GeteilteLeitung::oeffneNachSimulation()
+{
+    verlasseSimulation();
+    if (m_art != Art::Keine)
+        return 0;
+    if (schliesseAn()) {
+        m_art = Art::Angeschlossen;
+        return 1;
+    }
+    // Opened or not, the device is this program's line from here on; one that cannot be opened
+    // yet is tried again as a lost one.
+    m_art = Art::Direkt;
+    const std::int16_t auf = m_direkt.oeffneNachSimulation();
+    if (auf == 1)
+        teile();
     return auf;
 }
 
@@ -161,6 +179,11 @@ bool GeteilteLeitung::istVerloren() const
 QDateTime GeteilteLeitung::verlorenSeit() const
 {
     return m_art == Art::Direkt ? m_direkt.verlorenSeit() : Schnittstelle::verlorenSeit();
+}
+
+QString GeteilteLeitung::verlorenGrund() const
+{
+    return m_art == Art::Direkt ? m_direkt.verlorenGrund() : Schnittstelle::verlorenGrund();
 }
 
 QString GeteilteLeitung::herkunft() const

@@ -36,12 +36,14 @@ public:
     ~GeteilteLeitung() override;
 
     std::int16_t ComPortAuf() override;
+    std::int16_t oeffneNachSimulation() override;
     void ComPortZu() override;
     void ComSende(QStringView zeichen) override;
     [[nodiscard]] bool istOffen() const override;
     [[nodiscard]] QString geraet() const override;
     [[nodiscard]] bool istVerloren() const override;
     [[nodiscard]] QDateTime verlorenSeit() const override;
+    [[nodiscard]] QString verlorenGrund() const override;
     /// "über Warmex (PID n) an DEVICE" while attached, else the device.
     [[nodiscard]] QString herkunft() const override;
 

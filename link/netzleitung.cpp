@@ -68,7 +68,7 @@ void NetzLeitung::setzeZeiten(int erstePauseMs, int grenzeMs, int fristMs)
 
 std::int16_t NetzLeitung::ComPortAuf()
 {
-    if (m_umgebung.simulation || m_aufgenommen)
+    if (inStartSimulation(m_umgebung.simulation) || m_aufgenommen)
         return 0;
     m_aufgenommen = true;
     setzeVerloren(false, *m_umgebung.uhr);

@@ -44,12 +44,17 @@ MqttGeraet mqttGeraet(const QString& hostName, const QString& basis, bool simula
 {
     MqttGeraet g;
     const QString host = hostName.isEmpty() ? QStringLiteral("warmex") : hostName;
-    g.basis = basis.isEmpty() ? QStringLiteral("warmex/") + host : basis;
+    const QString standard = QStringLiteral("warmex/") + host;
+    g.basis = basis.isEmpty() ? standard : basis;
     g.name = QStringLiteral("Warmex ") + host;
     if (simulation) {
-        g.basis += QStringLiteral("/simulation");
         g.name += QStringLiteral(" Simulation");
     }
+    // Two bases on one host are two devices; their names tell them apart too.
+    if (g.basis != standard)
+        g.name += QStringLiteral(" (%1)").arg(g.basis);
+    if (simulation)
+        g.basis += QStringLiteral("/simulation");
     // From the base, not the host: two instances on one host with different bases keep apart.
     g.kennung = Nachricht::kennungAus(QStringLiteral("warmex_") + QString(g.basis).replace(u'/', u'_'));
     return g;

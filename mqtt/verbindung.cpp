@@ -138,11 +138,13 @@ struct Verbindung::Netz {
     /// Why an attempt failed: the library's last error line (TLS), else its code.
     QString grund(int rc, int fehlernummer) const
     {
-        if (!letzterFehler.empty())
-            return QString::fromStdString(letzterFehler);
-        if (rc == MOSQ_ERR_ERRNO)
-            return QString::fromLocal8Bit(std::strerror(fehlernummer));
-        return QString::fromUtf8(mosquitto_strerror(rc));
+        QString text = !letzterFehler.empty() ? QString::fromStdString(letzterFehler)
+                       : rc == MOSQ_ERR_ERRNO ? QString::fromLocal8Bit(std::strerror(fehlernummer))
+                                              : QString::fromUtf8(mosquitto_strerror(rc));
+        // The library's texts end in a full stop; the line goes on after them.
+        if (text.endsWith(u'.'))
+            text.chop(1);
+        return text;
     }
 
     static void beiVerbindung(mosquitto*, void* obj, int rc)
@@ -185,7 +187,11 @@ struct Verbindung::Netz {
         }
         if (n->ende)
             return;
-        if (war)
+        // The library's reason for a plain loss says only that again.
+        if (war && rc == MOSQ_ERR_CONN_LOST && n->letzterFehler.empty())
+            n->meldeAusfall(
+                QStringLiteral("MQTT: connection to %1 lost; reconnecting in the background").arg(n->broker));
+        else if (war)
             n->meldeAusfall(QStringLiteral("MQTT: connection to %1 lost: %2; reconnecting in the background")
                                 .arg(n->broker, n->grund(rc, fehlernummer)));
         else

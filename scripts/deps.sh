@@ -3,14 +3,15 @@
 # (CPack needs `file` and dpkg-dev's dpkg-shlibdeps for the package's dependencies: without the
 # latter it would build a package that depends on no Qt library. Xvfb and openbox give the tests
 # of window activation between two programs a real display with a window manager; lintian checks
-# the package in the test `paket`; systemd-analyze (systemd) and desktop-file-validate
+# the package in the test `paket`; libxcb1-dev lets the main window set its Motif hints, and
+# x11-utils' xprop reads them back in a test; systemd-analyze (systemd) and desktop-file-validate
 # (desktop-file-utils) the service unit and the desktop entry in the test `einheiten`. The MQTT
 # tests start a broker of their own and subscribe with its command-line client; the network line's
 # tests put ser2net in front of the emulator, and one of them puts it in a network namespace of its
 # own (iproute2) whose traffic it then drops (nftables).)
 set -euo pipefail
 pakete=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev qt6-charts-dev
-        qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev
+        qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev libxcb1-dev x11-utils
         file dpkg-dev xvfb openbox clang-format lintian desktop-file-utils systemd openssl libmosquitto-dev mosquitto mosquitto-clients
         ser2net iproute2 nftables)
 fehlt=()

@@ -273,7 +273,7 @@ TEST(OhneFenster, GesperrtesGeraetNenntGruppe)
               geraet, gruppe, benutzer)}},
         {"Fenster",
          true,
-         {u"warmex: serial line "_s + geraet + u": Fehler (2): "_s,
+         {u"warmex: cannot open serial line "_s + geraet + u": Fehler (2): "_s,
           u"warmex: %1 belongs to the group %2; add the user with `sudo usermod -aG %2 %3`, then log in again"_s.arg(
               geraet, gruppe, benutzer)}},
     };

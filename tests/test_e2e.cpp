@@ -5,8 +5,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include <QLineEdit>
 
@@ -14,6 +17,7 @@
 #include "common/ansi.h"
 #include "common/satz.h"
 #include "kern/simulation.h"
+#include "tests/laufwerk.h"
 #include "tests/prozesse.h"
 #include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
@@ -217,4 +221,49 @@ TEST(EndeZuEnde, EineWocheArchivAntwortenZeichenweise)
     for (const auto& [name, inhalt] : tage)
         EXPECT_EQ(leseBytes(a.wurzel.filePath(u"Archiv/"_s + name)), inhalt) << name.toStdString();
     EXPECT_EQ(QDir(a.wurzel.filePath(u"Archiv"_s)).entryList(QDir::Files).size(), qsizetype(tage.size()));
+}
+
+// A data folder the program may read but not write (the service's, seen from a desktop user):
+// one line at start says so, and no row of the value history is tried there, however many
+// answers come. As root, whom no mode bits stop, the folder is a file system mounted read-only.
+TEST(EndeZuEnde, NurLesbarerDatenordner)
+{
+    std::unique_ptr<KleinesLaufwerk> laufwerk;
+    QTemporaryDir eigenes;
+    QString ordner = eigenes.path();
+    if (::geteuid() == 0) {
+        laufwerk = std::make_unique<KleinesLaufwerk>(Dateisystem::Tmpfs);
+        if (!laufwerk->fehlt().empty())
+            GTEST_SKIP() << laufwerk->fehlt();
+        ordner = QFileInfo(laufwerk->pfad(u"Archiv"_s)).absolutePath();
+    }
+    ASSERT_TRUE(QDir(ordner).mkpath(u"Archiv"_s));
+    schreibeBytes(ordner + u"/Archiv/A260109.csv"_s, "01.01.26;00:15:00;A000;09.01.26;Datum\r\n");
+    if (laufwerk) {
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(ordner).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    } else {
+        ASSERT_EQ(::chmod(QFile::encodeName(ordner + u"/Archiv"_s).constData(), 0555), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(ordner).constData(), 0555), 0);
+    }
+    WarmexProzess warmex;
+    ASSERT_TRUE(warmex.start({u"--simulation"_s, u"--data-dir"_s, ordner}));
+    for (const char* anfrage : {"V", "P", "A", "V"}) {
+        warmex.befehl(anfrage);
+        EXPECT_FALSE(warmex.status().isEmpty());
+        QTest::qWait(1100);  // a cycle in between: each answer is taken
+    }
+    warmex.p.kill();
+    warmex.p.waitForFinished(5000);
+    const QStringList zeilen = QString::fromLocal8Bit(warmex.p.readAllStandardError()).split(u'\n');
+    EXPECT_EQ(zeilen.filter(u"data folder"_s),
+              QStringList{u"warmex: data folder %1 cannot be written (read-only, or another user's): no daily files "
+                          u"and no value history are written there"_s.arg(ordner)})
+        << zeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(zeilen.filter(u"history file"_s).isEmpty()) << zeilen.join(u'\n').toStdString();
+    EXPECT_EQ(QDir(ordner).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"Archiv"_s});
+    EXPECT_EQ(QDir(ordner + u"/Archiv"_s).entryList(QDir::Files), QStringList{u"A260109.csv"_s});
+    if (!laufwerk) {
+        ::chmod(QFile::encodeName(ordner).constData(), 0755);
+        ::chmod(QFile::encodeName(ordner + u"/Archiv"_s).constData(), 0755);
+    }
 }

@@ -1,9 +1,12 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -474,4 +477,32 @@ TEST(Form1AufEchterAnzeige, ZentriertNurWennDieAktivierungAusDemProgrammKommt)
     QTest::mouseClick(about->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
     ASSERT_TRUE(wirdAktiv(f.form));
     EXPECT_EQ(abstandZurMitte(f.form), 0) << "the About box closed: centred again";
+}
+
+// The window manager is asked for a title bar without window menu, minimise, maximise and close
+// buttons, in both parts of the Motif hints: functions (moving only) and decorations (border and
+// title). Read back as another X11 client sees them.
+TEST(Form1AufEchterAnzeige, OhneFensterknoepfe)
+{
+    AUF_ECHTER_ANZEIGE();
+    const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+    if (xprop.isEmpty())
+        GTEST_SKIP() << "needs xprop (Debian package x11-utils, installed by scripts/deps.sh)";
+    Fenster f;
+    f.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    QProcess p;
+    p.start(xprop, {QStringLiteral("-id"), QString::number(f.form.winId()), QStringLiteral("_MOTIF_WM_HINTS")});
+    ASSERT_TRUE(p.waitForFinished(5000));
+    const QString aus = QString::fromLatin1(p.readAllStandardOutput()).trimmed();
+    const QStringList felder = aus.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    ASSERT_EQ(felder.size(), 5) << aus.toStdString();
+    std::array<unsigned, 3> h{};
+    for (int i = 0; i < 3; ++i)
+        h[i] = felder[i].trimmed().toUInt(nullptr, 0);
+    EXPECT_EQ(h[0], 3u) << "functions and decorations both hold: " << aus.toStdString();
+    EXPECT_EQ(h[1] & (1u | 8u | 16u | 32u), 0u) << "no function all, minimise, maximise or close";
+    EXPECT_EQ(h[2] & (1u | 16u | 32u | 64u), 0u) << "no decoration all, menu, minimise or maximise";
+    EXPECT_EQ(h[2] & (2u | 8u), 2u | 8u) << "border and title";
+    speichereAnzeige(QStringLiteral("anzeige_form1_fensterknoepfe"));
 }

@@ -1,6 +1,7 @@
 // The port settings dialog: the Kommandostring, the working copy PortTab(0), the protocol
 // switching the simulation at once, and the checks that end the program.
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include "kern/simulation.h"
 #include "kern/zustand.h"
 #include "link/fsscom.h"
+#include "link/geteilteleitung.h"
 #include "link/porteinstellung.h"
+#include "link/widgets/form4.h"
 #include "link/widgets/fsspara.h"
 #include "tests/testkit.h"
 
@@ -232,6 +235,93 @@ TEST(fSSpara, MitDerSimulationGestartet)
         p.t.puffer().setText(QString());
         SendeAnfrage(p.t.k(), u"V");
         EXPECT_TRUE(p.t.puffer().text() == simAntwortText(u"V")) << "the simulated controller still answers";
+    }
+}
+
+// Each click on a protocol option, by mouse, checks that option alone and switches the simulation
+// with it at once; the other groups keep their choice. From either start, in every order.
+TEST(fSSpara, ProtokollOptionenSchliessenEinanderAus)
+{
+    const std::vector<const char*> folge
+        = {"Protokoll1", "Protokoll0", "Protokoll0", "Protokoll1", "Protokoll1", "Protokoll0"};
+    for (const bool simulation : {false, true}) {
+        SCOPED_TRACE(simulation ? "started with --simulation" : "started on the line");
+        Programm1 p(false, simulation);
+        Zustand& z = p.t.z();
+        p.imDialog([&](fSSpara& d) {
+            for (const char* name : folge) {
+                SCOPED_TRACE(name);
+                klick(d, name);
+                const int i = name[9] - '0';
+                EXPECT_TRUE(option(d, name)->isChecked());
+                EXPECT_FALSE(option(d, i == 0 ? "Protokoll1" : "Protokoll0")->isChecked());
+                EXPECT_EQ(z.SimModus, i);
+                EXPECT_EQ(kommando(d), i == 0 ? "AT Mega 2561  19200,N, 8, 1" : "Simulation 19200,N, 8, 1");
+                int gewaehlt = 0;
+                for (QRadioButton* o : d.findChildren<QRadioButton*>())
+                    gewaehlt += o->isChecked();
+                EXPECT_EQ(gewaehlt, 6) << "one option per group";
+                for (const char* andere : {"CommBox1", "Baud1920Box", "Daten8Box", "Stop1Box", "ParitätKeineBox"})
+                    EXPECT_TRUE(option(d, andere)->isChecked()) << andere;
+            }
+        });
+    }
+}
+
+// Started in the simulation, the program has not opened the line; choosing the controller opens
+// it, so that a request reaches it. A device that is not there yet does not end the program: the
+// line shows as lost, with why, and opens once the device comes.
+TEST(fSSpara, SimulationVerlassenOeffnetDieLeitung)
+{
+    for (const bool da : {true, false}) {
+        SCOPED_TRACE(da ? "device there" : "device missing at first");
+        Programm1 p(false, true);
+        Schnittstelle& com = p.t.k().com;
+        PseudoTerminal& regler = *p.t.leitung;
+        const QString link = p.t.wurzel.filePath(QStringLiteral("com1"));
+        if (!da) {
+            p.t.programm->umgebung().portGeraete[1] = link;
+            dynamic_cast<GeteilteLeitung&>(com).setzeWiederholIntervall(50);
+        }
+        ASSERT_FALSE(com.istOffen());
+        p.imDialog([&](fSSpara& d) {
+            klick(d, "Protokoll0");
+            QTest::keyClick(&d, Qt::Key_Enter);  // with "Zurück" the entry's simulation drops what arrives
+        });
+        EXPECT_EQ(p.t.z().SimModus, 0);
+        EXPECT_TRUE(p.fehler.isEmpty()) << p.fehler.toStdString();
+        EXPECT_EQ(p.t.exitStatus, -1);
+        auto* kopplung = steuerelement<VbKnopf>(p.form.get(), QStringLiteral("Command15"));
+        if (!da) {
+            EXPECT_TRUE(com.istVerloren());
+            EXPECT_FALSE(com.istOffen());
+            EXPECT_EQ(kopplung->palette().color(QPalette::Button), vbFarbe(Orange));
+            EXPECT_TRUE(kopplung->toolTip().endsWith(QStringLiteral("\nFehler (1): No such file or directory")))
+                << kopplung->toolTip().toStdString();
+            EXPECT_TRUE(p.t.logZeilen.contains(
+                QStringLiteral("cannot open serial line %1: Fehler (1): No such file or directory; trying again "
+                               "every 50 ms")
+                    .arg(link)))
+                << p.t.logZeilen.join(u'\n').toStdString();
+            p.form->show();
+            speichereBild(p.form.get(), QStringLiteral("form1_simulation_verlassen_ohne_geraet"));
+            ASSERT_TRUE(QFile::link(regler.slave(), link));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return com.istOffen(); }, 3000));
+            EXPECT_FALSE(com.istVerloren());
+            EXPECT_TRUE(kopplung->toolTip().isEmpty());
+        }
+        EXPECT_TRUE(com.istOffen());
+        EXPECT_EQ(p.kopplung(), "Kopplung  19200,N, 8, 1");
+        Form4& f4 = p.form->form4();
+        f4.show();
+        p.t.puffer().setText(QString());
+        QTest::mouseClick(steuerelement<QPushButton>(&f4, QStringLiteral("Command4")), Qt::LeftButton);
+        EXPECT_EQ(regler.lies(1000, 1), "V");
+        EXPECT_TRUE(p.t.puffer().text().isEmpty()) << "the simulated controller answers no more";
+        ASSERT_TRUE(regler.schreibe("01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen\r\n"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p.t.puffer().text().contains(u"V001;44"); }, 3000));
+        f4.hide();
+        p.form->hide();
     }
 }
 

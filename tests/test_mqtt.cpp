@@ -323,6 +323,8 @@ TEST_F(Mqtt, BrokerNeustartOhneSpeicher)
     ASSERT_TRUE(w.warteAufZeile(u"daily file"_s)) << w.alles().toStdString();
     broker.stoppe();
     ASSERT_TRUE(w.warteAufZeile(u"lost"_s)) << w.alles().toStdString();
+    EXPECT_EQ(w.mqttZeilen().filter(u"lost"_s),
+              QStringList{u"warmex: MQTT: connection to "_s + url() + u" lost; reconnecting in the background"_s});
     (void)warteBis([] { return false; }, 2000);  // a few attempts go unanswered
     ASSERT_TRUE(broker.start());
     Abonnent neu;

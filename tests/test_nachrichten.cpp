@@ -168,6 +168,29 @@ TEST_F(Nachrichten, WerteUndIhreRaender)
     EXPECT_EQ(objekt(Nachricht::archiv(dekodiereTag(u"Notiz.txt", datei)))[u"tag"], QJsonValue::Null);
 }
 
+// Two topic bases on one host are two devices in home automation, and their names differ too.
+TEST(MqttGeraet, NameNenntEineEigeneBasis)
+{
+    struct Fall {
+        const char* basis;
+        bool simulation;
+        const char* name;
+        const char* themenBasis;
+    };
+    const Fall faelle[] = {
+        {"", false, "Warmex heizraum", "warmex/heizraum"},
+        {"warmex/heizraum", false, "Warmex heizraum", "warmex/heizraum"},
+        {"", true, "Warmex heizraum Simulation", "warmex/heizraum/simulation"},
+        {"warmex/keller", false, "Warmex heizraum (warmex/keller)", "warmex/keller"},
+        {"warmex/keller", true, "Warmex heizraum Simulation (warmex/keller)", "warmex/keller/simulation"},
+    };
+    for (const Fall& f : faelle) {
+        const MqttGeraet g = mqttGeraet(QStringLiteral("heizraum"), QString::fromUtf8(f.basis), f.simulation);
+        EXPECT_EQ(g.name, QString::fromUtf8(f.name)) << f.basis;
+        EXPECT_EQ(g.basis, QString::fromUtf8(f.themenBasis)) << f.basis;
+    }
+}
+
 TEST_F(Nachrichten, EntdeckungUnterEinemGeraet)
 {
     const std::vector<MqttNachricht> n = Nachricht::entdeckung(Geraet);

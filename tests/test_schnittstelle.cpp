@@ -231,7 +231,7 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
             zeilen << QString(h).replace(QStringLiteral("%1"), dev);
         zeilen << QStringLiteral("Gerät wählen mit --port GERÄT oder mit port=GERÄT in %1.").arg(konf);
         EXPECT_EQ(t.letzterFehler, zeilen.join(u'\n'));
-        QStringList log{QStringLiteral("serial line %1: Fehler (1): No such file or directory").arg(fehlt)};
+        QStringList log{QStringLiteral("cannot open serial line %1: Fehler (1): No such file or directory").arg(fehlt)};
         for (const QString& h : f.protokoll)
             log << QString(h).replace(QStringLiteral("%1"), dev);
         log << QStringLiteral("choose one with --port DEVICE or port=DEVICE in %1").arg(konf);

@@ -55,6 +55,8 @@ Verlaufsschreiber::Verlaufsschreiber(const Uhr& uhr, QString ordner, const Logbu
 
 void Verlaufsschreiber::nimm(const VAntwort& antwort)
 {
+    if (m_gesperrt)
+        return;
     // An answer is recorded once: the controller pushes it again, and a receive buffer that is
     // shown keeps it.
     const QString stempel = antwort.reglerDatum + u';' + antwort.reglerZeit;

@@ -45,6 +45,8 @@ public:
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
     /// Rows that could not be written since the last one that was.
     [[nodiscard]] int fehlschlaege() const { return m_fehlschlaege; }
+    /// A folder the program may not write into (told once at start): no row is tried there.
+    void setzeGesperrt(bool gesperrt) { m_gesperrt = gesperrt; }
 
 public Q_SLOTS:
     /// A new V answer: one row.
@@ -61,6 +63,7 @@ private:
     int m_fehlschlaege = 0;
     Anhaenger m_datei;  // the day's file, kept open while rows come
     QString m_letzterStempel;  // of the last answer recorded
+    bool m_gesperrt = false;
 };
 
 }  // namespace warmex

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/widgets/fensterknoepfe.h"
 #include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
 #include "kern/kontext.h"
@@ -52,6 +53,7 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
       m_aktivierung(new Aktivierung(this))
 {
     connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
+    m_verlauf.setzeGesperrt(kontext.umgebung.verlaufGesperrt);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());
@@ -75,7 +77,11 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
         const GeraeteHinweis hinweis = geraeteHinweis(m_kontext.umgebung, m_kontext.com.geraet());
         QStringList zeilen{meldung, QStringLiteral("Gerät: ") + m_kontext.com.geraet()};
         zeilen << hinweisText(hinweis);
-        QStringList log{QStringLiteral("serial line %1: %2").arg(m_kontext.com.geraet(), meldung)};
+        // The same first line as without a window; the line is opened only while loading, before
+        // the timer exists, and closed only later.
+        QStringList log{(Timer1 ? QStringLiteral("cannot close serial line %1: %2")
+                                : QStringLiteral("cannot open serial line %1: %2"))
+                            .arg(m_kontext.com.geraet(), meldung)};
         log << hinweisProtokoll(hinweis);
         zeigeFehlerUndEnde(m_kontext.umgebung, zeilen.join(u'\n'), log);
     });
@@ -310,10 +316,12 @@ void Form1::setzeKopplungText()
                  verloren ? vbFarbe(Orange) : QApplication::palette(Command15).color(QPalette::Button));
     Command15->setPalette(pal);
     Command15->setAutoFillBackground(verloren);
+    const QString grund = m_kontext.com.verlorenGrund();
     Command15->setToolTip(
         verloren ? QStringLiteral("Verbindung zu %1 unterbrochen seit %2")
-                       .arg(m_kontext.com.herkunft(),
-                            m_kontext.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
+                           .arg(m_kontext.com.herkunft(),
+                                m_kontext.com.verlorenSeit().toString(QStringLiteral("dd.MM.yy hh:mm:ss")))
+                       + (grund.isEmpty() ? QString() : u'\n' + grund)
         // A line shared by another Warmex says which one.
         : simulation || m_kontext.com.herkunft() == m_kontext.com.geraet() ? QString()
                                                                            : m_kontext.com.herkunft());
@@ -399,6 +407,9 @@ void Form1::MakeArchiv(const QString& datei) { m_zyklus.MakeArchiv(datei); }
 
 bool Form1::event(QEvent* e)
 {
+    // Before each mapping: the window is closed only with "Ende".
+    if (e->type() == QEvent::Show)
+        ohneFensterknoepfe(*this);
     if (e->type() == QEvent::WindowActivate && m_aktivierung->ausDemProgramm())
         Form_Activate();
     return QWidget::event(e);
@@ -551,6 +562,11 @@ void Form1::Command15_Click()
 {
     fSSpara dialog(m_kontext, this);
     dialog.exec();
+    // Started in the simulation, the program never opened the line: the controller chosen now
+    // gets it, so that no request goes out on a closed line.
+    Schnittstelle& com = m_kontext.com;
+    if (m_kontext.umgebung.simulation && m_kontext.zustand.SimModus == 0 && !com.istOffen() && !com.istVerloren())
+        com.oeffneNachSimulation();
     setzeKopplungText();
 }
 

@@ -1,5 +1,6 @@
 #include "link/widgets/fsspara.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -124,7 +125,11 @@ void fSSpara::baueFenster()
     KommandoStringBox->setLineWidth(1);
 
     // The protocol options sit on the form itself, over the frame, and form a group of their own.
+    // Left to Qt's automatic exclusion, the two did not exclude each other (a click left the
+    // other protocol checked); a group of their own does.
     rahmen("Frame4", QStringLiteral("Protokoll"), 240, 3240, 5175, 1335);
+    auto* protokolle = new QButtonGroup(this);
+    protokolle->setExclusive(true);
     for (int i = 0; i < int(Protokoll.size()); ++i) {
         const QString text = i == 0   ? QStringLiteral("AT MEGA 2561        ")
                              : i == 1 ? QStringLiteral("Simulation")
@@ -134,6 +139,7 @@ void fSSpara::baueFenster()
             zeigeKommandoString();
             z.SimModus = std::int16_t(i);
         });
+        protokolle->addButton(Protokoll[i], i);
         Protokoll[i]->setVisible(i < 2);
         Protokoll[i]->raise();
     }
