@@ -234,8 +234,9 @@ std::int16_t GeteilteLeitung::ComPortAuf()
         m_art = Art::Angeschlossen;
         return 1;
     }
-    if (nichtErlaubt()) {
-        // The owner's rule, not a busy device: trying again would change nothing.
+    // The owner's rule, not a busy device: trying again would change nothing. The service
+    // waits all the same: anybody may send that line from a socket of the name.
+    if (nichtErlaubt() && !m_wartenWennBelegt) {
         Q_EMIT fehler(
             QStringLiteral("Fehler (%1): Permission denied (%2)").arg(int(QSerialPort::PermissionError)).arg(m_grund));
         return 0;
@@ -502,7 +503,7 @@ void GeteilteLeitung::versucheWieder()
         setzeVerloren(false, *m_umgebung.uhr);
         return;
     }
-    if (nichtErlaubt()) {
+    if (nichtErlaubt() && !m_wartenWennBelegt) {
         m_wiederholung.stop();
         m_umgebung.logbuch.schreibe(QStringLiteral("line %1: not trying again: %2").arg(geraet(), m_grund));
     }

@@ -506,7 +506,7 @@ bool LeitungsVerteiler::nimmAuf(QIODevice* socket, const QString& wer, const QSt
     }
     connect(socket, &QIODevice::readyRead, this, [this, socket] { lies(socket); });
     m_leser.push_back(std::move(l));
-    m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
+    meldeKommen(konto, QStringLiteral("shared line %1: reader %2 attached").arg(m_geraet, wer));
     return true;
 }
 
@@ -651,7 +651,7 @@ void LeitungsVerteiler::entferne(QIODevice* socket, const QString& grund, const 
         sageGrund(socket, "dropped: " + demLeser.toUtf8());
         brichAb(socket);
     } else {
-        m_logbuch.schreibe(QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
+        meldeKommen(konto, QStringLiteral("shared line %1: reader %2 left").arg(m_geraet, wer));
     }
     // A user's requests still queued go with its last reader.
     if (std::none_of(m_leser.begin(), m_leser.end(), [&](const Leser& l) { return l.konto == konto; })) {
@@ -662,22 +662,44 @@ void LeitungsVerteiler::entferne(QIODevice* socket, const QString& grund, const 
     socket->deleteLater();
 }
 
-void LeitungsVerteiler::meldeAbweisung(const QString& konto, const QString& zeile)
+namespace {
+
+constexpr QStringView LeitungsVerteilerKommen = u" (attaching or leaving)";
+
+QString weitereText(const QString& geraet, const QString& schluessel, int weitere, const QDateTime& seit)
+{
+    const QString uhrzeit = seit.toString(QStringLiteral("HH:mm:ss"));
+    if (schluessel.endsWith(LeitungsVerteilerKommen))
+        return QStringLiteral("shared line %1: %2 more readers of %3 attached or left since %4")
+            .arg(geraet)
+            .arg(weitere)
+            .arg(schluessel.chopped(LeitungsVerteilerKommen.size()), uhrzeit);
+    return QStringLiteral("shared line %1: %2 more readers of %3 refused or dropped since %4")
+        .arg(geraet)
+        .arg(weitere)
+        .arg(schluessel, uhrzeit);
+}
+
+}  // namespace
+
+void LeitungsVerteiler::melde(const QString& schluessel, const QString& zeile, int jeMinute)
 {
     const QDateTime jetzt = m_uhr.jetzt();
-    Abweisungen& a = m_abweisungen[konto];
+    Abweisungen& a = m_abweisungen[schluessel];
     if (a.seit.isValid() && a.seit <= jetzt && a.seit.msecsTo(jetzt) < 60000) {
+        if (a.gemeldet < jeMinute) {
+            ++a.gemeldet;
+            m_logbuch.schreibe(zeile);
+            return;
+        }
         ++a.weitere;
         if (!m_meldeTakt->isActive())
             m_meldeTakt->start();
         return;
     }
     if (a.weitere > 0)
-        m_logbuch.schreibe(QStringLiteral("shared line %1: %2 more readers of %3 refused or dropped since %4")
-                               .arg(m_geraet)
-                               .arg(a.weitere)
-                               .arg(konto, a.seit.toString(QStringLiteral("HH:mm:ss"))));
-    a = {jetzt, 0};
+        m_logbuch.schreibe(weitereText(m_geraet, schluessel, a.weitere, a.seit));
+    a = {jetzt, 1, 0};
     m_logbuch.schreibe(zeile);
     // Many addresses (IPv6) must not make the table grow without end.
     if (m_abweisungen.size() > 1024)
@@ -695,10 +717,7 @@ void LeitungsVerteiler::meldeWeitere(bool alle)
             continue;
         }
         if (a.weitere > 0)
-            m_logbuch.schreibe(QStringLiteral("shared line %1: %2 more readers of %3 refused or dropped since %4")
-                                   .arg(m_geraet)
-                                   .arg(a.weitere)
-                                   .arg(it->first, a.seit.toString(QStringLiteral("HH:mm:ss"))));
+            m_logbuch.schreibe(weitereText(m_geraet, it->first, a.weitere, a.seit));
         it = m_abweisungen.erase(it);
     }
     if (m_abweisungen.empty())

@@ -133,6 +133,7 @@ private:
     };
     struct Abweisungen {
         QDateTime seit;
+        int gemeldet = 0;
         int weitere = 0;
     };
 
@@ -147,7 +148,13 @@ private:
     void entferne(QIODevice* socket, const QString& grund, const QString& demLeser = {});
     Leser* finde(QIODevice* socket);
     /// Logs a refusal or a drop of `konto`, once a minute for each.
-    void meldeAbweisung(const QString& konto, const QString& zeile);
+    void meldeAbweisung(const QString& konto, const QString& zeile) { melde(konto, zeile, 1); }
+    /// Logs a reader of `konto` attaching or leaving: a few a minute, the rest counted.
+    void meldeKommen(const QString& konto, const QString& zeile)
+    {
+        melde(konto + QStringLiteral(" (attaching or leaving)"), zeile, 10);
+    }
+    void melde(const QString& schluessel, const QString& zeile, int jeMinute);
     void meldeWeitere(bool alle);
     [[nodiscard]] QString namensInhaber(const QString& name, bool abstrakt) const;
 

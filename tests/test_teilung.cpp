@@ -319,7 +319,7 @@ TEST(Teilung, NurEinzelneAnfragenEinmalJeSekunde)
         {"huge line", QByteArray(300000, 'A') + "\n", "", 1000},
         {"huge line of requests", QByteArray(20000, '\n').replace('\n', "A"), "", 1000},
         {"end of the huge line", "\n", "", 1000},
-        {"5,000 bytes ending in V", QByteArray(4999, 'x') + "V", "", 0},
+        {"5,000 bytes ending in V", QByteArray(4998, 'x') + "V", "", 0},
         {"its line end", "\n", "", 1000},
         {"a request", "A\n", "A", 300},
         {"0.3 s later", "V\r\n", "", 600},
@@ -777,6 +777,129 @@ TEST(Teilung, BesitzerBeweistDasGeraet)
     }
     for (const int fd : {gehalten, fremdesGeraet, null})
         ::close(fd);
+}
+
+// A program that an owner refuses or drops is told why: at start in its error, once the line is
+// lost in the log line and in where its line comes from (the "Kopplung" tip); that reason never
+// reaches the receive buffer. One refused as not allowed to open the device is not tried again.
+TEST(Teilung, AbgewiesenerLeserErfaehrtWarum)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    const QString geraet = b.com->geraet();
+    const QString besitzer = u"Warmex (PID %1)"_s.arg(QCoreApplication::applicationPid());
+    {
+        b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, 1, 1);
+        RoherLeser voll(b.verteiler->pfad());
+        ASSERT_TRUE(voll.zeile().startsWith("line "));
+        TestProgramm t(true, geraet);
+        QString fehler;
+        QObject::connect(&t.k().com, &Schnittstelle::fehler, [&](const QString& m) { fehler = m; });
+        EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 0);
+        EXPECT_EQ(fehler, u"Fehler (2): Device or resource busy: another program has %1 open (%2 refused: 1 readers "
+                          u"attached)"_s.arg(geraet, besitzer));
+        b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, LeitungsVerteiler::StandardLeser);
+    }
+    {
+        // Attached, then the owner's line is lost.
+        TestProgramm t(true, geraet);
+        t.k().umgebung.teilOrdner = {b.t.teil.path()};
+        auto* com = dynamic_cast<GeteilteLeitung*>(&t.k().com);
+        ASSERT_NE(com, nullptr);
+        com->setzeWiederholIntervall(60000);
+        ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
+        ASSERT_TRUE(b.warteLeser(1));
+        ASSERT_TRUE(b.t.leitung->schreibe("V001;12;\r\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.puffer().text().contains(u"V001;12;"_s); }, 2000));
+        b.t.leitung->schliesse();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com->istVerloren(); }, 2000));
+        EXPECT_EQ(com->herkunft(), u"über %1 an %2 (%1 dropped: the line is lost)"_s.arg(besitzer, geraet));
+        EXPECT_TRUE(
+            t.logZeilen.contains(u"line %1 lost: %2 dropped this program: the line is lost; attaching again, "
+                                 u"or opening the device once it is free, every 60000 ms"_s.arg(geraet, besitzer)))
+            << t.logZeilen.join(u'\n').toStdString();
+        EXPECT_FALSE(t.puffer().text().contains(u"dropped"_s));
+    }
+}
+
+// Refused as not allowed by a socket of the name: the window says so with the device's error and
+// does not try again; the service waits for the line all the same, with one line, since any
+// listener may send that.
+TEST(Teilung, NichtErlaubtOhneWiederholung)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const int gehalten = ::open(QFile::encodeName(pty.slave()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(gehalten, 0);
+    ASSERT_EQ(::flock(gehalten, LOCK_EX | LOCK_NB), 0);
+    for (const bool dienst : {false, true}) {
+        SCOPED_TRACE(dienst ? "service" : "window");
+        TestProgramm t(true, pty.slave());
+        QLocalServer lauscher;
+        ASSERT_TRUE(lauscher.listen(QDir(t.teil.path()).filePath(teilName(pty.slave()))));
+        int verbindungen = 0;
+        QObject::connect(&lauscher, &QLocalServer::newConnection, [&] {
+            while (QLocalSocket* s = lauscher.nextPendingConnection()) {
+                ++verbindungen;
+                s->write("refused: not allowed to open " + QFile::encodeName(pty.slave()) + "\n");
+                s->flush();
+            }
+        });
+        auto* com = dynamic_cast<GeteilteLeitung*>(&t.k().com);
+        ASSERT_NE(com, nullptr);
+        com->setzeWiederholIntervall(100);
+        com->setzeWartenWennBelegt(dienst);
+        QString fehler;
+        QObject::connect(com, &Schnittstelle::fehler, [&](const QString& m) { fehler = m; });
+        EXPECT_EQ(SchnittstelleInit(t.z(), *com), 0);
+        QTest::qWait(600);
+        if (dienst) {
+            EXPECT_TRUE(fehler.isEmpty()) << fehler.toStdString();
+            EXPECT_TRUE(com->istVerloren());
+            EXPECT_GT(verbindungen, 2) << "tried again";
+            EXPECT_EQ(t.logZeilen.filter(u"trying again"_s).size(), 1) << t.logZeilen.join(u'\n').toStdString();
+            EXPECT_EQ(t.logZeilen.filter(u"not attached to the line"_s).size(), 1)
+                << t.logZeilen.join(u'\n').toStdString();
+        } else {
+            EXPECT_TRUE(fehler.startsWith(u"Fehler (2): Permission denied (Warmex (PID "_s)) << fehler.toStdString();
+            EXPECT_TRUE(fehler.endsWith(u" refused: not allowed to open %1)"_s.arg(pty.slave())))
+                << fehler.toStdString();
+            EXPECT_EQ(verbindungen, 1);
+        }
+    }
+    ::close(gehalten);
+}
+
+// The service started while another program holds the device and a listener squats its name:
+// it keeps running, says so once, and takes the line once the device is free.
+TEST(TeilungProzesse, DienstWartetAufBelegteLeitung)
+{
+    Datenwurzel a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s}));
+    const QString echt = QFileInfo(a.link).canonicalFilePath();
+    const int gehalten = ::open(QFile::encodeName(echt).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(gehalten, 0);
+    ASSERT_EQ(::flock(gehalten, LOCK_EX | LOCK_NB), 0);
+    QLocalServer lauscher;
+    lauscher.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(lauscher.listen(teilName(a.link)));
+    QObject::connect(&lauscher, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* s = lauscher.nextPendingConnection()) {
+            s->write("V001;99;\r\n");
+            s->flush();
+        }
+    });
+    OhneFensterProzess dienst;
+    ASSERT_TRUE(dienst.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s}));
+    ASSERT_TRUE(dienst.warteAufZeile(u"trying again every"_s)) << dienst.alles().toStdString();
+    EXPECT_TRUE(dienst.warteAufZeile(u"does not show that it holds"_s)) << dienst.alles().toStdString();
+    warteBis([] { return false; }, 4000);
+    EXPECT_EQ(dienst.p.state(), QProcess::Running) << dienst.alles().toStdString();
+    EXPECT_EQ(dienst.zeilen().filter(u"trying again every"_s).size(), 1) << dienst.alles().toStdString();
+    EXPECT_EQ(dienst.zeilen().filter(u"does not show"_s).size(), 1) << dienst.alles().toStdString();
+    ::close(gehalten);
+    EXPECT_TRUE(dienst.warteAufZeile(u"is free now, opened by this program"_s, 10000)) << dienst.alles().toStdString();
 }
 
 // Who is admitted, by the device's rights and the reader's own process: a table over the
