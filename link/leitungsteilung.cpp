@@ -495,7 +495,9 @@ bool LeitungsVerteiler::nimmAuf(QIODevice* socket, const QString& wer, const QSt
     l.socket = socket;
     l.wer = wer;
     l.konto = konto;
-    if (netz) {
+    // Every reader, also one through a forwarded local socket (ssh -L with a Warmex that takes
+    // it for a bridge), may send the bare letter.
+    {
         l.pause = new QTimer(socket);
         l.pause->setSingleShot(true);
         l.pause->setInterval(PauseAlsZeilenende);

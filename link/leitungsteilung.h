@@ -68,9 +68,9 @@ inline constexpr QByteArrayView NachweisAnfang = "line ";
 ///
 /// Optionally the same line is offered over TCP. A reader from a loopback address is admitted by
 /// the user that owns its socket, as a local one; one from another address is admitted up to the
-/// limits, with no credentials to check. A reader there may also send a request as the
-/// controller takes it, the bare letter: a pause after it ends its line, as a line end does, so
-/// that a Warmex with `--port tcp://` works as a reader.
+/// limits, with no credentials to check. Any reader may also send a request as the controller
+/// takes it, the bare letter: a pause after it ends its line, as a line end does, so that a
+/// Warmex with `--port tcp://` works as a reader (over TCP, or a local socket forwarded by ssh).
 class LeitungsVerteiler final : public QObject {
     Q_OBJECT
 
@@ -117,7 +117,7 @@ public:
 private:
     struct Leser {
         QIODevice* socket = nullptr;
-        QTimer* pause = nullptr;  // TCP readers only
+        QTimer* pause = nullptr;  // ends a line without its line end
         QString wer;  // "PID n, uid n" or "ADDRESS port n at ..."
         QString konto;  // "uid n" or "ADDRESS": whom the limits count
         QByteArray zeile;

@@ -298,8 +298,8 @@ bool oeffneOrdner(const QString& ordner) { return ::chmod(QFile::encodeName(ordn
 
 // Requests from a reader: only a line that is "P", "V" or "A" goes out, at most one a second;
 // one within the second waits for its turn (each letter once), so a window's start-up P and A
-// both go out, in order. Garbage, a request without its line end, longer lines and a huge line
-// (one of 5,000 bytes ending in V too) put nothing on the line.
+// both go out, in order; the bare letter, as a bridge gets it, is ended by a pause. Garbage,
+// longer lines and a huge line (one of 5,000 bytes ending in V too) put nothing on the line.
 TEST(Teilung, NurEinzelneAnfragenEinmalJeSekunde)
 {
     Besitzer b;
@@ -330,8 +330,8 @@ TEST(Teilung, NurEinzelneAnfragenEinmalJeSekunde)
         {"one of each letter waits", "A\nV\nV\nV\n", "A", 1000},
         {"", "", "V", 1000},
         {"", "", "", 1000},
-        {"without its line end", "V", "", 1000},
-        {"its line end", "\n", "V", 1000},
+        {"the bare letter: a pause ends its line", "V", "V", 1000},
+        {"a line end after it", "\n", "", 1000},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -414,6 +414,27 @@ TEST(Teilung, LeserGrenzeAufBeidenWegen)
     EXPECT_TRUE(QTest::qWaitFor([&] { return netz.state() != QAbstractSocket::ConnectedState; }, 3000));
     EXPECT_EQ(netz.readAll(), "refused: 2 readers attached\n");
     EXPECT_EQ(b.verteiler->leserZahl(), 2);
+}
+
+// Shared at an address that is not loopback: one warning that every host that reaches it is
+// admitted.
+TEST(Teilung, NichtLoopbackWirdGewarnt)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    for (const char* host : {"127.0.0.1", "0.0.0.0"}) {
+        SCOPED_TRACE(host);
+        b.t.logZeilen.clear();
+        const NetzAdresse adresse{QString::fromLatin1(host), freierPort()};
+        ASSERT_TRUE(b.verteiler->starteNetz(adresse));
+        const QStringList warnungen = b.t.logZeilen.filter(u"warning: "_s);
+        if (adresse.host == u"127.0.0.1")
+            EXPECT_TRUE(warnungen.isEmpty());
+        else
+            EXPECT_EQ(warnungen, QStringList{u"warning: %1 is not a loopback address: every host that reaches it is "
+                                             u"admitted to the line %2, without credentials"_s.arg(adresse.text(),
+                                                                                                   b.com->geraet())});
+    }
 }
 
 // A line that is lost is offered no more: its readers are told and let go at once.
