@@ -236,7 +236,9 @@ std::optional<unsigned> tcpBesitzer([[maybe_unused]] const QHostAddress& quelle,
         bool ok = true;
         if (!v6 && quelle.toIPv4Address(&ok) == 0 && !ok)
             continue;
-        QFile tabelle(v6 ? QStringLiteral("/proc/net/tcp6") : QStringLiteral("/proc/net/tcp"));
+        // Through the process's own folder: /proc/net is hidden where only the processes are shown
+        // (the unit's ProcSubset=pid).
+        QFile tabelle(v6 ? QStringLiteral("/proc/self/net/tcp6") : QStringLiteral("/proc/self/net/tcp"));
         if (!tabelle.open(QIODevice::ReadOnly))
             continue;
         const QByteArray von = tabellenAdresse(quelle, quellPort, v6);
