@@ -41,9 +41,9 @@ constexpr unsigned Architektur = 0;
 /// The system calls of systemd's @resources.
 std::vector<long> ressourcenAufrufe()
 {
-    std::vector<long> n = {SYS_ioprio_set,         SYS_mbind,          SYS_migrate_pages,     SYS_move_pages,
-                           SYS_sched_setaffinity,  SYS_sched_setattr,  SYS_sched_setparam,    SYS_sched_setscheduler,
-                           SYS_set_mempolicy,      SYS_setpriority,    SYS_setrlimit};
+    std::vector<long> n = {SYS_ioprio_set,        SYS_mbind,         SYS_migrate_pages,  SYS_move_pages,
+                           SYS_sched_setaffinity, SYS_sched_setattr, SYS_sched_setparam, SYS_sched_setscheduler,
+                           SYS_set_mempolicy,     SYS_setpriority,   SYS_setrlimit};
 #ifdef SYS_nice
     n.push_back(SYS_nice);
 #endif
@@ -78,14 +78,15 @@ TEST(Haertung, DienstUnterDenGrenzenDerEinheit)
         GTEST_SKIP() << "the kernel has no PR_SET_MDWE (Linux 6.3)";
     Datenwurzel a;
     ReglerProzess regler;
-    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s,
-                              u"2026-01-10T08:00:00"_s}));
+    ASSERT_TRUE(regler.start(
+        {u"--link"_s, a.link, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s, u"2026-01-10T08:00:00"_s}));
     const std::vector<sock_filter> f = filter();
     const sock_fprog programm{static_cast<unsigned short>(f.size()), const_cast<sock_filter*>(f.data())};
     QProcess dienst;
     dienst.setChildProcessModifier([&programm] {
         // In the child, before the program starts: only system calls.
-        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_MDWE, PR_MDWE_REFUSE_EXEC_GAIN, 0, 0, 0) != 0
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0
+            || ::prctl(PR_SET_MDWE, PR_MDWE_REFUSE_EXEC_GAIN, 0, 0, 0) != 0
             || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programm) != 0)
             ::_exit(99);
     });
