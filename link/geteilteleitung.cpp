@@ -175,6 +175,8 @@ GeteilteLeitung::GeteilteLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsP
             if (m_verteiler)
                 m_verteiler->beende(QStringLiteral("the line is lost"));
             m_verteiler.reset();
+            // Another Warmex may open the device once it is back: then this one attaches.
+            m_wiederholung.start();
         } else
             teile();
         Q_EMIT verlorenGeaendert(verloren);
@@ -475,6 +477,20 @@ void GeteilteLeitung::versucheWieder()
 {
     if (m_schliesstAn)
         return;  // its own events, while an owner in this program is asked
+    if (m_art == Art::Direkt) {
+        if (!m_direkt.istVerloren()) {
+            m_wiederholung.stop();
+            return;
+        }
+        // The device came back, but another Warmex was quicker: its line, as at a start.
+        if (!m_direkt.istBelegt() || !schliesseAn())
+            return;
+        m_wiederholung.stop();
+        m_art = Art::Angeschlossen;
+        m_direkt.ComPortZu();  // its own attempts end; its change is not this line's
+        Q_EMIT verlorenGeaendert(false);
+        return;
+    }
     if ((m_art != Art::Angeschlossen && m_art != Art::Wartet) || !Schnittstelle::istVerloren()) {
         m_wiederholung.stop();
         return;

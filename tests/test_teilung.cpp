@@ -923,6 +923,43 @@ TEST(TeilungProzesse, DienstWartetAufBelegteLeitung)
     EXPECT_TRUE(dienst.warteAufZeile(u"is free now, opened by this program"_s, 10000)) << dienst.alles().toStdString();
 }
 
+// A program whose line is lost while another Warmex opens the device that came back attaches to
+// that program's line, as a program that starts does.
+TEST(Teilung, VerlorenerBesitzerSchliesstSichAn)
+{
+    QTemporaryDir ordner;
+    const QString link = ordner.filePath(u"regler.tty"_s);
+    const auto zeigeAuf = [&](const QString& ziel) {
+        const QString neu = link + u".neu"_s;
+        return ::symlink(QFile::encodeName(ziel).constData(), QFile::encodeName(neu).constData()) == 0
+               && ::rename(QFile::encodeName(neu).constData(), QFile::encodeName(link).constData()) == 0;
+    };
+    auto erstes = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(zeigeAuf(erstes->slave()));
+    TestProgramm a(true, link);
+    auto* com = dynamic_cast<GeteilteLeitung*>(&a.k().com);
+    ASSERT_NE(com, nullptr);
+    com->setzeWiederholIntervall(100);
+    ASSERT_EQ(SchnittstelleInit(a.z(), *com), 1);
+    bool verloren = false;
+    QObject::connect(com, &Schnittstelle::verlorenGeaendert, [&](bool v) { verloren = v; });
+    erstes->schliesse();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com->istVerloren(); }, 3000));
+    // The controller is back on another terminal, and another Warmex takes it first.
+    PseudoTerminal zweites;
+    ASSERT_TRUE(zeigeAuf(zweites.slave()));
+    TestProgramm b(true, link);
+    ASSERT_EQ(SchnittstelleInit(b.z(), b.k().com), 1);
+    ASSERT_EQ(b.k().com.herkunft(), link);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !com->istVerloren(); }, 3000)) << a.logZeilen.join(u'\n').toStdString();
+    EXPECT_FALSE(verloren) << "told that the line is back";
+    EXPECT_EQ(com->herkunft(), u"über Warmex (PID %1) an %2"_s.arg(QCoreApplication::applicationPid()).arg(link));
+    ASSERT_TRUE(zweites.schreibe("V001;12;\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.puffer().text().contains(u"V001;12;"_s); }, 2000));
+    com->ComSende(u"V");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zweites.lies(50).contains('V'); }, 3000)) << "its requests reach the line";
+}
+
 // Who is admitted, by the device's rights and the reader's own process: a table over the
 // device's mode and owner and the reader (root, the device's owner, a member of its group, a
 // non-member, a member whose process dropped the group), run with test users against the real
