@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/befehlszeile.h"
+#include "app/widgets/form1.h"
 #include "common/dateien.h"
 #include "link/geteilteleitung.h"
 #include "link/leitungsteilung.h"
@@ -437,6 +438,27 @@ TEST(Teilung, NichtLoopbackWirdGewarnt)
     }
 }
 
+// A name another program holds is named with that program's uid when the owner cannot listen
+// there; the line is still offered in the folder.
+TEST(Teilung, BesetzterNameWirdGenannt)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    QLocalServer besetzt;
+    besetzt.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(besetzt.listen(teilName(pty.slave())));
+    TestProgramm t(true, pty.slave());
+    ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
+    auto* com = dynamic_cast<GeteilteLeitung*>(&t.k().com);
+    ASSERT_TRUE(com && com->verteiler());
+    EXPECT_EQ(com->verteiler()->pfad(), QDir(t.teil.path()).filePath(teilName(pty.slave())));
+    const QStringList zeilen = t.logZeilen.filter(u"cannot share line"_s);
+    ASSERT_EQ(zeilen.size(), 1) << t.logZeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(zeilen[0].endsWith(u": the name is taken by a program of uid %1 (PID %2)"_s.arg(::getuid())
+                                       .arg(QCoreApplication::applicationPid())))
+        << zeilen[0].toStdString();
+}
+
 // A line that is lost is offered no more: its readers are told and let go at once.
 TEST(Teilung, VerloreneLeitungLaesstDieLeserGehen)
 {
@@ -590,8 +612,8 @@ TEST(TeilungProzesse, DienstUndZweiFenster)
     // The archive of the day before the controller's date.
     const QString tag = u"A260109.csv"_s;
     EXPECT_FALSE(QFile::exists(a.archiv(tag)));
-    // The owner passes on one request a second from each window; one that came too soon after
-    // the window's start-up "P" is dropped, so it is asked again.
+    // The owner passes on one request a second from each user; the window's "A" waits its turn
+    // after the start-up requests, and is asked again should it not get one.
     QElapsedTimer seit;
     EXPECT_TRUE(warteBis(
         [&] {
@@ -819,6 +841,11 @@ TEST(Teilung, AbgewiesenerLeserErfaehrtWarum)
         EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 0);
         EXPECT_EQ(fehler, u"Fehler (2): Device or resource busy: another program has %1 open (%2 refused: 1 readers "
                           u"attached)"_s.arg(geraet, besitzer));
+        // The window's box says the same, the device below it.
+        TestProgramm fenster(true, geraet);
+        Form1 form1(fenster.k());
+        EXPECT_EQ(fenster.letzterFehler, fehler + u"\nGerät: "_s + geraet);
+        EXPECT_EQ(fenster.exitStatus, 1);
         b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, LeitungsVerteiler::StandardLeser);
     }
     {
