@@ -32,11 +32,12 @@ Befehlszeile::Befehlszeile()
                QStringLiteral("HH:MM")),
       abfrage(QStringLiteral("poll"), QStringLiteral("Request the variables every SECONDS (default off)."),
               QStringLiteral("SECONDS")),
-      teilen(QStringLiteral("share"),
-             QStringLiteral("Also offer the serial line this program owns to Warmex programs on other machines, at "
-                            "tcp://ADDRESS:PORT (best 127.0.0.1, reached through ssh -L: the line has no "
-                            "authentication)."),
-             QStringLiteral("tcp://ADDRESS:PORT")),
+      teilen(
+          QStringLiteral("share"),
+          QStringLiteral("Also offer the serial line this program owns to Warmex programs on other machines, at "
+                         "tcp://ADDRESS:PORT (best 127.0.0.1, which admits only users who may open the device, reached "
+                         "through ssh -L; any other address admits every host that reaches it)."),
+          QStringLiteral("tcp://ADDRESS:PORT")),
       konfig(QStringLiteral("config"),
              QStringLiteral("Settings file (default ~/.config/warmex/warmex.conf); the command line overrides it."),
              QStringLiteral("FILE")),

@@ -1,6 +1,7 @@
 #include "app/datenordner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -31,7 +32,12 @@ Datenordner waehleDatenordner(const std::optional<QString>& genannt, const QStri
     d.wurzel = genannt.value_or(standard);
     const QDir wurzel(d.wurzel);
     if (!d.genannt && standardWirdAngelegt()) {
-        // A failure shows below as the missing archive folder.
+        // A failure shows below as the missing archive folder. Made anew, the folder is the
+        // user's alone (the days tell when the house is empty), as the service's is its group's.
+        if (!wurzel.exists()) {
+            (void)QDir().mkpath(QFileInfo(d.wurzel).absolutePath());
+            (void)QDir().mkdir(d.wurzel, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         (void)wurzel.mkpath(QStringLiteral("Archiv"));
         (void)wurzel.mkpath(QStringLiteral("Jahr"));
     }

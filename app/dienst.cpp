@@ -12,6 +12,7 @@
 #include "kern/zustand.h"
 #include "link/fsscom.h"
 #include "link/geraetehinweis.h"
+#include "link/geteilteleitung.h"
 #include "link/msscom.h"
 
 namespace warmex {
@@ -56,6 +57,10 @@ bool Dienst::starte()
     z.ProgVersion = QString::fromLatin1(ProgrammVersion);
     z.AktPort = 1;
     m_fehler.clear();
+    // A device that another program holds (and offers no line to attach to) is waited for: the
+    // service keeps running and takes the line once it can.
+    if (auto* geteilt = dynamic_cast<GeteilteLeitung*>(&m_kontext.com))
+        geteilt->setzeWartenWennBelegt(true);
     SchnittstelleInit(z, m_kontext.com);
     z.PortTab[z.AktPort].Baud = 19200;
     const QString geraet = m_kontext.umgebung.portGeraete[1];

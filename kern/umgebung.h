@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -29,6 +30,9 @@ struct Umgebung {
     /// Where the line this program owns is also offered over TCP (`tcp://ADDRESS:PORT`); empty:
     /// only on this machine.
     QString netzTeilung;
+    /// The folders where a line is offered to other Warmex programs and looked for; empty: the
+    /// standard ones (teilOrdner()). Tests give folders of their own.
+    QStringList teilOrdner;
     /// The settings file of this start (it may not exist), named where a setting is meant to go.
     QString einstellungsDatei;
     /// Start with the simulated controller and leave the serial port closed.

@@ -58,6 +58,10 @@ public:
     /// cannot come back).
     /// How often a lost line is tried again, in milliseconds.
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
+    /// The last open failed because another program holds the device.
+    [[nodiscard]] bool istBelegt() const { return m_belegt; }
+    /// The open device's descriptor, -1 while it is closed.
+    [[nodiscard]] qintptr handle() const { return m_port.isOpen() ? qintptr(m_port.handle()) : -1; }
     void setzeWiederholIntervall(int ms) { m_wiederholung.setInterval(ms); }
 
 Q_SIGNALS:

@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
@@ -19,15 +20,17 @@ struct Zustand;
 struct Umgebung;
 class EmpfangsPuffer;
 
-/// The serial line, shared between the Warmex programs of this machine. The first program on a
-/// device opens it (fSSCom) and offers it to the others through a local socket
-/// (LeitungsVerteiler); a program started later on the same device attaches to that socket
-/// instead of being refused. Attached, it receives every byte the line delivers through the same
-/// receive path as the owner, and its requests go out on the owner's line.
+/// The serial line, shared between the Warmex programs of this machine. A program opens the
+/// device first (fSSCom) and offers it to the others through a local socket (LeitungsVerteiler).
+/// Only when another program holds the device does it attach to the socket of the device's name,
+/// and only to an owner that proves it holds that very device: its first line passes a
+/// descriptor of the open device along, compared here with the path's. Attached, it receives
+/// every byte the line delivers through the same receive path as the owner, and its requests go
+/// out on the owner's line.
 ///
 /// When the owner ends, an attached program has lost its line: it tries again at the reopening
-/// interval of a serial line, attaching to a new owner or opening the device itself once it is
-/// free. A user who may not open the device does not attach either (the owner would refuse it).
+/// interval of a serial line, opening the device itself once it is free or attaching to a new
+/// owner. An owner that refuses or drops it says why; that reason is logged and shown.
 class GeteilteLeitung final : public Schnittstelle {
     Q_OBJECT
 
@@ -53,11 +56,21 @@ public:
     [[nodiscard]] LeitungsVerteiler* verteiler() const { return m_verteiler.get(); }
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
     void setzeWiederholIntervall(int ms);
+    /// A device that another program holds, with no owner to attach to, is no error at start:
+    /// the line counts as lost and is tried again (the service).
+    void setzeWartenWennBelegt(bool warten) { m_wartenWennBelegt = warten; }
+    /// Why the owner refused or dropped this program, as it said ("refused: ..."); empty when
+    /// it did not.
+    [[nodiscard]] QString grund() const { return m_grund; }
 
 private:
-    enum class Art { Keine, Direkt, Angeschlossen };
+    enum class Art { Keine, Direkt, Angeschlossen, Wartet };
 
     [[nodiscard]] bool schliesseAn();
+    [[nodiscard]] bool schliesseAnEines();
+    [[nodiscard]] QStringList ordner() const;
+    void meldeEinmal(const QString& zeile);
+    [[nodiscard]] bool nichtErlaubt() const;
     void teile();
     void getrennt();
     void versucheWieder();
@@ -72,7 +85,13 @@ private:
     QTimer m_wiederholung;
     Art m_art = Art::Keine;
     bool m_leise = false;  // a failed open while trying again is no error to report
+    QString m_direktFehler;  // the device's own error of the last quiet open
+    bool m_wartenWennBelegt = false;
+    QString m_grund;
+    QByteArray m_rest;  // a last line that may be the owner's reason
+    QStringList m_gemeldet;  // lines told once while trying again
     bool m_schliesst = false;
+    bool m_schliesstAn = false;
     QString m_besitzer;  // "Warmex (PID n)" or the service's unit
 };
 

@@ -2,6 +2,8 @@
 
 #include <QHostAddress>
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
@@ -20,6 +22,28 @@ namespace {
 
 QString sekunden(int ms) { return QString::number(ms / 1000.0, 'g', 3) + QStringLiteral(" s"); }
 
+/// A record's start as the controller sends it ("V001;"), unlike a bridge's own text.
+bool wieEinSatz(const QByteArray& bytes)
+{
+    for (qsizetype i = 0; i + 4 < bytes.size(); ++i) {
+        if (QByteArrayView("PVA").contains(bytes[i]) && std::isdigit(static_cast<unsigned char>(bytes[i + 1]))
+            && std::isdigit(static_cast<unsigned char>(bytes[i + 2]))
+            && std::isdigit(static_cast<unsigned char>(bytes[i + 3])) && bytes[i + 4] == ';')
+            return true;
+    }
+    return false;
+}
+
+/// The bridge's text for one log line: printable, short.
+QString brueckenText(const QByteArray& bytes)
+{
+    QString text = QString::fromLatin1(bytes.left(200)).simplified();
+    for (QChar& c : text)
+        if (!c.isPrint())
+            c = u'?';
+    return text;
+}
+
 }  // namespace
 
 NetzLeitung::NetzLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, NetzAdresse adresse,
@@ -31,8 +55,13 @@ NetzLeitung::NetzLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& p
       m_adresse(std::move(adresse)),
       m_socket(this),
       m_wiederholung(this),
-      m_frist(this)
+      m_frist(this),
+      m_probe(this)
 {
+    m_probe.setSingleShot(true);
+    m_probe.setInterval(5000);
+    // A connection that held this long works, bytes or none (a controller that only answers).
+    connect(&m_probe, &QTimer::timeout, this, &NetzLeitung::bestaetige);
     m_wiederholung.setSingleShot(true);
     m_frist.setSingleShot(true);
     m_frist.setInterval(10000);
@@ -83,6 +112,9 @@ void NetzLeitung::ComPortZu()
     m_aufgenommen = false;
     m_wiederholung.stop();
     m_frist.stop();
+    m_probe.stop();
+    m_probeBytes.clear();
+    m_abgewiesen.clear();
     setzeVerloren(false, *m_umgebung.uhr);
     if (m_socket.state() == QAbstractSocket::ConnectedState) {
         // What was written still goes out before the connection closes.
@@ -121,8 +153,19 @@ void NetzLeitung::verbinde()
 void NetzLeitung::verbunden()
 {
     m_frist.stop();
-    m_warVerbunden = true;
     stelleSocketEin();
+    // On probation until a record-like byte arrives or the connection has held a while.
+    m_probeBytes.clear();
+    m_probe.start();
+}
+
+void NetzLeitung::bestaetige()
+{
+    m_probe.stop();
+    if (m_warVerbunden || m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
+    m_warVerbunden = true;
+    m_abgewiesen.clear();
     const QString gegenueber
         = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
     if (istVerloren()) {
@@ -130,6 +173,11 @@ void NetzLeitung::verbunden()
         m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
     } else {
         m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 connected to %2").arg(geraet(), gegenueber));
+    }
+    const QByteArray bytes = std::exchange(m_probeBytes, {});
+    if (!bytes.isEmpty()) {
+        m_pause = m_erstePause;
+        nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
     }
 }
 
@@ -140,7 +188,16 @@ void NetzLeitung::zustandGeaendert()
     m_versuch = false;
     m_frist.stop();
     empfange();  // what had arrived before the end still counts
-    const QString grund = !m_grund.isEmpty() ? m_grund : m_socket.errorString();
+    const bool abgewiesen = m_probe.isActive();
+    m_probe.stop();
+    QString grund = !m_grund.isEmpty() ? m_grund : m_socket.errorString();
+    if (abgewiesen) {
+        // Closed by the bridge at once, without the controller's bytes: refused, not lost.
+        const QString text = brueckenText(m_probeBytes);
+        m_probeBytes.clear();
+        grund = text.isEmpty() ? QStringLiteral("closed by the bridge at once")
+                               : QStringLiteral("refused by the bridge: %1").arg(text);
+    }
     const int pause = m_pause;
     m_pause = std::min(m_pause * 2, m_grenze);
     const QString weiter
@@ -148,9 +205,11 @@ void NetzLeitung::zustandGeaendert()
     // One line for each outage, however often it is tried meanwhile.
     if (m_warVerbunden)
         m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
-    else if (!istVerloren())
+    else if (!istVerloren() || (abgewiesen && grund != m_abgewiesen))
         m_umgebung.logbuch.schreibe(
             QStringLiteral("network line %1: cannot connect: %2; %3").arg(geraet(), grund, weiter));
+    if (abgewiesen)
+        m_abgewiesen = grund;
     m_warVerbunden = false;
     setzeVerloren(true, *m_umgebung.uhr);
     m_wiederholung.start(pause);
@@ -161,6 +220,12 @@ void NetzLeitung::empfange()
     const QByteArray bytes = m_socket.readAll();
     if (bytes.isEmpty())
         return;
+    if (m_probe.isActive()) {
+        m_probeBytes += bytes;
+        if (wieEinSatz(m_probeBytes) || m_probeBytes.size() > 4096)
+            bestaetige();
+        return;
+    }
     // The bridge passes the controller's bytes on: the line works, and the next loss starts
     // with a short pause again.
     m_pause = m_erstePause;

@@ -28,6 +28,11 @@ class EmpfangsPuffer;
 /// host name is looked up in the background; an attempt that gets no answer is given up after
 /// a while. Each outage is told once on standard error, with its reason.
 ///
+/// A connection that the bridge closes within a few seconds without a byte that looks like a
+/// record (ser2net's "Port already in use" to a second client) is a refused attempt, not a working
+/// line: its text is logged once and kept out of the receive buffer, the pause keeps growing, and
+/// the line stays lost since it was first lost.
+///
 /// A bridge or a Wi-Fi adapter that loses its power closes nothing: keep-alive probes and a
 /// limit for unacknowledged data find such a connection dead within about half a minute.
 class NetzLeitung final : public Schnittstelle {
@@ -51,6 +56,8 @@ public:
     /// The first pause after a failure, the limit it doubles up to, and how long one attempt
     /// waits for an answer, in milliseconds.
     void setzeZeiten(int erstePauseMs, int grenzeMs, int fristMs);
+    /// How long a new connection without a record-like byte is on probation, in milliseconds.
+    void setzeProbezeit(int ms) { m_probe.setInterval(ms); }
     /// The pause before the attempt after the next failure.
     [[nodiscard]] int naechstePause() const { return m_pause; }
 
@@ -60,6 +67,7 @@ private:
     void zustandGeaendert();
     void empfange();
     void stelleSocketEin();
+    void bestaetige();
 
     Zustand& m_zustand;
     Umgebung& m_umgebung;
@@ -68,6 +76,9 @@ private:
     QTcpSocket m_socket;
     QTimer m_wiederholung;
     QTimer m_frist;
+    QTimer m_probe;  // runs while a new connection has not shown that it carries the line
+    QByteArray m_probeBytes;  // what arrived meanwhile
+    QString m_abgewiesen;  // the bridge's text of the last refused attempt, as logged
     int m_erstePause = 1000;
     int m_grenze = 30000;
     int m_pause = 1000;

@@ -19,6 +19,13 @@ if command -v systemd-analyze >/dev/null; then
     echo "systemd-analyze verify found the problems above" >&2
     exit 1
   fi
+  # The exposure systemd rates the unit at (README states it); systemd 250 and later rate a
+  # unit file without a running manager.
+  if stufe=$(systemd-analyze security --offline=yes --no-pager "$tmp/warmex.service" 2>/dev/null |
+      sed -n 's/.*Overall exposure level for warmex.service: \([0-9.]*\).*/\1/p') && [ -n "$stufe" ]; then
+    awk -v s="$stufe" 'BEGIN { exit !(s <= 1.4) }' ||
+      { echo "warmex.service: exposure $stufe, 1.4 expected" >&2; exit 1; }
+  fi
 else
   fehlt+=(systemd-analyze)
 fi

@@ -2,6 +2,7 @@
 // rule, on real files in a temporary folder.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -390,7 +391,8 @@ TEST(Einstellungen, NetzleitungAlsPort)
     }
 }
 
-// Neither option nor setting: the per-user default is created with Archiv/ and Jahr/. A folder
+// Neither option nor setting: the per-user default is created, private (0700), with Archiv/ and
+// Jahr/. A folder
 // the user named is never created, and its missing archive folder is named.
 TEST(Datenordner, StandardWirdAngelegtGenannterNicht)
 {
@@ -402,6 +404,11 @@ TEST(Datenordner, StandardWirdAngelegtGenannterNicht)
     EXPECT_TRUE(QDir(standard + QStringLiteral("/Archiv")).exists());
     EXPECT_TRUE(QDir(standard + QStringLiteral("/Jahr")).exists());
     EXPECT_EQ(d.fehlendesArchiv, QString());
+    EXPECT_EQ(QFileInfo(standard).permissions()
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                     | QFile::ExeOther),
+              QFile::Permissions())
+        << "the user's alone";
 
     const QString genannt = t.filePath(QStringLiteral("anderswo"));
     const Datenordner g = waehleDatenordner(genannt, standard);

@@ -253,7 +253,8 @@ TEST_F(Netzleitung, KopplungZeigtDieVerloreneLeitung)
     com.ComSende(u"V");  // dropped, as on a lost serial line
 
     ASSERT_TRUE(bruecke.start());
-    ASSERT_TRUE(warteBis([&] { return com.istOffen(); }, 5000));
+    // Back once the bridge passes the controller's records.
+    ASSERT_TRUE(warteBis([&] { return com.istOffen() && !com.istVerloren(); }, 5000));
     EXPECT_TRUE(kopplung->toolTip().isEmpty());
     EXPECT_EQ(kopplung->palette().color(QPalette::Button), normal);
     const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
@@ -519,4 +520,50 @@ TEST(NetzleitungOhneBruecke, FehlerhafteAdresseBeendetDenStart)
         EXPECT_EQ(fenster.p.exitCode(), 2);
         EXPECT_TRUE(QString::fromLocal8Bit(fenster.p.readAllStandardError()).contains(erwartet));
     }
+}
+
+// A bridge that already serves another client answers with its text and closes (ser2net: "Port
+// already in use"): a refused attempt, tried again at growing pauses, its text logged once and
+// never in the receive buffer, the line lost since its first try. Once the bridge passes the
+// controller's records, the line is back.
+TEST(NetzleitungBelegt, AbgewiesenerVersuchWirdLaengerWiederholt)
+{
+    QTcpServer bruecke;
+    ASSERT_TRUE(bruecke.listen(QHostAddress::LocalHost));
+    bool frei = false;
+    QList<qint64> zeiten;
+    QElapsedTimer uhr;
+    uhr.start();
+    QObject::connect(&bruecke, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = bruecke.nextPendingConnection()) {
+            zeiten << uhr.elapsed();
+            s->write(frei ? "V001;12;\r\n" : "Port already in use\r\n");
+            s->flush();
+            if (!frei)
+                s->disconnectFromHost();
+        }
+    });
+    TestProgramm t(true, u"tcp://127.0.0.1:%1"_s.arg(bruecke.serverPort()));
+    auto* netz = dynamic_cast<NetzLeitung*>(&t.k().com);
+    ASSERT_NE(netz, nullptr);
+    netz->setzeZeiten(100, 800, 2000);
+    ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return zeiten.size() >= 6; }, 10000)) << zeiten.size();
+    const QDateTime seit = netz->verlorenSeit();
+    EXPECT_TRUE(netz->istVerloren());
+    // Pauses of 0.1, 0.2, 0.4, 0.8 and 0.8 s.
+    for (qsizetype i = 2; i < zeiten.size(); ++i)
+        EXPECT_GE(zeiten[i] - zeiten[i - 1], std::min<qint64>(100 << (i - 1), 800) - 50) << i;
+    EXPECT_GE(zeiten.back() - zeiten.front(), 1400);
+    EXPECT_FALSE(t.puffer().text().contains(u"Port"_s)) << t.puffer().text().toStdString();
+    EXPECT_EQ(t.logZeilen.filter(u"Port already in use"_s).size(), 1) << t.logZeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(t.logZeilen.contains(
+        u"network line tcp://127.0.0.1:%1: cannot connect: refused by the bridge: Port "
+        u"already in use; trying again in 0.1 s, then at longer pauses up to 0.8 s"_s.arg(bruecke.serverPort())))
+        << t.logZeilen.join(u'\n').toStdString();
+    EXPECT_EQ(netz->verlorenSeit(), seit);
+    frei = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !netz->istVerloren(); }, 3000));
+    EXPECT_TRUE(t.puffer().text().contains(u"V001;12;"_s));
+    EXPECT_EQ(netz->naechstePause(), 100);
 }

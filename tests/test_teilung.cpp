@@ -20,20 +20,30 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "app/befehlszeile.h"
+#include "app/widgets/form1.h"
 #include "common/dateien.h"
 #include "link/geteilteleitung.h"
 #include "link/leitungsteilung.h"
 #include "link/msscom.h"
+#include "link/netzadresse.h"
 #include "tests/freierport.h"
 #include "tests/prozesse.h"
 #include "tests/pseudoterminal.h"
@@ -79,6 +89,24 @@ struct RoherLeser {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
         return true;
+    }
+    /// The owner's first line (its proof, or why it refuses), read while the owner's events run.
+    QByteArray zeile(int ms = 3000) const
+    {
+        QByteArray aus;
+        QElapsedTimer z;
+        z.start();
+        while (z.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 5) <= 0)
+                continue;
+            char c = 0;
+            if (::recv(fd, &c, 1, 0) <= 0 || c == '\n')
+                break;
+            aus.append(c);
+        }
+        return aus;
     }
     /// What has arrived; `ende` is set once the owner has closed the connection.
     QByteArray lies(bool& ende) const
@@ -143,42 +171,310 @@ QString offeneKopie(const QTemporaryDir& ordner)
     return kopie;
 }
 
+/// A reader in a child process of its own, running as `uid` with exactly the groups given:
+/// it connects to the socket `pfad` (or, with `tcpPort`, to 127.0.0.1 at that port), reports
+/// the first line the owner sends ("" when none comes within 0.7 s while the connection stays
+/// open), and holds the connection until it is destroyed.
+struct KindLeser {
+    pid_t pid = -1;
+    int ergebnis = -1;
+    int halten = -1;
+
+    KindLeser(unsigned uid, unsigned gid, const std::vector<gid_t>& gruppen, const QString& pfad, int tcpPort = 0)
+    {
+        int e[2], h[2];
+        if (::pipe2(e, O_CLOEXEC) != 0 || ::pipe2(h, O_CLOEXEC) != 0)
+            return;
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        const QByteArray p = QFile::encodeName(pfad);
+        std::memcpy(a.sun_path, p.constData(), size_t(std::min<qsizetype>(p.size(), sizeof a.sun_path - 1)));
+        sockaddr_in t{};
+        t.sin_family = AF_INET;
+        t.sin_port = htons(quint16(tcpPort));
+        t.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        pid = ::fork();
+        if (pid == 0) {
+            // Only plain system calls from here on: the child of a program with threads.
+            ::close(e[0]);
+            ::close(h[1]);
+            if (::setgroups(gruppen.size(), gruppen.data()) != 0 || ::setresgid(gid, gid, gid) != 0
+                || ::setresuid(uid, uid, uid) != 0)
+                ::_exit(3);
+            const int fd = ::socket(tcpPort ? AF_INET : AF_UNIX, SOCK_STREAM, 0);
+            const int verbunden = tcpPort ? ::connect(fd, reinterpret_cast<sockaddr*>(&t), sizeof t)
+                                          : ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            char zeile[256];
+            size_t n = 0;
+            if (verbunden != 0) {
+                std::memcpy(zeile, "no connection", 13);
+                n = 13;
+            }
+            while (verbunden == 0 && n < sizeof zeile - 1) {
+                pollfd q{fd, POLLIN, 0};
+                if (::poll(&q, 1, 700) <= 0)
+                    break;
+                char c = 0;
+                if (::recv(fd, &c, 1, 0) <= 0 || c == '\n')
+                    break;
+                zeile[n++] = c;
+            }
+            zeile[n++] = '\n';
+            (void)!::write(e[1], zeile, n);
+            char x;
+            (void)!::read(h[0], &x, 1);
+            ::_exit(0);
+        }
+        ::close(e[1]);
+        ::close(h[0]);
+        ergebnis = e[0];
+        halten = h[1];
+    }
+    ~KindLeser()
+    {
+        if (halten >= 0)
+            ::close(halten);
+        if (ergebnis >= 0)
+            ::close(ergebnis);
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+    }
+    /// The child's report, while the owner's events run.
+    QByteArray antwort(int ms = 5000) const
+    {
+        QByteArray aus;
+        QElapsedTimer z;
+        z.start();
+        while (z.elapsed() < ms && !aus.endsWith('\n')) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            pollfd p{ergebnis, POLLIN, 0};
+            if (::poll(&p, 1, 5) <= 0)
+                continue;
+            char puffer[256];
+            const ssize_t n = ::read(ergebnis, puffer, sizeof puffer);
+            if (n <= 0)
+                break;
+            aus.append(puffer, n);
+        }
+        return aus.trimmed();
+    }
+};
+
+/// The test users and their group: wxh38a, wxh38b (in wxh38g), wxh38c; false when they cannot
+/// be made.
+struct Testnutzer {
+    unsigned a = 0, b = 0, c = 0, gruppe = 0, nogroup = 65534;
+    bool ok = false;
+    Testnutzer()
+    {
+        if (std::system("getent group wxh38g >/dev/null || groupadd wxh38g") != 0)
+            return;
+        for (const char* n : {"wxh38a", "wxh38b", "wxh38c"}) {
+            const std::string befehl
+                = std::string("id -u ") + n + " >/dev/null 2>&1 || useradd -M -N -g nogroup -s /usr/sbin/nologin " + n;
+            if (std::system(befehl.c_str()) != 0)
+                return;
+        }
+        if (std::system("usermod -aG wxh38g wxh38b") != 0)
+            return;
+        const auto uid = [](const char* n) {
+            const passwd* pw = ::getpwnam(n);
+            return pw ? unsigned(pw->pw_uid) : 0u;
+        };
+        a = uid("wxh38a");
+        b = uid("wxh38b");
+        c = uid("wxh38c");
+        const group* g = ::getgrnam("wxh38g");
+        gruppe = g ? unsigned(g->gr_gid) : 0;
+        if (const group* ng = ::getgrnam("nogroup"))
+            nogroup = ng->gr_gid;
+        ok = a && b && c && gruppe;
+    }
+};
+
+/// Opens a folder of the test to other users, so that a reader of theirs reaches its socket.
+bool oeffneOrdner(const QString& ordner) { return ::chmod(QFile::encodeName(ordner).constData(), 0711) == 0; }
+
 }  // namespace
 
 // Requests from a reader: only a line that is "P", "V" or "A" goes out, at most one a second;
-// garbage, a request without its line end, longer lines and a huge line put nothing on the line.
+// one within the second waits for its turn (each letter once), so a window's start-up P and A
+// both go out, in order; the bare letter, as a bridge gets it, is ended by a pause. Garbage,
+// longer lines and a huge line (one of 5,000 bytes ending in V too) put nothing on the line.
 TEST(Teilung, NurEinzelneAnfragenEinmalJeSekunde)
 {
     Besitzer b;
     ASSERT_NE(b.verteiler, nullptr);
     RoherLeser leser(b.verteiler->pfad());
     ASSERT_GE(leser.fd, 0);
+    ASSERT_TRUE(leser.zeile().startsWith("line "));
     ASSERT_TRUE(b.warteLeser(1));
     struct Fall {
         const char* name;
         QByteArray bytes;
         QByteArray aufDerLeitung;
-        int sekundenSpaeter;
+        int msSpaeter;  // the clock, after the case
     };
     const Fall faelle[] = {
-        {"garbage", "hallo\nPV\nAA\n p\nX\n\n\r\n", "", 1},
-        {"huge line", QByteArray(300000, 'A') + "\n", "", 1},
-        {"huge line of requests", QByteArray(20000, '\n').replace('\n', "A"), "", 1},
-        {"end of the huge line", "\n", "", 1},
-        {"a request", "A\n", "A", 1},
-        {"with CR", "V\r\n", "V", 0},
-        {"again within the second", "P\n", "", 1},
-        {"two in one second", "P\nV\n", "P", 1},
-        {"without its line end", "V", "", 1},
-        {"its line end", "\n", "V", 1},
+        {"garbage", "hallo\nPV\nAA\n p\nX\n\n\r\n", "", 1000},
+        {"huge line", QByteArray(300000, 'A') + "\n", "", 1000},
+        {"huge line of requests", QByteArray(20000, '\n').replace('\n', "A"), "", 1000},
+        {"end of the huge line", "\n", "", 1000},
+        {"5,000 bytes ending in V", QByteArray(4998, 'x') + "V", "", 0},
+        {"its line end", "\n", "", 1000},
+        {"a request", "A\n", "A", 300},
+        {"0.3 s later", "V\r\n", "", 600},
+        {"0.9 s later", "P\n", "", 200},
+        {"1.1 s later: the first that waited", "", "V", 900},
+        {"another second: the next", "", "", 100},
+        {"", "", "P", 1000},
+        {"one of each letter waits", "A\nV\nV\nV\n", "A", 1000},
+        {"", "", "V", 1000},
+        {"", "", "", 1000},
+        {"the bare letter: a pause ends its line", "V", "V", 1000},
+        {"a line end after it", "\n", "", 1000},
     };
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
-        ASSERT_TRUE(leser.sende(f.bytes));
+        if (!f.bytes.isEmpty()) {
+            ASSERT_TRUE(leser.sende(f.bytes));
+        }
         EXPECT_EQ(b.gesendet(), f.aufDerLeitung);
-        b.t.uhr.stellen(b.t.uhr.jetzt().addSecs(f.sekundenSpaeter));
+        b.t.uhr.stellen(b.t.uhr.jetzt().addMSecs(f.msSpaeter));
     }
     EXPECT_EQ(b.verteiler->leserZahl(), 1) << "garbage does not end the reader";
+}
+
+// Across reconnects: a reader that connects anew for every request gets one a second onto the
+// line; one user takes at most 4 of the 8 places; a reader that sends more than requests, second
+// after second, is dropped and told.
+TEST(Teilung, GrenzenJeNutzer)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    QByteArray gesendet;
+    for (int n = 0; n < 20; ++n) {
+        RoherLeser leser(b.verteiler->pfad());
+        ASSERT_TRUE(leser.zeile().startsWith("line "));
+        ASSERT_TRUE(leser.sende("V\n"));
+        gesendet += b.gesendet(20);
+        b.t.uhr.stellen(b.t.uhr.jetzt().addMSecs(100));
+    }
+    gesendet += b.gesendet();
+    EXPECT_EQ(gesendet, "VV") << "20 connections in 2 s";
+
+    std::vector<std::unique_ptr<RoherLeser>> leser;
+    for (int n = 0; n < 4; ++n) {
+        leser.push_back(std::make_unique<RoherLeser>(b.verteiler->pfad()));
+        EXPECT_TRUE(leser.back()->zeile().startsWith("line ")) << n;
+    }
+    Fehlerausgabe stderrText;
+    for (int n = 0; n < 30; ++n) {
+        RoherLeser fuenfter(b.verteiler->pfad());
+        ASSERT_EQ(fuenfter.zeile(),
+                  "refused: 4 readers of uid %1 attached"_ba.replace("%1", QByteArray::number(::getuid())));
+    }
+    EXPECT_EQ(b.verteiler->leserZahl(), 4);
+    EXPECT_EQ(QString::fromLocal8Bit(stderrText.bisher()).count(u"refused"_s), 1) << "once a minute";
+
+    // Six seconds of more than a request line a second.
+    bool ende = false;
+    QByteArray da;
+    for (int n = 0; n < 6 && !ende; ++n) {
+        ASSERT_TRUE(leser[0]->sende("PPPPPPPP"));
+        b.gesendet(50);
+        da += leser[0]->lies(ende);
+        b.t.uhr.stellen(b.t.uhr.jetzt().addSecs(1));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (da += leser[0]->lies(ende)), ende; }, 2000));
+    EXPECT_TRUE(da.endsWith("dropped: sending too much\n")) << da.toStdString();
+    EXPECT_EQ(b.verteiler->leserZahl(), 3);
+    EXPECT_TRUE(b.gesendet().isEmpty());
+}
+
+// The limit of readers holds on the local socket and over TCP alike: the next one is refused and
+// told so.
+TEST(Teilung, LeserGrenzeAufBeidenWegen)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    const int port = freierPort();
+    ASSERT_TRUE(b.verteiler->starteNetz(NetzAdresse{u"127.0.0.1"_s, port}));
+    b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, 2, 2);
+    RoherLeser erster(b.verteiler->pfad());
+    ASSERT_TRUE(erster.zeile().startsWith("line "));
+    QTcpSocket zweiter;
+    zweiter.connectToHost(u"127.0.0.1"_s, quint16(port));
+    ASSERT_TRUE(zweiter.waitForConnected(3000));
+    ASSERT_TRUE(b.warteLeser(2));
+    RoherLeser lokal(b.verteiler->pfad());
+    EXPECT_EQ(lokal.zeile(), "refused: 2 readers attached");
+    QTcpSocket netz;
+    netz.connectToHost(u"127.0.0.1"_s, quint16(port));
+    ASSERT_TRUE(netz.waitForConnected(3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return netz.state() != QAbstractSocket::ConnectedState; }, 3000));
+    EXPECT_EQ(netz.readAll(), "refused: 2 readers attached\n");
+    EXPECT_EQ(b.verteiler->leserZahl(), 2);
+}
+
+// Shared at an address that is not loopback: one warning that every host that reaches it is
+// admitted.
+TEST(Teilung, NichtLoopbackWirdGewarnt)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    for (const char* host : {"127.0.0.1", "0.0.0.0"}) {
+        SCOPED_TRACE(host);
+        b.t.logZeilen.clear();
+        const NetzAdresse adresse{QString::fromLatin1(host), freierPort()};
+        ASSERT_TRUE(b.verteiler->starteNetz(adresse));
+        const QStringList warnungen = b.t.logZeilen.filter(u"warning: "_s);
+        if (adresse.host == u"127.0.0.1")
+            EXPECT_TRUE(warnungen.isEmpty());
+        else
+            EXPECT_EQ(warnungen, QStringList{u"warning: %1 is not a loopback address: every host that reaches it is "
+                                             u"admitted to the line %2, without credentials"_s.arg(adresse.text(),
+                                                                                                   b.com->geraet())});
+    }
+}
+
+// A name another program holds is named with that program's uid when the owner cannot listen
+// there; the line is still offered in the folder.
+TEST(Teilung, BesetzterNameWirdGenannt)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    QLocalServer besetzt;
+    besetzt.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(besetzt.listen(teilName(pty.slave())));
+    TestProgramm t(true, pty.slave());
+    ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
+    auto* com = dynamic_cast<GeteilteLeitung*>(&t.k().com);
+    ASSERT_TRUE(com && com->verteiler());
+    EXPECT_EQ(com->verteiler()->pfad(), QDir(t.teil.path()).filePath(teilName(pty.slave())));
+    const QStringList zeilen = t.logZeilen.filter(u"cannot share line"_s);
+    ASSERT_EQ(zeilen.size(), 1) << t.logZeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(zeilen[0].endsWith(u": the name is taken by a program of uid %1 (PID %2)"_s.arg(::getuid())
+                                       .arg(QCoreApplication::applicationPid())))
+        << zeilen[0].toStdString();
+}
+
+// A line that is lost is offered no more: its readers are told and let go at once.
+TEST(Teilung, VerloreneLeitungLaesstDieLeserGehen)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    RoherLeser leser(b.verteiler->pfad());
+    ASSERT_TRUE(leser.zeile().startsWith("line "));
+    ASSERT_TRUE(b.warteLeser(1));
+    b.t.leitung->schliesse();
+    bool ende = false;
+    QByteArray da;
+    QElapsedTimer z;
+    z.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (da += leser.lies(ende)), ende; }, 1000));
+    EXPECT_LT(z.elapsed(), 1000);
+    EXPECT_EQ(da, "dropped: the line is lost\n");
 }
 
 // A reader that takes nothing is dropped, with a line on standard error, once its queue is
@@ -189,6 +485,8 @@ TEST(Teilung, SteckenderLeserWirdGetrennt)
     ASSERT_NE(b.verteiler, nullptr);
     RoherLeser steckt(b.verteiler->pfad());
     RoherLeser liest(b.verteiler->pfad());
+    ASSERT_TRUE(steckt.zeile().startsWith("line "));
+    ASSERT_TRUE(liest.zeile().startsWith("line "));
     ASSERT_TRUE(b.warteLeser(2));
     Fehlerausgabe stderrText;
     QByteArray erwartet, bekommen;
@@ -233,7 +531,8 @@ TEST(Teilung, NutzerOhneGeraeterechtWirdAbgewiesen)
         bool ende = false;
         QByteArray da;
         EXPECT_TRUE(QTest::qWaitFor([&] { return (da += leser.lies(ende)), ende; }, 3000));
-        EXPECT_TRUE(da.isEmpty());
+        EXPECT_EQ(da, "refused: not allowed to open " + qgetenv("WARMEX_TEIL_GERAET") + "\n")
+            << "told why, nothing else";
         return;
     }
     if (::geteuid() != 0)
@@ -251,6 +550,8 @@ TEST(Teilung, NutzerOhneGeraeterechtWirdAbgewiesen)
     QProcess fremd;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"WARMEX_TEIL_SOCKET"_s, b.verteiler->pfad());
+    env.insert(u"WARMEX_TEIL_GERAET"_s, b.com->geraet());
+    ASSERT_TRUE(oeffneOrdner(b.t.teil.path()));
     fremd.setProcessEnvironment(env);
     fremd.start(setpriv, {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s, programm,
                           u"--gtest_filter=Teilung.NutzerOhneGeraeterechtWirdAbgewiesen"_s});
@@ -266,8 +567,8 @@ TEST(Teilung, NutzerOhneGeraeterechtWirdAbgewiesen)
     EXPECT_EQ(fremd.exitCode(), 0) << fremd.readAll().toStdString();
     EXPECT_TRUE(gesendet.isEmpty());
     EXPECT_EQ(b.verteiler->leserZahl(), 0);
-    EXPECT_TRUE(
-        QString::fromLocal8Bit(stderrText.text()).contains(u", uid 65534 refused: not allowed to open the device"_s));
+    EXPECT_TRUE(QString::fromLocal8Bit(stderrText.text())
+                    .contains(u", uid 65534 refused: not allowed to open %1"_s.arg(b.com->geraet())));
 }
 
 // The headless program owns the emulator's line, two windows attach to it: both show the
@@ -311,8 +612,8 @@ TEST(TeilungProzesse, DienstUndZweiFenster)
     // The archive of the day before the controller's date.
     const QString tag = u"A260109.csv"_s;
     EXPECT_FALSE(QFile::exists(a.archiv(tag)));
-    // The owner passes on one request a second from each window; one that came too soon after
-    // the window's start-up "P" is dropped, so it is asked again.
+    // The owner passes on one request a second from each user; the window's "A" waits its turn
+    // after the start-up requests, and is asked again should it not get one.
     QElapsedTimer seit;
     EXPECT_TRUE(warteBis(
         [&] {
@@ -361,8 +662,10 @@ TEST(TeilungProzesse, DienstUndZweiFenster)
         << neuer->alles().toStdString();
 }
 
-// A socket of the line's name from a user who may not open the device (anybody may put one into
-// the temporary folder) is not taken for the line: the program opens the device itself.
+// A socket of the line's name from another user (anybody may put one into the temporary folder
+// or take the name in the abstract namespace) is never asked while the device is free, and
+// passed over, with its uid, while another program holds the device. The test's folder is its
+// own and goes with it.
 TEST(Teilung, FremderSocketWirdNichtGenommen)
 {
     const QString lausche = qEnvironmentVariable("WARMEX_TEIL_LAUSCHE");
@@ -371,16 +674,27 @@ TEST(Teilung, FremderSocketWirdNichtGenommen)
         QLocalServer server;
         server.setSocketOptions(QLocalServer::WorldAccessOption);
         ASSERT_TRUE(server.listen(lausche)) << server.errorString().toStdString();
+        int verbindungen = 0;
+        QObject::connect(&server, &QLocalServer::newConnection, [&] {
+            while (QLocalSocket* s = server.nextPendingConnection()) {
+                ++verbindungen;
+                s->write("V001;99;\r\n");
+                s->flush();
+            }
+        });
         std::printf("bereit\n");
         std::fflush(stdout);
         QTest::qWait(4000);
+        std::printf("verbindungen %d\n", verbindungen);
         return;
     }
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a part as nobody";
     PseudoTerminal pty;
     ASSERT_TRUE(pty.ok());
-    const QString pfad = QDir(QDir::tempPath()).filePath(teilName(pty.slave()));
+    QTemporaryDir ordner;
+    ASSERT_EQ(::chmod(QFile::encodeName(ordner.path()).constData(), 01777), 0);
+    const QString pfad = QDir(ordner.path()).filePath(teilName(pty.slave()));
     QProcess fremd;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"WARMEX_TEIL_LAUSCHE"_s, pfad);
@@ -391,16 +705,353 @@ TEST(Teilung, FremderSocketWirdNichtGenommen)
     fremd.start(QStandardPaths::findExecutable(u"setpriv"_s),
                 {u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s, programm,
                  u"--gtest_filter=Teilung.FremderSocketWirdNichtGenommen"_s});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fremd.readAllStandardOutput().contains("bereit"); }, 5000));
-    Fehlerausgabe stderrText;
-    TestProgramm t(true, pty.slave());
-    EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 1) << t.letzterFehler.toStdString();
-    EXPECT_EQ(t.k().com.herkunft(), pty.slave());
-    EXPECT_TRUE(QString::fromLocal8Bit(stderrText.text())
-                    .contains(u"not attaching to %1: its program (uid 65534) may not open %2"_s.arg(pfad, pty.slave())))
-        << stderrText.text().toStdString();
-    fremd.kill();
-    fremd.waitForFinished(3000);
+    QByteArray ausgabe;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (ausgabe += fremd.readAllStandardOutput()).contains("bereit"); }, 5000));
+    {
+        // Held by another program: the socket cannot show that its program holds the device.
+        const int gehalten = ::open(QFile::encodeName(pty.slave()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(gehalten, 0);
+        ASSERT_EQ(::flock(gehalten, LOCK_EX | LOCK_NB), 0);
+        Fehlerausgabe stderrText;
+        TestProgramm t(true, pty.slave());
+        t.k().umgebung.teilOrdner = {ordner.path()};
+        QString fehler;
+        QObject::connect(&t.k().com, &Schnittstelle::fehler, [&](const QString& m) { fehler = m; });
+        EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 0);
+        EXPECT_TRUE(fehler.contains(u"Device or resource busy"_s)) << fehler.toStdString();
+        const QString text = QString::fromLocal8Bit(stderrText.text());
+        EXPECT_TRUE(text.contains(
+            u"not attaching to %1: its program (uid 65534) does not show that it holds %2"_s.arg(pfad, pty.slave())))
+            << text.toStdString();
+        EXPECT_FALSE(t.puffer().text().contains(u"V001"_s));
+        ::close(gehalten);
+    }
+    {
+        // Then free: opened, the socket not looked at (and, as this program holds the device now,
+        // the name taken over).
+        Fehlerausgabe stderrText;
+        TestProgramm t(true, pty.slave());
+        t.k().umgebung.teilOrdner = {ordner.path()};
+        EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 1) << t.letzterFehler.toStdString();
+        EXPECT_EQ(t.k().com.herkunft(), pty.slave());
+        EXPECT_FALSE(stderrText.text().contains("attach"));
+    }
+    ASSERT_TRUE(fremd.waitForFinished(8000));
+    ausgabe += fremd.readAllStandardOutput();
+    EXPECT_TRUE(ausgabe.contains("verbindungen 1\n")) << ausgabe.toStdString();
+}
+
+namespace {
+
+/// Sends `zeile` with `handle` passed along (none when negative).
+bool sendeMitHandle(int fd, int handle, const QByteArray& zeile)
+{
+    iovec iov{const_cast<char*>(zeile.constData()), size_t(zeile.size())};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    alignas(cmsghdr) char steuerung[CMSG_SPACE(sizeof(int))] = {};
+    if (handle >= 0) {
+        msg.msg_control = steuerung;
+        msg.msg_controllen = sizeof steuerung;
+        cmsghdr* c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &handle, sizeof(int));
+    }
+    return ::sendmsg(fd, &msg, MSG_NOSIGNAL) == ssize_t(zeile.size());
+}
+
+}  // namespace
+
+// An owner proves that it holds the very device: a listener that sends no descriptor, or one of
+// another device, is passed over and none of its records reach the program; one that passes the
+// device itself is attached to, whoever it is.
+TEST(Teilung, BesitzerBeweistDasGeraet)
+{
+    PseudoTerminal pty, anderes;
+    ASSERT_TRUE(pty.ok() && anderes.ok());
+    const QByteArray geraet = QFile::encodeName(pty.slave());
+    const int gehalten = ::open(geraet.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int fremdesGeraet = ::open(QFile::encodeName(anderes.slave()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_TRUE(gehalten >= 0 && fremdesGeraet >= 0 && null >= 0);
+    ASSERT_EQ(::flock(gehalten, LOCK_EX | LOCK_NB), 0) << "another program holds the device";
+    struct Fall {
+        const char* name;
+        QByteArray zeilen;
+        int handle;
+        bool angeschlossen;
+    };
+    const Fall faelle[] = {
+        {"nothing", "", -1, false},
+        {"the line without a descriptor", "line " + geraet + "\nV001;99;\r\n", -1, false},
+        {"another device", "line " + geraet + "\nV001;99;\r\n", fremdesGeraet, false},
+        {"/dev/null", "line " + geraet + "\nV001;99;\r\n", null, false},
+        {"records first", "V001;99;\r\n", gehalten, false},
+        {"the device itself", "line " + geraet + "\nV001;12;\r\n", gehalten, true},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestProgramm t(true, pty.slave());
+        QLocalServer lauscher;
+        ASSERT_TRUE(lauscher.listen(QDir(t.teil.path()).filePath(teilName(pty.slave()))));
+        QObject::connect(&lauscher, &QLocalServer::newConnection, [&] {
+            while (QLocalSocket* s = lauscher.nextPendingConnection())
+                if (!f.zeilen.isEmpty())
+                    (void)sendeMitHandle(int(s->socketDescriptor()), f.handle, f.zeilen);
+        });
+        Fehlerausgabe stderrText;
+        QString fehler;
+        QObject::connect(&t.k().com, &Schnittstelle::fehler, [&](const QString& m) { fehler = m; });
+        EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), f.angeschlossen ? 1 : 0);
+        QTest::qWait(100);
+        const QString text = QString::fromLocal8Bit(stderrText.text());
+        if (f.angeschlossen) {
+            EXPECT_TRUE(fehler.isEmpty()) << fehler.toStdString();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return t.puffer().text().contains(u"V001;12;"_s); }, 2000));
+        } else {
+            EXPECT_EQ(fehler, u"Fehler (2): Device or resource busy: another program has %1 open"_s.arg(pty.slave()));
+            EXPECT_TRUE(text.contains(u"(uid %1) does not show that it holds %2"_s.arg(::getuid()).arg(pty.slave())))
+                << text.toStdString();
+            EXPECT_FALSE(t.puffer().text().contains(u"V001"_s)) << "nothing of a listener reaches the program";
+        }
+    }
+    for (const int fd : {gehalten, fremdesGeraet, null})
+        ::close(fd);
+}
+
+// A program that an owner refuses or drops is told why: at start in its error, once the line is
+// lost in the log line and in where its line comes from (the "Kopplung" tip); that reason never
+// reaches the receive buffer. One refused as not allowed to open the device is not tried again.
+TEST(Teilung, AbgewiesenerLeserErfaehrtWarum)
+{
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    const QString geraet = b.com->geraet();
+    const QString besitzer = u"Warmex (PID %1)"_s.arg(QCoreApplication::applicationPid());
+    {
+        b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, 1, 1);
+        RoherLeser voll(b.verteiler->pfad());
+        ASSERT_TRUE(voll.zeile().startsWith("line "));
+        TestProgramm t(true, geraet);
+        QString fehler;
+        QObject::connect(&t.k().com, &Schnittstelle::fehler, [&](const QString& m) { fehler = m; });
+        EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 0);
+        EXPECT_EQ(fehler, u"Fehler (2): Device or resource busy: another program has %1 open (%2 refused: 1 readers "
+                          u"attached)"_s.arg(geraet, besitzer));
+        // The window's box says the same, the device below it.
+        TestProgramm fenster(true, geraet);
+        Form1 form1(fenster.k());
+        EXPECT_EQ(fenster.letzterFehler, fehler + u"\nGerät: "_s + geraet);
+        EXPECT_EQ(fenster.exitStatus, 1);
+        b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, LeitungsVerteiler::StandardLeser);
+    }
+    {
+        // Attached, then the owner's line is lost.
+        TestProgramm t(true, geraet);
+        t.k().umgebung.teilOrdner = {b.t.teil.path()};
+        auto* com = dynamic_cast<GeteilteLeitung*>(&t.k().com);
+        ASSERT_NE(com, nullptr);
+        com->setzeWiederholIntervall(60000);
+        ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);
+        ASSERT_TRUE(b.warteLeser(1));
+        ASSERT_TRUE(b.t.leitung->schreibe("V001;12;\r\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.puffer().text().contains(u"V001;12;"_s); }, 2000));
+        b.t.leitung->schliesse();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return com->istVerloren(); }, 2000));
+        EXPECT_EQ(com->herkunft(), u"über %1 an %2 (%1 dropped: the line is lost)"_s.arg(besitzer, geraet));
+        EXPECT_TRUE(
+            t.logZeilen.contains(u"line %1 lost: %2 dropped this program: the line is lost; attaching again, "
+                                 u"or opening the device once it is free, every 60000 ms"_s.arg(geraet, besitzer)))
+            << t.logZeilen.join(u'\n').toStdString();
+        EXPECT_FALSE(t.puffer().text().contains(u"dropped"_s));
+    }
+}
+
+// Refused as not allowed by a socket of the name: the window says so with the device's error and
+// does not try again; the service waits for the line all the same, with one line, since any
+// listener may send that.
+TEST(Teilung, NichtErlaubtOhneWiederholung)
+{
+    PseudoTerminal pty;
+    ASSERT_TRUE(pty.ok());
+    const int gehalten = ::open(QFile::encodeName(pty.slave()).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(gehalten, 0);
+    ASSERT_EQ(::flock(gehalten, LOCK_EX | LOCK_NB), 0);
+    for (const bool dienst : {false, true}) {
+        SCOPED_TRACE(dienst ? "service" : "window");
+        TestProgramm t(true, pty.slave());
+        QLocalServer lauscher;
+        ASSERT_TRUE(lauscher.listen(QDir(t.teil.path()).filePath(teilName(pty.slave()))));
+        int verbindungen = 0;
+        QObject::connect(&lauscher, &QLocalServer::newConnection, [&] {
+            while (QLocalSocket* s = lauscher.nextPendingConnection()) {
+                ++verbindungen;
+                s->write("refused: not allowed to open " + QFile::encodeName(pty.slave()) + "\n");
+                s->flush();
+            }
+        });
+        auto* com = dynamic_cast<GeteilteLeitung*>(&t.k().com);
+        ASSERT_NE(com, nullptr);
+        com->setzeWiederholIntervall(100);
+        com->setzeWartenWennBelegt(dienst);
+        QString fehler;
+        QObject::connect(com, &Schnittstelle::fehler, [&](const QString& m) { fehler = m; });
+        EXPECT_EQ(SchnittstelleInit(t.z(), *com), 0);
+        QTest::qWait(600);
+        if (dienst) {
+            EXPECT_TRUE(fehler.isEmpty()) << fehler.toStdString();
+            EXPECT_TRUE(com->istVerloren());
+            EXPECT_GT(verbindungen, 2) << "tried again";
+            EXPECT_EQ(t.logZeilen.filter(u"trying again"_s).size(), 1) << t.logZeilen.join(u'\n').toStdString();
+            EXPECT_EQ(t.logZeilen.filter(u"not attached to the line"_s).size(), 1)
+                << t.logZeilen.join(u'\n').toStdString();
+        } else {
+            EXPECT_TRUE(fehler.startsWith(u"Fehler (2): Permission denied (Warmex (PID "_s)) << fehler.toStdString();
+            EXPECT_TRUE(fehler.endsWith(u" refused: not allowed to open %1)"_s.arg(pty.slave())))
+                << fehler.toStdString();
+            EXPECT_EQ(verbindungen, 1);
+        }
+    }
+    ::close(gehalten);
+}
+
+// The service started while another program holds the device and a listener squats its name:
+// it keeps running, says so once, and takes the line once the device is free.
+TEST(TeilungProzesse, DienstWartetAufBelegteLeitung)
+{
+    Datenwurzel a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s}));
+    const QString echt = QFileInfo(a.link).canonicalFilePath();
+    const int gehalten = ::open(QFile::encodeName(echt).constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(gehalten, 0);
+    ASSERT_EQ(::flock(gehalten, LOCK_EX | LOCK_NB), 0);
+    QLocalServer lauscher;
+    lauscher.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(lauscher.listen(teilName(a.link)));
+    QObject::connect(&lauscher, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* s = lauscher.nextPendingConnection()) {
+            s->write("V001;99;\r\n");
+            s->flush();
+        }
+    });
+    OhneFensterProzess dienst;
+    ASSERT_TRUE(dienst.start(a, {u"--port"_s, a.link, u"--data-dir"_s, a.wurzel.path(), u"--archive-at"_s, u"off"_s}));
+    ASSERT_TRUE(dienst.warteAufZeile(u"trying again every"_s)) << dienst.alles().toStdString();
+    EXPECT_TRUE(dienst.warteAufZeile(u"does not show that it holds"_s)) << dienst.alles().toStdString();
+    warteBis([] { return false; }, 4000);
+    EXPECT_EQ(dienst.p.state(), QProcess::Running) << dienst.alles().toStdString();
+    EXPECT_EQ(dienst.zeilen().filter(u"trying again every"_s).size(), 1) << dienst.alles().toStdString();
+    EXPECT_EQ(dienst.zeilen().filter(u"does not show"_s).size(), 1) << dienst.alles().toStdString();
+    ::close(gehalten);
+    EXPECT_TRUE(dienst.warteAufZeile(u"is free now, opened by this program"_s, 10000)) << dienst.alles().toStdString();
+}
+
+// A program whose line is lost while another Warmex opens the device that came back attaches to
+// that program's line, as a program that starts does.
+TEST(Teilung, VerlorenerBesitzerSchliesstSichAn)
+{
+    QTemporaryDir ordner;
+    const QString link = ordner.filePath(u"regler.tty"_s);
+    const auto zeigeAuf = [&](const QString& ziel) {
+        const QString neu = link + u".neu"_s;
+        return ::symlink(QFile::encodeName(ziel).constData(), QFile::encodeName(neu).constData()) == 0
+               && ::rename(QFile::encodeName(neu).constData(), QFile::encodeName(link).constData()) == 0;
+    };
+    auto erstes = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(zeigeAuf(erstes->slave()));
+    TestProgramm a(true, link);
+    auto* com = dynamic_cast<GeteilteLeitung*>(&a.k().com);
+    ASSERT_NE(com, nullptr);
+    com->setzeWiederholIntervall(100);
+    ASSERT_EQ(SchnittstelleInit(a.z(), *com), 1);
+    bool verloren = false;
+    QObject::connect(com, &Schnittstelle::verlorenGeaendert, [&](bool v) { verloren = v; });
+    erstes->schliesse();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return com->istVerloren(); }, 3000));
+    // The controller is back on another terminal, and another Warmex takes it first.
+    PseudoTerminal zweites;
+    ASSERT_TRUE(zeigeAuf(zweites.slave()));
+    TestProgramm b(true, link);
+    ASSERT_EQ(SchnittstelleInit(b.z(), b.k().com), 1);
+    ASSERT_EQ(b.k().com.herkunft(), link);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !com->istVerloren(); }, 3000)) << a.logZeilen.join(u'\n').toStdString();
+    EXPECT_FALSE(verloren) << "told that the line is back";
+    EXPECT_EQ(com->herkunft(), u"über Warmex (PID %1) an %2"_s.arg(QCoreApplication::applicationPid()).arg(link));
+    ASSERT_TRUE(zweites.schreibe("V001;12;\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return a.puffer().text().contains(u"V001;12;"_s); }, 2000));
+    com->ComSende(u"V");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zweites.lies(50).contains('V'); }, 3000)) << "its requests reach the line";
+}
+
+// Who is admitted, by the device's rights and the reader's own process: a table over the
+// device's mode and owner and the reader (root, the device's owner, a member of its group, a
+// non-member, a member whose process dropped the group), run with test users against the real
+// socket; a loopback TCP reader by the user that owns its connection.
+TEST(Teilung, ZulassungNachGeraeterechten)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make test users and run readers as them";
+    const Testnutzer n;
+    if (!n.ok)
+        GTEST_SKIP() << "cannot make the test users wxh38a, wxh38b, wxh38c (useradd)";
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    ASSERT_TRUE(oeffneOrdner(b.t.teil.path()));
+    const int port = freierPort();
+    ASSERT_TRUE(b.verteiler->starteNetz(NetzAdresse{u"127.0.0.1"_s, port}));
+    const QByteArray geraet = QFile::encodeName(b.com->geraet());
+    const QByteArray abgewiesen = "refused: not allowed to open " + geraet;
+    struct Leser {
+        const char* name;
+        unsigned uid, gid;
+        std::vector<gid_t> gruppen;
+    };
+    const Leser leser[] = {
+        {"root", 0, 0, {}},
+        {"owner", n.a, n.nogroup, {}},
+        {"member", n.b, n.nogroup, {gid_t(n.gruppe)}},
+        {"non-member", n.c, n.nogroup, {}},
+        {"dropped the group", n.b, n.nogroup, {}},
+    };
+    struct Modus {
+        const char* name;
+        mode_t modus;
+        bool zugelassen[5];  // in the order of the readers
+    };
+    const Modus modi[] = {
+        {"owner rw", 0600, {true, true, false, false, false}},
+        {"group rw", 0660, {true, true, true, false, false}},
+        {"group r only", 0640, {true, true, false, false, false}},
+        {"others r only", 0604, {true, true, false, false, false}},
+        {"everybody rw", 0666, {true, true, true, true, true}},
+    };
+    for (const Modus& m : modi) {
+        ASSERT_EQ(::chown(geraet.constData(), n.a, n.gruppe), 0);
+        ASSERT_EQ(::chmod(geraet.constData(), m.modus), 0);
+        for (size_t i = 0; i < std::size(leser); ++i) {
+            const Leser& l = leser[i];
+            SCOPED_TRACE(std::string(m.name) + ", " + l.name);
+            KindLeser lokal(l.uid, l.gid, l.gruppen, b.verteiler->pfad());
+            const QByteArray antwort = lokal.antwort();
+            if (m.zugelassen[i])
+                EXPECT_EQ(antwort, "line " + geraet);
+            else
+                EXPECT_EQ(antwort, abgewiesen);
+        }
+    }
+    // Over loopback TCP the user behind the connection counts; its groups are the database's.
+    ASSERT_EQ(::chown(geraet.constData(), 0, n.gruppe), 0);
+    ASSERT_EQ(::chmod(geraet.constData(), 0660), 0);
+    const std::pair<unsigned, bool> netzLeser[] = {{0, true}, {n.b, true}, {n.c, false}, {n.a, false}};
+    for (const auto& [uid, zugelassen] : netzLeser) {
+        SCOPED_TRACE(uid);
+        KindLeser netz(uid, n.nogroup, {}, {}, port);
+        EXPECT_EQ(netz.antwort(), zugelassen ? QByteArray() : abgewiesen);
+    }
 }
 
 // A program with no port of its own takes the device of the system's settings (the service's
@@ -526,18 +1177,15 @@ TEST(Teilung, BesitzerAuchOhneGemeinsamenOrdner)
     Besitzer b;
     ASSERT_NE(b.verteiler, nullptr);
     QTemporaryDir leer;
-    const char* variablen[] = {"RUNTIME_DIRECTORY", "XDG_RUNTIME_DIR", "TMPDIR"};
-    std::vector<std::pair<const char*, QByteArray>> vorher;
-    for (const char* v : variablen) {
-        vorher.emplace_back(v, qgetenv(v));
-        qputenv(v, QFile::encodeName(leer.path()));
-    }
     ASSERT_FALSE(QFileInfo::exists(QDir(leer.path()).filePath(teilName(b.com->geraet()))));
     TestProgramm dienst(true, b.com->geraet());
+    // The folders it sees: an empty one only, whatever this machine has (/run/warmex).
+    dienst.k().umgebung.teilOrdner = {leer.path()};
+    Fehlerausgabe stderrText;
     EXPECT_EQ(SchnittstelleInit(dienst.z(), dienst.k().com), 1) << dienst.letzterFehler.toStdString();
     EXPECT_EQ(dienst.k().com.herkunft(),
               u"über Warmex (PID %1) an %2"_s.arg(QCoreApplication::applicationPid()).arg(b.com->geraet()));
     EXPECT_TRUE(b.warteLeser(1));
-    for (const auto& [v, wert] : vorher)
-        wert.isNull() ? qunsetenv(v) : qputenv(v, wert);
+    EXPECT_TRUE(QString::fromLocal8Bit(stderrText.text())
+                    .contains(u" attached through @%1 of "_s.arg(teilName(b.com->geraet()))));
 }

@@ -22,6 +22,7 @@ TestProgramm::TestProgramm(bool ordnerAnlegen, const QString& com1)
     Umgebung u;
     u.uhr = &uhr;
     u.datenWurzel = wurzel.path();
+    u.teilOrdner = {teil.path()};
     if (com1.isEmpty())
         leitung = std::make_unique<PseudoTerminal>();
     u.setzePortGeraete(com1.isEmpty() ? leitung->slave() : com1);

@@ -39,6 +39,9 @@ struct TestProgramm {
     explicit TestProgramm(bool ordnerAnlegen = true, const QString& com1 = {});
 
     QTemporaryDir wurzel;
+    /// Where this program offers its line and looks for another's: a folder of its own, so that
+    /// sockets of other runs never meet it (the abstract namespace is still the machine's).
+    QTemporaryDir teil;
     std::unique_ptr<PseudoTerminal> leitung;
     FesteUhr uhr;
     QString letzterFehler;
