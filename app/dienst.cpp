@@ -186,8 +186,7 @@ void Dienst::unvollstaendig(const QString& datei, const QString& fehlt, bool ges
     melde(
         geschrieben
             ? QStringLiteral("daily file %1 written from an incomplete answer, which lacks %2").arg(pfad(datei), fehlt)
-            : QStringLiteral("daily file %1 kept as it is: a later answer for its day lacks %2")
-                  .arg(pfad(datei), fehlt));
+            : QStringLiteral("daily file %1 kept as it is: its day still lacks %2").arg(pfad(datei), fehlt));
 }
 
 int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt)

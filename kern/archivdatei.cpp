@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/dateien.h"
+#include "kern/satztabelle.h"
 
 namespace warmex {
 
@@ -25,24 +26,36 @@ QString saetzeText(const QSet<int>& nummern)
     return teile.join(QStringLiteral(", "));
 }
 
-std::optional<QSet<int>> Tagesarchiv::vortag(const QString& datei)
+Tagesarchiv::Tagesarchiv(QString ordner, const Logbuch& logbuch)
+    : m_ordner(std::move(ordner)), m_logbuch(logbuch), m_leser([](const QString& pfad, QByteArray& bytes) {
+          return leseDatei(pfad, GroessteTagesdatei, Uebergroesse::Ablehnen, bytes);
+      })
+{}
+
+QSet<int> Tagesarchiv::vollstaendigeSaetze(const QString& datei)
 {
-    if (const auto bekannt = m_vortag.constFind(datei); bekannt != m_vortag.cend())
+    if (const auto bekannt = m_vollstaendig.constFind(datei); bekannt != m_vollstaendig.cend())
         return *bekannt;
-    std::optional<QSet<int>> saetze;
-    // The names sort by date.
-    QStringList namen = QDir(m_ordner).entryList({tagesdateiMuster()}, QDir::Files, QDir::Name);
     const QString eigener = tagesdateiName(datei);
-    for (auto n = namen.crbegin(); n != namen.crend(); ++n) {
-        if (*n >= eigener || !istSichererArchivname(tagesdateiStammAus(*n)))
-            continue;
+    QSet<int> tag;
+    // The names sort by date.
+    const QStringList namen = QDir(m_ordner).entryList({tagesdateiMuster()}, QDir::Files, QDir::Name);
+    int gelesen = 0;
+    for (auto n = namen.crbegin(); n != namen.crend() && gelesen < 30; ++n) {
         QByteArray bytes;
-        if (leseTagesdatei(QDir(m_ordner).filePath(*n), bytes) == Dateiergebnis::Ok)
-            saetze = archivSaetze(bytes);
-        break;
+        if (*n == eigener || !istSichererArchivname(tagesdateiStammAus(*n))
+            || m_leser(QDir(m_ordner).filePath(*n), bytes) != Dateiergebnis::Ok)
+            continue;
+        tag |= archivSaetze(bytes);
+        ++gelesen;
     }
-    m_vortag.insert(datei, saetze);
-    return saetze;
+    if (tag.isEmpty()) {
+        for (const auto& s : saetze(u'A'))
+            if (s.nr() > 0)
+                tag.insert(s.nr());
+    }
+    m_vollstaendig.insert(datei, tag);
+    return tag;
 }
 
 Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const ArchivZeilen& AZeile)
@@ -57,27 +70,36 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
         return b;
     }
     const QString pfad = tagesdateiPfad(m_ordner, datei);
-    const QByteArray bytes = archivInhalt(AZeile);
-    const QSet<int> neu = archivSaetze(AZeile);
     QByteArray alt;
-    const Dateiergebnis gelesen = leseDatei(pfad, GroessteTagesdatei, Uebergroesse::Ablehnen, alt);
+    const Dateiergebnis gelesen = m_leser(pfad, alt);
+    ArchivZeilen tag;
+    QSet<int> vorher;
     if (gelesen == Dateiergebnis::Ok) {
-        // An answer that stays in the buffer comes back every second; leave an identical file be.
-        if (alt == bytes) {
-            b.ergebnis = Ergebnis::Unveraendert;
-            return b;
-        }
-        const QSet<int> vorher = archivSaetze(alt);
-        b.fehlt = vorher - neu;
-        b.hinzu = neu - vorher;
-        if (!b.fehlt.isEmpty()) {
-            b.ergebnis = Ergebnis::Kuerzer;
-            return b;
-        }
-    } else if (gelesen == Dateiergebnis::Fehlt) {
-        if (const auto davor = vortag(datei))
-            b.fehlt = *davor - neu;
+        tag = archivZeilenAus(alt);
+        vorher = archivSaetze(tag);
+    } else if (gelesen == Dateiergebnis::Fehler || gelesen == Dateiergebnis::ZuGross) {
+        // A day that cannot be read may be the whole one: it is not replaced unread. (A link or
+        // something that is no file is refused by the write below, as ever.)
+        b.grund = gelesen == Dateiergebnis::ZuGross ? QStringLiteral("the file of its day is too large to be read")
+                                                    : QStringLiteral("the file of its day cannot be read");
+        b.fehlt = vollstaendigeSaetze(datei);
+        return b;
     }
+    for (int i = 1; i <= 20; ++i) {
+        if (!AZeile[i].isEmpty())
+            tag[i] = AZeile[i];
+    }
+    const QByteArray bytes = archivInhalt(tag);
+    b.inhalt = bytes;
+    const QSet<int> jetzt = archivSaetze(tag);
+    b.fehlt = vollstaendigeSaetze(datei) - jetzt;
+    // An answer that stays in the buffer comes back every second; leave an identical file be.
+    if (gelesen == Dateiergebnis::Ok && alt == bytes) {
+        b.ergebnis = Ergebnis::Unveraendert;
+        return b;
+    }
+    if (gelesen == Dateiergebnis::Ok)
+        b.hinzu = jetzt - vorher;
     if (!QDir(m_ordner).exists()) {
         b.grund = QStringLiteral("its folder does not exist");
         return b;
@@ -91,7 +113,7 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
     }
     if (ergebnis == Dateiergebnis::Ok) {
         b.ergebnis = Ergebnis::Geschrieben;
-        m_vortag.clear();  // this day may be the newest one before another
+        m_vollstaendig.clear();  // the day may hold more than the others
     }
     return b;
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
 
 #include "common/logbuch.h"
@@ -21,36 +22,40 @@ namespace warmex {
 /// Writes daily archive files into one folder. The folder is never created; a missing or
 /// unwritable folder simply leaves no file.
 ///
-/// A day on disk is never replaced by an answer for that day that lacks one of its records (an
-/// answer cut by a pause, a hang-up or a lost line): the controller keeps only its last day, so
-/// the longer file may be the only one there will ever be.
+/// A day is the union of what came for it: an answer for a day on disk adds the records the file
+/// lacks and brings the newer line of each record it carries, but never takes a record away (an
+/// answer cut by a pause, a hang-up or a lost line), since the controller keeps only its last day
+/// and the file may be the only copy there will ever be. A file of the day that cannot be read is
+/// never replaced unread.
 class Tagesarchiv {
 public:
-    explicit Tagesarchiv(QString ordner, const Logbuch& logbuch = Logbuch::standard())
-        : m_ordner(std::move(ordner)), m_logbuch(logbuch)
-    {}
+    /// Reads the file of a day that is on disk; tests put a failing one in its place.
+    using Leser = std::function<Dateiergebnis(const QString& pfad, QByteArray& bytes)>;
+
+    explicit Tagesarchiv(QString ordner, const Logbuch& logbuch = Logbuch::standard());
 
     enum class Ergebnis {
         Geschrieben,
-        Unveraendert,  ///< the file already holds exactly these bytes
-        Abgelehnt,  ///< an unsafe name, a missing folder, a link, a full disk: nothing written
-        Kuerzer,  ///< the file on disk holds records the answer lacks: it stays as it is
+        Unveraendert,  ///< the file already holds every line that the answer would give it
+        Abgelehnt,  ///< an unsafe name, a missing folder, a link, a full disk, a file that cannot be read
     };
 
     /// What became of one daily file.
     struct Bericht {
         Ergebnis ergebnis = Ergebnis::Abgelehnt;
-        /// Records the answer lacks: against the file on disk (Kuerzer), or, for a day written
-        /// anew, against the newest earlier day's file, which tells a cut answer from a whole one.
+        /// Records that the day (the file as it now stands, or would have stood) lacks of the
+        /// records the controller gives for a day (vollstaendigeSaetze).
         QSet<int> fehlt;
         /// Why a write failed, in the system's words; empty when it is not known.
         QString grund;
         /// Records the file gained over the one of its day on disk (Geschrieben).
         QSet<int> hinzu;
+        /// The bytes the file now holds (Geschrieben, Unveraendert).
+        QByteArray inhalt;
     };
 
-    /// Replaces `datei`.csv atomically with the lines of `AZeile`. A symbolic link of that name is
-    /// never written through; it is reported once.
+    /// Writes `datei`.csv atomically with the union of the lines of `AZeile` and those of the
+    /// file on disk. A symbolic link of that name is never written through; it is reported once.
     Bericht schreibeTag(const QString& datei, const ArchivZeilen& AZeile);
     Ergebnis schreibeDatei(const QString& datei, const ArchivZeilen& AZeile)
     {
@@ -62,17 +67,21 @@ public:
         return schreibeDatei(datei, AZeile) == Ergebnis::Geschrieben;
     }
 
+    /// The records a whole day holds: those of the newest 30 daily files in the folder together
+    /// (the day `datei` itself aside, which may be the one cut short), or, with none there, A001
+    /// to A017, all that the record table knows of a day.
+    [[nodiscard]] QSet<int> vollstaendigeSaetze(const QString& datei);
+
+    void setzeLeser(Leser leser) { m_leser = std::move(leser); }
     [[nodiscard]] const QString& ordner() const { return m_ordner; }
 
 private:
-    /// The records of the newest daily file before `datei`, or none.
-    [[nodiscard]] std::optional<QSet<int>> vortag(const QString& datei);
-
     QString m_ordner;
     const Logbuch& m_logbuch;
+    Leser m_leser;
     QSet<QString> m_gemeldet;  // unsafe names already reported
     QSet<QString> m_gemeldeteLinks;  // links already reported, by path
-    QHash<QString, std::optional<QSet<int>>> m_vortag;  // by day asked for, until the next file written
+    QHash<QString, QSet<int>> m_vollstaendig;  // by day asked for, until the next file written
 };
 
 }  // namespace warmex

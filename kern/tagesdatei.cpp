@@ -118,6 +118,19 @@ QSet<int> archivSaetze(const QByteArray& inhalt)
     return nummern;
 }
 
+ArchivZeilen archivZeilenAus(const QByteArray& inhalt)
+{
+    ArchivZeilen zeilen;
+    for (QByteArray zeile : inhalt.split('\n')) {
+        if (zeile.endsWith('\r'))
+            zeile.chop(1);
+        const QString text = vonAnsi(zeile);
+        if (const int nr = satzNummer(text); nr > 0 && zeilen[nr].isEmpty())
+            zeilen[nr] = text;
+    }
+    return zeilen;
+}
+
 QSet<int> archivSaetze(const ArchivZeilen& AZeile)
 {
     QSet<int> nummern;

@@ -56,6 +56,9 @@ namespace warmex {
 [[nodiscard]] QSet<int> archivSaetze(const QByteArray& inhalt);
 /// The same for the lines of an answer.
 [[nodiscard]] QSet<int> archivSaetze(const ArchivZeilen& AZeile);
+/// The lines of a daily file by their record number (1 to 20), as AZeile holds an answer's; a
+/// line without a record key at its place is no record of the day.
+[[nodiscard]] ArchivZeilen archivZeilenAus(const QByteArray& inhalt);
 
 /// Reads a daily file, or any file a user picks in the archive folder: a regular file only, never
 /// waited on, and of one beyond GroessteTagesdatei only the lines that end within it.

@@ -200,18 +200,11 @@ void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen
     std::optional<QString> nichtGehalten;
     switch (b.ergebnis) {
     case Tagesarchiv::Ergebnis::Geschrieben: {
-        Tagesdatei t = Tagesdatei::aus(datei, archivInhalt(zeilen));
+        Tagesdatei t = Tagesdatei::aus(datei, b.inhalt);
         t.hinzu = b.hinzu;
         Q_EMIT tagesdateiGeschrieben(t);
+        break;
     }
-        if (!b.fehlt.isEmpty()) {
-            Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), true);
-            nichtGehalten = QStringLiteral("answer incomplete (lacks %1)").arg(saetzeText(b.fehlt));
-        }
-        break;
-    case Tagesarchiv::Ergebnis::Kuerzer:
-        Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), false);
-        break;
     case Tagesarchiv::Ergebnis::Abgelehnt:
         // An unsafe name is reported by the writer itself, once.
         if (istSichererArchivname(datei))
@@ -221,6 +214,11 @@ void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen
         break;
     case Tagesarchiv::Ergebnis::Unveraendert:
         break;
+    }
+    // The day counts as kept only when its file holds every record a day has.
+    if (b.ergebnis != Tagesarchiv::Ergebnis::Abgelehnt && !b.fehlt.isEmpty()) {
+        Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), b.ergebnis == Tagesarchiv::Ergebnis::Geschrieben);
+        nichtGehalten = QStringLiteral("answer incomplete (lacks %1)").arg(saetzeText(b.fehlt));
     }
     if (!m_zeitplan)
         return;

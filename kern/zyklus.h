@@ -71,9 +71,9 @@ Q_SIGNALS:
     /// writable, the disk full): it does not hold its answer's lines. `grund`: the system's
     /// reason, when known.
     void tagesdateiAbgelehnt(const QString& datei, const QString& grund);
-    /// An answer for the day of `datei` lacks the records `fehlt` ("A009–A017"): against the day
-    /// already on disk, which then stays as it is (`geschrieben` false), or against the day
-    /// before, when it was written as the first of its day.
+    /// After an answer for it, the day of `datei` lacks the records `fehlt` ("A009–A017") of a
+    /// whole day (Tagesarchiv::vollstaendigeSaetze): its file was written all the same
+    /// (`geschrieben`), or it stayed as it was.
     void tagesdateiUnvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben);
     /// A day asked for by time was kept only after it had been asked for again: `versuche`
     /// requests in all.

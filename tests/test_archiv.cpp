@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/widgets/form1.h"
+#include "common/ansi.h"
 #include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
@@ -20,6 +21,7 @@
 
 using namespace warmex;
 using namespace warmex::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -354,18 +356,95 @@ TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
     EXPECT_EQ(neu.count(";A002;"), 1);
     EXPECT_TRUE(neu.endsWith("A015;60;Vorlauf\r\n"));
 
-    // An answer that lacks a record of the day on disk never replaces it: not one without A003,
-    // not one cut after its A000. What it lacks is told.
+    // An answer that lacks records of the day on disk adds to it and never takes away: one
+    // without A003 but with a new A004 brings its A004 and leaves A003; one cut after its A000
+    // changes nothing.
     a[3].clear();
-    for (const ArchivZeilen& kuerzer : {a, ArchivZeilen()}) {
-        const Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110631"), kuerzer);
-        EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Kuerzer);
-        EXPECT_TRUE(b.fehlt.contains(3));
-        EXPECT_EQ(leseBytes(pfad), neu);
-    }
-    EXPECT_EQ(saetzeText(archiv.schreibeTag(QStringLiteral("A110631"), ArchivZeilen()).fehlt),
-              QStringLiteral("A001\u2013A015"));
+    a[4] = QStringLiteral("02.07.11;09:25:41;A004;35;[min] Time Brenner");
+    EXPECT_TRUE(archiv.schreibe(QStringLiteral("A110631"), a));
+    const QByteArray vereint = leseBytes(pfad);
+    EXPECT_TRUE(vereint.contains(";A003;43;") && vereint.contains(";A004;35;")) << vereint.constData();
+    EXPECT_EQ(vereint.count("\r\n"), 15);
+    EXPECT_EQ(archiv.schreibeTag(QStringLiteral("A110631"), ArchivZeilen()).ergebnis,
+              Tagesarchiv::Ergebnis::Unveraendert);
+    EXPECT_EQ(leseBytes(pfad), vereint);
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")}) << "no temporary file left";
+}
+
+// The daily writer's table: the day on disk (whole, half, unreadable, too large, missing) and the
+// answer for it (whole, the first half, the other half, whole with new values). A day is the
+// union of what came, a file that cannot be read is never replaced, and the day counts as whole
+// only with every record of the folder's days.
+TEST(Archivdatei, TagIstDieVereinigungDesGekommenen)
+{
+    const auto antwort = [](int von, int bis, const QString& wert) {
+        ArchivZeilen a;
+        a[0] = QStringLiteral("03.01.27");
+        for (int i = von; i <= bis; ++i)
+            a[i] = QStringLiteral("04.01.27;00:15:00;%1;%2;Text").arg(schluessel(i), wert);
+        return a;
+    };
+    enum class Platte { Ganz, Haelfte, Lesefehler, ZuGross, Fehlt };
+    struct Fall {
+        const char* name;
+        Platte platte;
+        ArchivZeilen antwort;
+        Tagesarchiv::Ergebnis ergebnis;
+        int zeilen;  // on disk after; -1: as it was
+        const char* fehlt;
+        const char* hinzu = "";
+    };
+    using E = Tagesarchiv::Ergebnis;
+    const Fall faelle[] = {
+        {"missing, whole", Platte::Fehlt, antwort(1, 17, u"n"_s), E::Geschrieben, 17, ""},
+        {"missing, first half", Platte::Fehlt, antwort(1, 8, u"n"_s), E::Geschrieben, 8, "A009\u2013A017"},
+        {"whole, first half", Platte::Ganz, antwort(1, 8, u"a"_s), E::Unveraendert, -1, ""},
+        {"whole, other half", Platte::Ganz, antwort(9, 17, u"a"_s), E::Unveraendert, -1, ""},
+        {"whole, new values", Platte::Ganz, antwort(1, 17, u"n"_s), E::Geschrieben, 17, ""},
+        {"half, other half", Platte::Haelfte, antwort(9, 17, u"n"_s), E::Geschrieben, 17, "", "A009\u2013A017"},
+        {"half, first half", Platte::Haelfte, antwort(1, 8, u"a"_s), E::Unveraendert, -1, "A009\u2013A017"},
+        {"half, whole", Platte::Haelfte, antwort(1, 17, u"n"_s), E::Geschrieben, 17, "", "A009\u2013A017"},
+        {"unreadable, whole", Platte::Lesefehler, antwort(1, 17, u"n"_s), E::Abgelehnt, -1, "A001\u2013A017"},
+        {"too large, whole", Platte::ZuGross, antwort(1, 17, u"n"_s), E::Abgelehnt, -1, "A001\u2013A017"},
+    };
+    for (const Fall& f : faelle) {
+        SCOPED_TRACE(f.name);
+        TestProgramm t;
+        Tagesarchiv archiv(t.archiv());
+        // Another day, whole, tells what a day holds.
+        ArchivZeilen nachbar = antwort(1, 17, u"x"_s);
+        schreibeBytes(QDir(t.archiv()).filePath(u"A270102.csv"_s), archivInhalt(nachbar));
+        const QString pfad = QDir(t.archiv()).filePath(u"A270103.csv"_s);
+        if (f.platte == Platte::Ganz || f.platte == Platte::Lesefehler)
+            schreibeBytes(pfad, archivInhalt(antwort(1, 17, u"a"_s)));
+        else if (f.platte == Platte::Haelfte)
+            schreibeBytes(pfad, archivInhalt(antwort(1, 8, u"a"_s)));
+        else if (f.platte == Platte::ZuGross)
+            schreibeBytes(pfad, QByteArray(GroessteTagesdatei + 1, 'x'));
+        if (f.platte == Platte::Lesefehler) {
+            archiv.setzeLeser([pfad](const QString& p, QByteArray& bytes) {
+                return p == pfad ? Dateiergebnis::Fehler
+                                 : leseDatei(p, GroessteTagesdatei, Uebergroesse::Ablehnen, bytes);
+            });
+        }
+        const QByteArray vorher = leseBytes(pfad);
+        const Tagesarchiv::Bericht b = archiv.schreibeTag(u"A270103"_s, f.antwort);
+        EXPECT_EQ(b.ergebnis, f.ergebnis);
+        const QByteArray nachher = leseBytes(pfad);
+        if (f.zeilen < 0) {
+            EXPECT_EQ(nachher, vorher);
+        } else {
+            EXPECT_EQ(nachher.count("\r\n"), f.zeilen);
+            // Each record's line is the newer answer's where it brought one, else the file's.
+            for (int i = 1; i <= 17; ++i) {
+                if (!f.antwort[i].isEmpty()) {
+                    EXPECT_TRUE(nachher.contains(zuAnsi(f.antwort[i] + u"\r\n"_s))) << i;
+                }
+            }
+        }
+        EXPECT_EQ(saetzeText(b.fehlt), QString::fromUtf8(f.fehlt));
+        EXPECT_EQ(saetzeText(b.hinzu), QString::fromUtf8(f.hinzu));
+    }
 }
 
 TEST(Archivdatei, NeuerTagGegenDenVortag)
@@ -417,10 +496,11 @@ TEST(Archivdatei, SaetzeBisA020BleibenImTag)
         SCOPED_TRACE(ohne);
         ArchivZeilen kuerzer = antwortMit(QStringLiteral("2"));
         kuerzer[ohne].clear();
-        const Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110701"), kuerzer);
-        EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Kuerzer);
-        EXPECT_EQ(saetzeText(b.fehlt), schluessel(ohne));
-        EXPECT_EQ(leseBytes(pfad), tag);
+        const ArchivZeilen vorher = archivZeilenAus(leseBytes(pfad));
+        archiv.schreibeTag(QStringLiteral("A110701"), kuerzer);
+        const ArchivZeilen jetzt = archivZeilenAus(leseBytes(pfad));
+        EXPECT_EQ(archivSaetze(jetzt).size(), 20) << "the day keeps " << schluessel(ohne).toStdString();
+        EXPECT_EQ(jetzt[ohne], vorher[ohne]);
     }
 
     const ArchivZeilen neu = antwortMit(QStringLiteral("3"));
@@ -498,12 +578,13 @@ TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
     EXPECT_TRUE(QFileInfo(pfad("A110602")).isSymLink());
     EXPECT_FALSE(QFileInfo(pfad("A110603")).isFile()) << "the pipe stays";
 
-    // The sparse file is a regular file of ours: it is replaced by the day's lines.
-    bool geschrieben = false;
-    EXPECT_LT(ohneHaengen("sparse", [&] { geschrieben = archiv.schreibe(QStringLiteral("A110605"), a); }),
-              SpeicherGrenze);
-    EXPECT_TRUE(geschrieben);
-    EXPECT_EQ(leseBytes(pfad("A110605")), golden());
+    // The sparse file is too large to be read as a day: it may be one, so it is not replaced
+    // unread, and why is told.
+    Tagesarchiv::Bericht b;
+    EXPECT_LT(ohneHaengen("sparse", [&] { b = archiv.schreibeTag(QStringLiteral("A110605"), a); }), SpeicherGrenze);
+    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Abgelehnt);
+    EXPECT_EQ(b.grund, "the file of its day is too large to be read");
+    EXPECT_GT(QFileInfo(pfad("A110605")).size(), GroessteTagesdatei);
 }
 
 TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)

@@ -1,4 +1,5 @@
 // The one-second cycle on its own, without a window.
+#include <QDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -9,6 +10,8 @@
 #include "kern/tagesdatei.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
+#include "link/empfangslog.h"
+#include "link/msscom.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -238,4 +241,54 @@ TEST(Zyklus, TagesdateiMitIhremTag)
     t.puffer().setText(antwort("01.02.26", 10));
     zyklus.schritt(false);
     EXPECT_EQ(gemeldet.size(), 2u);
+}
+
+// A day asked for by time whose answers each bring half of it: the day is the union of both, and
+// counts as kept only once its file holds every record; with only the first half ever coming, it
+// is never kept and asked for again.
+TEST(Zyklus, TagAusZweiHaelftenErstDannGehalten)
+{
+    const auto antwort = [](const char* zeit, int von, int bis) {
+        const QString stempel = QStringLiteral("04.01.27;%1").arg(QLatin1String(zeit));
+        QString text = stempel + QStringLiteral(";A000;03.01.27;Archivname\r\n");
+        for (int i = von; i <= bis; ++i)
+            text += stempel + QStringLiteral(";A%1;%2;Text\r\n").arg(i, 3, 10, QChar(u'0')).arg(i);
+        return text;
+    };
+    for (const bool zweiteHaelfte : {true, false}) {
+        SCOPED_TRACE(zweiteHaelfte);
+        TestProgramm t;
+        QDateTime jetzt(QDate(2027, 1, 4), QTime(0, 14, 50));
+        t.uhr.stellen(jetzt);
+        t.programm->umgebung().anfragezeiten.archivUm = QTime(0, 15);
+        t.z().PWert[0] = QStringLiteral("Anlauf IO");
+        t.z().PWert[1] = QStringLiteral("7:0:00");  // the start-up answer has come
+        ASSERT_EQ(SchnittstelleInit(t.z(), t.k().com), 1);  // the requests go to the pseudo terminal
+        Zyklus zyklus(t.k());
+        int anfragen = 0, nachgeholt = 0;
+        QObject::connect(&zyklus, &Zyklus::anfrageGesendet, [&](const QString& z, Anlass) { anfragen += z == u"A"; });
+        QObject::connect(&zyklus, &Zyklus::tagNachgeholt, [&](const QString&, int versuche) { nachgeholt = versuche; });
+        const auto sekunden = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                jetzt = jetzt.addSecs(1);
+                t.uhr.stellen(jetzt);
+                zyklus.schritt(false);
+            }
+        };
+        const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A270103.csv"));
+        sekunden(11);
+        ASSERT_GE(anfragen, 1);  // and one at start for a day not on disk
+        const int erste = anfragen;
+        EmpfangsLog(t.z(), t.uhr, t.puffer(), antwort("00:15:01", 1, 8));
+        sekunden(3);
+        EXPECT_EQ(leseBytes(datei).count("\r\n"), 8);
+        sekunden(60);
+        ASSERT_EQ(anfragen, erste + 1) << "asked for again";
+        EmpfangsLog(t.z(), t.uhr, t.puffer(), zweiteHaelfte ? antwort("00:16:04", 9, 17) : antwort("00:16:04", 1, 8));
+        sekunden(3);
+        EXPECT_EQ(leseBytes(datei).count("\r\n"), zweiteHaelfte ? 17 : 8);
+        EXPECT_EQ(nachgeholt, zweiteHaelfte ? 2 : 0);
+        sekunden(180);
+        EXPECT_EQ(anfragen, erste + (zweiteHaelfte ? 1 : 2)) << "a day never whole is asked for again";
+    }
 }
