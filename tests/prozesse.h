@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <functional>
 
 #include "common/satz.h"
@@ -137,8 +138,12 @@ inline bool warteBis(const std::function<bool()>& bedingung, int ms = 10000)
             return false;
         QElapsedTimer pause;
         pause.start();
-        while (pause.elapsed() < 200)
+        // processEvents returns as soon as nothing is pending: without the sleep this loop
+        // would keep a core busy for the whole wait.
+        while (pause.elapsed() < 200) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
     }
 }
 

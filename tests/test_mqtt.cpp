@@ -724,8 +724,10 @@ TEST_F(Mqtt, KurzeVerbindungSetztDiePauseNichtZurueck)
     b.starte();
     QElapsedTimer frist;
     frist.start();
-    while (frist.elapsed() < 15000)
+    while (frist.elapsed() < 15000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);  // processEvents does not wait for events
+    }
     const qsizetype uebernahmen = leseBytes(protokoll).count("already connected, closing old connection");
     EXPECT_GE(uebernahmen, 3) << "the two took the connection from each other";
     EXPECT_LE(uebernahmen, 10) << "a connection ended at once resets the pause to 1 s";
