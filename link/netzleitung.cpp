@@ -58,8 +58,9 @@ NetzLeitung::~NetzLeitung()
     m_socket.abort();
 }
 
-void NetzLeitung::setzeZeiten(int erstePauseMs, int grenzeMs, int fristMs)
+void NetzLeitung::setzeZeiten(int erstePauseMs, int grenzeMs, int fristMs, int haltMs)
 {
+    m_halt = haltMs;
     m_erstePause = erstePauseMs;
     m_grenze = std::max(erstePauseMs, grenzeMs);
     m_pause = m_erstePause;
@@ -122,6 +123,8 @@ void NetzLeitung::verbunden()
 {
     m_frist.stop();
     m_warVerbunden = true;
+    m_bytesGekommen = false;
+    m_verbundenSeit.start();
     stelleSocketEin();
     const QString gegenueber
         = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
@@ -141,6 +144,10 @@ void NetzLeitung::zustandGeaendert()
     m_frist.stop();
     empfange();  // what had arrived before the end still counts
     const QString grund = !m_grund.isEmpty() ? m_grund : m_socket.errorString();
+    // The line worked: the next loss starts with a short pause again. A bridge that turns a
+    // second client away ("Port already in use") sends bytes too, and closes at once.
+    if (m_warVerbunden && m_bytesGekommen && m_verbundenSeit.elapsed() >= m_halt)
+        m_pause = m_erstePause;
     const int pause = m_pause;
     m_pause = std::min(m_pause * 2, m_grenze);
     const QString weiter
@@ -161,9 +168,7 @@ void NetzLeitung::empfange()
     const QByteArray bytes = m_socket.readAll();
     if (bytes.isEmpty())
         return;
-    // The bridge passes the controller's bytes on: the line works, and the next loss starts
-    // with a short pause again.
-    m_pause = m_erstePause;
+    m_bytesGekommen = true;
     nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
 }
 

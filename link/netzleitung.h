@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
@@ -49,8 +50,9 @@ public:
     [[nodiscard]] QString geraet() const override;
 
     /// The first pause after a failure, the limit it doubles up to, and how long one attempt
-    /// waits for an answer, in milliseconds.
-    void setzeZeiten(int erstePauseMs, int grenzeMs, int fristMs);
+    /// waits for an answer, in milliseconds; and how long a connection that brought bytes must
+    /// have held for the pauses to start with the first again.
+    void setzeZeiten(int erstePauseMs, int grenzeMs, int fristMs, int haltMs = 60000);
     /// The pause before the attempt after the next failure.
     [[nodiscard]] int naechstePause() const { return m_pause; }
 
@@ -71,6 +73,9 @@ private:
     int m_erstePause = 1000;
     int m_grenze = 30000;
     int m_pause = 1000;
+    int m_halt = 60000;
+    QElapsedTimer m_verbundenSeit;
+    bool m_bytesGekommen = false;  // over the connection under way
     bool m_aufgenommen = false;  // opened by ComPortAuf and not closed since
     bool m_versuch = false;  // an attempt or a connection is under way
     bool m_warVerbunden = false;
