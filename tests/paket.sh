@@ -40,6 +40,7 @@ if command -v lintian >/dev/null; then
   inhalt=$(dpkg-deb -c "$deb")
   for pfad in ./usr/share/man/man1/warmex.1.gz ./usr/share/man/man1/warmex-regler.1.gz \
               ./usr/share/doc/warmex/copyright ./usr/share/doc/warmex/changelog.Debian.gz \
+              ./usr/share/doc/warmex/README.md.gz \
               ./usr/lib/systemd/system/warmex.service ./usr/lib/sysusers.d/warmex.conf ./etc/warmex.conf; do
     grep -q " $pfad\$" <<<"$inhalt" || { echo "$pfad is not in the package" >&2; exit 1; }
   done

@@ -298,6 +298,26 @@ struct StummerPort {
 
 }  // namespace
 
+// A bridge that already has its client turns a second one away: it connects, gets "Port already
+// in use" and is closed at once. Those bytes do not make the line a working one, so the pauses
+// between the attempts grow up to their limit instead of starting short every time, and the
+// bridge's text stays out of the receive buffer.
+TEST_F(Netzleitung, AbgewiesenerZweiterWartetImmerLaenger)
+{
+    starteBeide(u"2026-01-10T08:00:00"_s);
+    QTcpSocket erster;
+    erster.connectToHost(u"127.0.0.1"_s, quint16(bruecke.port));
+    ASSERT_TRUE(erster.waitForConnected(3000));
+    TestProgramm tp(true, bruecke.url());
+    auto& com = dynamic_cast<NetzLeitung&>(tp.k().com);
+    com.setzeZeiten(50, 400, 2000);
+    ASSERT_EQ(com.ComPortAuf(), 1);
+    EXPECT_TRUE(warteBis([&] { return !tp.logZeilen.filter(u"trying again in 0.4 s"_s).isEmpty(); }, 15000))
+        << tp.logZeilen.join(u'\n').toStdString();
+    EXPECT_FALSE(tp.puffer().text().contains(u"Port already in use"));
+    com.ComPortZu();
+}
+
 // A port that refuses and a host that does not answer, at start: no error box and no end, the
 // line shown as lost, one line on standard error with the reason, and the pause between the
 // attempts doubling up to its limit.
