@@ -38,7 +38,7 @@ void brichAb(QIODevice* socket)
         netz->abort();
 }
 
-qintptr deskriptor(QIODevice* socket)
+[[maybe_unused]] qintptr deskriptor(QIODevice* socket)
 {
     if (auto* lokal = qobject_cast<QLocalSocket*>(socket))
         return lokal->socketDescriptor();

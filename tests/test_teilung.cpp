@@ -195,9 +195,11 @@ struct KindLeser {
         t.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         pid = ::fork();
         if (pid == 0) {
-            // Only plain system calls from here on: the child of a program with threads.
-            ::close(e[0]);
-            ::close(h[1]);
+            // Only plain system calls from here on: the child of a program with threads. None of
+            // the parent's descriptors stays open here (another child's pipe, a reader's socket).
+            for (int fd = 3; fd < 4096; ++fd)
+                if (fd != e[1] && fd != h[0])
+                    ::close(fd);
             if (::setgroups(gruppen.size(), gruppen.data()) != 0 || ::setresgid(gid, gid, gid) != 0
                 || ::setresuid(uid, uid, uid) != 0)
                 ::_exit(3);
@@ -948,6 +950,60 @@ TEST(TeilungProzesse, DienstWartetAufBelegteLeitung)
     EXPECT_EQ(dienst.zeilen().filter(u"does not show"_s).size(), 1) << dienst.alles().toStdString();
     ::close(gehalten);
     EXPECT_TRUE(dienst.warteAufZeile(u"is free now, opened by this program"_s, 10000)) << dienst.alles().toStdString();
+}
+
+// The standard limit with two users: 8 readers on the local socket, and 8 over TCP, each the
+// 9th refused and told.
+TEST(Teilung, AchtLeserNeunterAbgewiesen)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run readers as a second user";
+    const Testnutzer n;
+    if (!n.ok)
+        GTEST_SKIP() << "cannot make the test users wxh38a, wxh38b, wxh38c (useradd)";
+    Besitzer b;
+    ASSERT_NE(b.verteiler, nullptr);
+    ASSERT_TRUE(oeffneOrdner(b.t.teil.path()));
+    const QByteArray geraet = QFile::encodeName(b.com->geraet());
+    ASSERT_EQ(::chown(geraet.constData(), 0, n.gruppe), 0);
+    ASSERT_EQ(::chmod(geraet.constData(), 0660), 0);
+    const int port = freierPort();
+    ASSERT_TRUE(b.verteiler->starteNetz(NetzAdresse{u"127.0.0.1"_s, port}));
+    for (const bool netz : {false, true}) {
+        SCOPED_TRACE(netz ? "TCP" : "local");
+        std::vector<std::unique_ptr<RoherLeser>> eigene;
+        std::vector<std::unique_ptr<QTcpSocket>> eigeneNetz;
+        std::vector<std::unique_ptr<KindLeser>> andere;
+        for (int i = 0; i < 4; ++i) {
+            if (netz) {
+                eigeneNetz.push_back(std::make_unique<QTcpSocket>());
+                eigeneNetz.back()->connectToHost(u"127.0.0.1"_s, quint16(port));
+                ASSERT_TRUE(eigeneNetz.back()->waitForConnected(3000));
+            } else {
+                eigene.push_back(std::make_unique<RoherLeser>(b.verteiler->pfad()));
+                ASSERT_TRUE(eigene.back()->zeile().startsWith("line "));
+            }
+            andere.push_back(std::make_unique<KindLeser>(n.b, n.nogroup, std::vector<gid_t>{gid_t(n.gruppe)},
+                                                         b.verteiler->pfad(), netz ? port : 0));
+            EXPECT_EQ(andere.back()->antwort(), netz ? QByteArray() : "line " + geraet) << i;
+        }
+        ASSERT_TRUE(b.warteLeser(8));
+        if (netz) {
+            QTcpSocket neunter;
+            neunter.connectToHost(u"127.0.0.1"_s, quint16(port));
+            ASSERT_TRUE(neunter.waitForConnected(3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return neunter.state() != QAbstractSocket::ConnectedState; }, 3000));
+            EXPECT_EQ(neunter.readAll(), "refused: 8 readers attached\n");
+        } else {
+            RoherLeser neunter(b.verteiler->pfad());
+            EXPECT_EQ(neunter.zeile(), "refused: 8 readers attached");
+        }
+        EXPECT_EQ(b.verteiler->leserZahl(), 8);
+        eigene.clear();
+        eigeneNetz.clear();
+        andere.clear();
+        ASSERT_TRUE(b.warteLeser(0));
+    }
 }
 
 // A program whose line is lost while another Warmex opens the device that came back attaches to
