@@ -147,8 +147,9 @@ qsizetype AntwortHalter::behalteAb(const EmpfangsPuffer& puffer) const
         if (!ganz && wartet && antwort.size() <= HoechstensZeichen)
             ab = anfang;
     }
-    // A line cut short in this cycle may be the start of the next answer.
-    if (ab < 0 && neu && abgeschnitten && ende - letzteZeile <= HoechstensZeile)
+    // A line cut short may be the start of the next answer: kept while it grows, and across
+    // quiet seconds up to the limit, so that a pause before an answer's first key loses nothing.
+    if (ab < 0 && (neu || dieselbe(puffer, letzteZeile)) && abgeschnitten && ende - letzteZeile <= HoechstensZeile)
         ab = letzteZeile;
     if (ab >= 0 && dieselbe(puffer, ab) && m_zyklen >= HoechstensZyklen)
         return -1;

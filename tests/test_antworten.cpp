@@ -249,6 +249,31 @@ TEST(AntwortUeberZyklen, KeinTagNimmtDieZeileEinesAnderen)
     }
 }
 
+// A pause before the first key of an answer has come whole (the line cut within its date, its
+// time or its key) loses nothing: the cut line is kept across quiet cycles and its answer taken
+// whole once the rest has come.
+TEST(AntwortUeberZyklen, PauseVorDemErstenSchluessel)
+{
+    for (const QChar familie : {QChar(u'V'), QChar(u'A')}) {
+        const QString a = antwort(familie, familie == u'A' ? QStringLiteral("03.01.24") : QStringLiteral("w"),
+                                  familie == u'A' ? 0 : 1, 17, QStringLiteral("01.07.11;08:04:41"));
+        for (const int schnitt : {5, 18, 20, 21}) {
+            SCOPED_TRACE(testing::Message() << familie.toLatin1() << " cut at " << schnitt);
+            Lauf l;
+            l.kommt(QStringView(a).left(schnitt));
+            l.zyklen(3);
+            l.kommt(QStringView(a).mid(schnitt));
+            l.zyklen(3);
+            if (familie == u'V') {
+                for (int i = 1; i <= 17; ++i)
+                    EXPECT_EQ(l.t.z().VWert[i], QStringLiteral("w/%1").arg(i));
+            } else {
+                EXPECT_EQ(l.datei("A240103.csv").count("\r\n"), 17);
+            }
+        }
+    }
+}
+
 TEST(AntwortUeberZyklen, JederWertEinerGeschnittenenAntwort)
 {
     // P is asked for once only: a P answer cut by the emptying would never be completed.

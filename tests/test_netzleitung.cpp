@@ -312,8 +312,8 @@ TEST_F(Netzleitung, AbgewiesenerZweiterWartetImmerLaenger)
     auto& com = dynamic_cast<NetzLeitung&>(tp.k().com);
     com.setzeZeiten(50, 400, 2000);
     ASSERT_EQ(com.ComPortAuf(), 1);
-    EXPECT_TRUE(warteBis([&] { return !tp.logZeilen.filter(u"trying again in 0.4 s"_s).isEmpty(); }, 15000))
-        << tp.logZeilen.join(u'\n').toStdString();
+    EXPECT_TRUE(warteBis([&] { return com.naechstePause() >= 400; }, 15000)) << tp.logZeilen.join(u'\n').toStdString();
+    EXPECT_EQ(tp.logZeilen.filter(u"refused by the bridge"_s).size(), 1) << "told once";
     EXPECT_FALSE(tp.puffer().text().contains(u"Port already in use"));
     com.ComPortZu();
 }
