@@ -36,63 +36,9 @@ Dateiergebnis haengeZeileAn(const QString& pfad, const QByteArray& zeile, const 
     if (pfad.isEmpty())
         return Dateiergebnis::Fehler;
 #ifdef Q_OS_UNIX
-    // O_NOFOLLOW refuses a link in the last place of the path; O_NONBLOCK keeps a pipe put there
-    // from holding the open, and fstat then refuses everything that is not a plain file. The
-    // file is created exclusively, so that we know whether it is ours to remove again.
-    const QByteArray name = QFile::encodeName(pfad);
-    constexpr int art = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    bool neu = true;
-    int fd = ::open(name.constData(), art | O_CREAT | O_EXCL, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        neu = false;
-        fd = ::open(name.constData(), art);
-    }
-    if (fd < 0) {
-        if (errno == ELOOP)
-            return Dateiergebnis::Verknuepfung;
-        if (errno == ENOENT)
-            return Dateiergebnis::Fehlt;
-        return errno == ENXIO || errno == EISDIR ? Dateiergebnis::KeineDatei : Dateiergebnis::Fehler;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return Dateiergebnis::KeineDatei;
-    }
-    // A second name may stand outside the folder: the rows would land in that file too.
-    if (st.st_nlink > 1) {
-        ::close(fd);
-        return Dateiergebnis::HarterLink;
-    }
-    const off_t groesse = st.st_size;
-    char letztes = '\n';
-    if (groesse > 0 && ::pread(fd, &letztes, 1, groesse - 1) != 1) {
-        ::close(fd);
-        return Dateiergebnis::Fehler;
-    }
-    const QByteArray bytes = ganzeZeile(groesse, letztes, zeile, kopf);
-    qsizetype geschrieben = 0;
-    while (geschrieben < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + geschrieben, size_t(bytes.size() - geschrieben));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        geschrieben += n;
-    }
-    if (geschrieben != bytes.size()) {
-        // The part that made it would be a cut line; take it back if the disk lets us. A file
-        // made for this line would be left empty or headed only: it goes. (A cast to void does
-        // not quiet the fortified header's unused-result warning; a named result does.)
-        if (neu) {
-            (void)::unlink(name.constData());
-        } else {
-            [[maybe_unused]] const int zurueck = ::ftruncate(fd, groesse);
-        }
-        ::close(fd);
-        return Dateiergebnis::Fehler;
-    }
-    return ::close(fd) == 0 ? Dateiergebnis::Ok : Dateiergebnis::Fehler;
+    Anhaenger datei;
+    const Dateiergebnis geoeffnet = datei.oeffne(pfad, kopf);
+    return geoeffnet == Dateiergebnis::Ok ? datei.haengeAn(zeile) : geoeffnet;
 #else
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -196,8 +142,7 @@ Dateiergebnis Anhaenger::haengeAn(const QByteArray& zeile)
 {
     if (m_fd < 0)
         return Dateiergebnis::Fehler;
-    QByteArray bytes = m_leer ? m_kopf : m_ohneEnde ? QByteArray("\n") : QByteArray();
-    bytes += zeile;
+    const QByteArray bytes = ganzeZeile(m_leer ? 0 : 1, m_ohneEnde ? ' ' : '\n', zeile, m_kopf);
     struct stat st {};
     const off_t groesse = ::fstat(m_fd, &st) == 0 ? st.st_size : -1;
     qsizetype geschrieben = 0;

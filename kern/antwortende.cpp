@@ -6,6 +6,16 @@
 
 namespace warmex {
 
+WerteTabelle eigeneWerte(const Antwortlage& lage, const Textteile& text)
+{
+    WerteTabelle werte;
+    for (int i = 1; i <= 20; ++i) {
+        if (lage.schluessel[i] >= 0)
+            werte[i] = wertAn(text, lage.schluessel[i]).value_or(QString());
+    }
+    return werte;
+}
+
 int letzteNummer(char16_t familie) { return familie == u'P' ? LetzterPSatz : LetzterVSatz; }
 
 Antwortlage leseAntwort(const Textteile& text, qsizetype erster)

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "kern/textteile.h"
+#include "kern/werte.h"
 
 namespace warmex {
 
@@ -40,6 +41,10 @@ struct Antwortlage {
 
 /// The answer whose first record's key stands at `erster` ("P001" or "V001").
 [[nodiscard]] Antwortlage leseAntwort(const Textteile& text, qsizetype erster);
+
+/// The answer's own values as the cycle's scan reads them (from behind each key up to the next
+/// ";"), a record it lacks, or one whose ";" has not come, empty.
+[[nodiscard]] WerteTabelle eigeneWerte(const Antwortlage& lage, const Textteile& text);
 
 /// The number of a family's last record.
 [[nodiscard]] int letzteNummer(char16_t familie);

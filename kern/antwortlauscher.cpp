@@ -112,12 +112,7 @@ void AntwortLauscher::gibAus(const Antwortlage& lage, QStringView text)
 {
     if (!stempelSekunden(lage.stempel))
         return;
-    WerteTabelle werte;
-    for (int i = 1; i <= 20; ++i) {
-        // A value without its closing ";" has not come; the cycle's scan does not take it either.
-        if (lage.schluessel[i] >= 0)
-            werte[i] = wertAn(text, lage.schluessel[i]).value_or(QString());
-    }
+    const WerteTabelle werte = eigeneWerte(lage, text);
     const QString datum = lage.stempel.first(satzzeile::DatumLaenge);
     const QString zeit = lage.stempel.last(satzzeile::ZeitLaenge);
     if (lage.familie == u'V')

@@ -123,11 +123,7 @@ void Zyklus::meldeAntwort(const Textteile& puffer, qsizetype erster, bool still,
     if (!lage.beendet && !still)
         return;
     letzte = stempel;
-    WerteTabelle werte;
-    for (int i = 1; i <= 20; ++i) {
-        if (lage.schluessel[i] >= 0)
-            werte[i] = wertAn(puffer, lage.schluessel[i]).value_or(QString());
-    }
+    const WerteTabelle werte = eigeneWerte(lage, puffer);
     const QString datum = stempel.first(satzzeile::DatumLaenge);
     const QString zeit = stempel.last(satzzeile::ZeitLaenge);
     if (lage.familie == u'V')

@@ -2,6 +2,7 @@
 # Pushes the same flood of controller answers into a pseudo terminal read by Warmex, with its
 # receive buffer window shown, and by cutecom (a Qt serial terminal from Debian's packages), in
 # turns, three times each, and prints each run, the medians and the ratio cutecom / Warmex.
+# `LESER="warmex cat"` compares with cat instead, which only copies the bytes to /dev/null.
 #
 #   bash scripts/bench-cutecom.sh [BYTES]      (default 33554432, 32 MB)
 #
@@ -12,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bytes=${1:-33554432}
 runden=3
+read -r -a leser <<<"${LESER:-warmex cutecom}"
 
 pakete=(cutecom xvfb xdotool)
 fehlt=()
@@ -58,6 +60,10 @@ lauf() {  # warmex|cutecom
       xdotool mousemove --window "$fenster" 312 588 click 1
       xdotool search --name '^Receive Buffer$' >/dev/null && break
     done
+  elif [ "$art" = cat ]; then
+    stty -F "$tty" raw -echo
+    cat "$tty" >/dev/null &
+    pid=$!
   else
     mkdir -p "$tmp/cutecom/.config/CuteCom"
     cat >"$tmp/cutecom/.config/CuteCom/CuteCom5.conf" <<EOT
@@ -96,7 +102,7 @@ feld() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p"; }
 
 ergebnisse=()
 for ((i = 1; i <= runden; ++i)); do
-  for art in warmex cutecom; do
+  for art in "${leser[@]}"; do
     zeile=$(lauf "$art")
     echo "$zeile"
     ergebnisse+=("$zeile")
@@ -104,15 +110,16 @@ for ((i = 1; i <= runden; ++i)); do
 done
 
 echo "medians of $runden, $bytes bytes:"
-for art in warmex cutecom; do
+for art in "${leser[@]}"; do
   printf '%s\n' "${ergebnisse[@]}" | grep "^$art " >"$tmp/$art.txt"
   for f in seconds cpu_s peak_B_per_B; do
     printf '%s_%s=%s\n' "$art" "$f" "$(feld "$f" <"$tmp/$art.txt" | median)"
   done
 done | tee "$tmp/medians.txt"
+andere=${leser[1]}
 w=$(sed -n 's/^warmex_seconds=//p' "$tmp/medians.txt")
-c=$(sed -n 's/^cutecom_seconds=//p' "$tmp/medians.txt")
+c=$(sed -n "s/^${andere}_seconds=//p" "$tmp/medians.txt")
 wc=$(sed -n 's/^warmex_cpu_s=//p' "$tmp/medians.txt")
-cc=$(sed -n 's/^cutecom_cpu_s=//p' "$tmp/medians.txt")
-awk -v w="$w" -v c="$c" -v wc="$wc" -v cc="$cc" \
-  'BEGIN { printf "cutecom/warmex: time %.2fx, CPU %.2fx\n", c / w, (wc > 0 ? cc / wc : 0) }'
+cc=$(sed -n "s/^${andere}_cpu_s=//p" "$tmp/medians.txt")
+awk -v a="$andere" -v w="$w" -v c="$c" -v wc="$wc" -v cc="$cc" \
+  'BEGIN { printf "warmex/%s: time %.2fx, CPU %.2fx\n", a, w / c, (cc > 0 ? wc / cc : 0) }'
