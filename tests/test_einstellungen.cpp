@@ -432,7 +432,7 @@ TEST(Datenordner, StandardWirdAngelegtGenannterNicht)
 TEST(Datenordner, FensterNenntFehlendenOrdner)
 {
     TestProgramm t(false);
-    Form1 form1(t.k());
+    Form1 form1(t.betrieb());
     form1.show();
     const Datenordner d = waehleDatenordner(t.wurzel.path(), QString());
     ASSERT_EQ(d.fehlendesArchiv, t.archiv());

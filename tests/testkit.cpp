@@ -38,6 +38,16 @@ TestProgramm::TestProgramm(bool ordnerAnlegen, const QString& com1)
     programm = std::make_unique<Programm>(std::move(u));
 }
 
+Betrieb& TestProgramm::betrieb()
+{
+    // A test that replaced the program gets a running program on the new one.
+    if (!laufend || &laufend->kontext() != &k()) {
+        laufend.reset();
+        laufend = std::make_unique<Betrieb>(k());
+    }
+    return *laufend;
+}
+
 QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen)
 {
     QString s;
