@@ -42,7 +42,12 @@ void Betrieb::oeffneLeitung()
     z.PortTab[z.AktPort].Baud = 19200;
 }
 
-ZyklusErgebnis Betrieb::schritt(bool pufferSichtbar) { return m_zyklus.schritt(pufferSichtbar); }
+ZyklusErgebnis Betrieb::schritt(bool pufferSichtbar)
+{
+    const ZyklusErgebnis e = m_zyklus.schritt(pufferSichtbar);
+    Q_EMIT sekunde(e);
+    return e;
+}
 
 void Betrieb::schliesse()
 {
@@ -50,7 +55,10 @@ void Betrieb::schliesse()
     SchnittstelleEnde(m_kontext.com);
 }
 
-void Betrieb::verbindeMqtt(const MqttStart& start) { m_heimautomation = std::make_unique<Heimautomation>(start, *this); }
+void Betrieb::verbindeMqtt(const MqttStart& start)
+{
+    m_heimautomation = std::make_unique<Heimautomation>(start, *this);
+}
 
 Leitungsstand Betrieb::leitungsstand() const
 {

@@ -40,6 +40,7 @@ public:
     /// simulation). A failure is reported through the line's `fehler` first.
     void oeffneLeitung();
     /// One second of the cycle; `pufferSichtbar`: the receive buffer is shown and stays as it is.
+    /// Reported through sekunde() as well.
     ZyklusErgebnis schritt(bool pufferSichtbar);
     /// The end: what has arrived is scanned once more, every day due is written, the line closed.
     void schliesse();
@@ -52,6 +53,9 @@ public:
     [[nodiscard]] Leitungsstand leitungsstand() const;
 
 Q_SIGNALS:
+    /// A second of the cycle has run: what it leaves to be shown (the values are in the shared
+    /// tables).
+    void sekunde(const warmex::ZyklusErgebnis& ergebnis);
     /// Every answer the moment it has ended, read once for all receivers.
     void vAntwort(const warmex::VAntwort& antwort);
     void pAntwort(const warmex::PAntwort& antwort);

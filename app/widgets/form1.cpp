@@ -77,6 +77,7 @@ Form1::Form1(Betrieb& betrieb, QWidget* parent)
         zeigeFehlerUndEnde(m_kontext.umgebung, zeilen.join(u'\n'), log);
     });
     connect(&m_betrieb, &Betrieb::leitungGeaendert, this, &Form1::setzeKopplungText);
+    connect(&m_betrieb, &Betrieb::sekunde, this, &Form1::zeige);
     m_betrieb.oeffneLeitung();
     setzeKopplungText();
     Text12->setText(QStringLiteral("00"));
@@ -317,9 +318,10 @@ void Form1::setzeKopplungText()
                                                                            : m_kontext.com.herkunft());
 }
 
-void Form1::Timer1_Timer()
+void Form1::Timer1_Timer() { (void)m_betrieb.schritt(form4().isVisible()); }
+
+void Form1::zeige(const ZyklusErgebnis& e)
 {
-    const ZyklusErgebnis e = m_betrieb.schritt(form4().isVisible());
     setzeText(Text1, e.jetzt.toString(QStringLiteral("hh:mm:ss")));
     setzeText(Text16, e.jetzt.toString(QStringLiteral("dd.MM.yy")));
     Command16->setBackColor(e.empfang ? Gruen : Knopfflaeche);

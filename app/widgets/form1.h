@@ -46,7 +46,7 @@ public:
     void beende(const QString& grund);
 
 public Q_SLOTS:
-    /// The one-second cycle: runs it and shows what it found.
+    /// The one-second cycle: runs it (what it found shows through the owner's report).
     void Timer1_Timer();
     /// The Activate event: centre this window and bring it to the front.
     void Form_Activate();
@@ -82,6 +82,8 @@ private:
     void zeichneAnlage();
     /// The "Kopplung" button: the link mode in its caption, and a lost line in its colour and tip.
     void setzeKopplungText();
+    /// Shows what a second of the cycle found, whoever ran it.
+    void zeige(const ZyklusErgebnis& e);
     void zeigeWerte();
     template <typename F>
     void zeigeFenster(QPointer<F>& fenster);
