@@ -66,7 +66,8 @@ QByteArray leseBytes(const QString& pfad);
 /// Writes bytes to a file, creating folders as needed.
 void schreibeBytes(const QString& pfad, const QByteArray& bytes);
 
-/// Saves a screenshot of a widget into the build folder's screenshots/ (for people to look at).
+/// Saves a screenshot of a widget into the build folder's screenshots/ (for people to look at);
+/// only in the kit with widgets.
 QString speichereBild(QWidget* w, const QString& name);
 
 /// What the code under test writes to standard error while the object lives.
