@@ -52,8 +52,6 @@ public:
     /// The device that stands for COM1 (the line is always opened there).
     [[nodiscard]] QString geraet() const override;
 
-    /// True while the line is lost: being reopened, or gone for good (a pseudo terminal that
-    /// cannot come back).
     /// How often a lost line is tried again, in milliseconds.
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
     /// The last open failed because another program holds the device.

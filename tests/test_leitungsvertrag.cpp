@@ -49,7 +49,8 @@ struct Geraet {
     {
         pty = std::make_unique<PseudoTerminal>();
         const QString neu = link + u".neu"_s;
-        return pty->ok() && ::symlink(QFile::encodeName(pty->slave()).constData(), QFile::encodeName(neu).constData()) == 0
+        return pty->ok()
+               && ::symlink(QFile::encodeName(pty->slave()).constData(), QFile::encodeName(neu).constData()) == 0
                && ::rename(QFile::encodeName(neu).constData(), QFile::encodeName(link).constData()) == 0;
     }
     QByteArray lies(int ms)
@@ -179,7 +180,8 @@ TEST(Leitungsvertrag, JedeArtLeitungHaeltIhnEin)
 
         // Bytes in order, as they came in pieces, and on into the receive buffer.
         const QByteArray erste = "04.01.27;10:00:00;V001;12;Text\r\n";
-        const QByteArray zweite = "04.01.27;10:00:00;V002;\xB0" "C;Text\r\n";
+        const QByteArray zweite = "04.01.27;10:00:00;V002;\xB0"
+                                  "C;Text\r\n";
         ASSERT_TRUE(gegenseite->schreibe(erste));
         ASSERT_TRUE(QTest::qWaitFor([&] { return empfangen.size() >= erste.size(); }, 3000));
         ASSERT_TRUE(gegenseite->schreibe(zweite));
