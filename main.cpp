@@ -9,6 +9,7 @@
 
 #include "app/anzeigewaechter.h"
 #include "app/befehlszeile.h"
+#include "app/betrieb.h"
 #include "app/datenordner.h"
 #include "app/dienst.h"
 #include "app/programm.h"
@@ -128,7 +129,8 @@ int main(int argc, char* argv[])
         logbuch.schreibe(sperre);
     if (ohneFenster) {
         Programm programm(std::move(u));
-        return laufeOhneFenster(programm, mqtt);
+        Betrieb betrieb(programm.kontext());
+        return laufeOhneFenster(betrieb, mqtt);
     }
 
     setzeStandardMeldungen(u);
@@ -136,16 +138,16 @@ int main(int argc, char* argv[])
         u.logbuch.schreibe(QStringLiteral("archive folder %1 does not exist; no daily files will be written")
                                .arg(QDir::toNativeSeparators(ordner.fehlendesArchiv)));
     Programm programm(std::move(u));
-    Form1 form1(programm.kontext());
+    Betrieb betrieb(programm.kontext());
+    Form1 form1(betrieb);
     // A logout or shutdown ends the window as "Ende" does, with every day that has come written.
     StoppSignal stopp;
     QObject::connect(&stopp, &StoppSignal::empfangen, &form1, &Form1::beende);
     form1.show();
     if (!ordner.fehlendesArchiv.isEmpty())
         zeigeOrdnerHinweis(form1, ordner);
-    std::unique_ptr<Heimautomation> heimautomation;
     if (mqtt)
-        heimautomation = std::make_unique<Heimautomation>(*mqtt, form1.zyklus(), programm.kontext());
+        betrieb.verbindeMqtt(*mqtt);
     std::unique_ptr<Fernsteuerung> fern;
     if (s.steuerung)
         fern = std::make_unique<Fernsteuerung>(programm.kontext(), form1);

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <cstdio>
 
-#include "app/programm.h"
+#include "app/betrieb.h"
 #include "app/stoppsignal.h"
 #include "kern/archivdatei.h"
 #include "kern/kontext.h"
@@ -13,32 +13,24 @@
 #include "link/fsscom.h"
 #include "link/geraetehinweis.h"
 #include "link/geteilteleitung.h"
-#include "link/msscom.h"
 
 namespace warmex {
 
-Dienst::Dienst(Programm& programm, QObject* parent)
-    : QObject(parent),
-      m_kontext(programm.kontext()),
-      m_zyklus(programm.kontext()),
-      m_verlauf(*m_kontext.umgebung.uhr, m_kontext.umgebung.verlaufOrdner(), m_kontext.umgebung.logbuch),
-      m_lauscher(m_kontext.puffer, m_zyklus, m_kontext.zustand),
-      m_takt(this)
+Dienst::Dienst(Betrieb& betrieb, QObject* parent)
+    : QObject(parent), m_betrieb(betrieb), m_kontext(betrieb.kontext()), m_takt(this)
 {
-    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
-    m_verlauf.setzeGesperrt(m_kontext.umgebung.verlaufGesperrt);
     m_takt.setInterval(1000);
     connect(&m_takt, &QTimer::timeout, this, &Dienst::takt);
-    connect(&m_zyklus, &Zyklus::anfrageGesendet, this, &Dienst::gesendet);
-    connect(&m_zyklus, &Zyklus::neueVAntwort, this, [this] {
+    connect(&m_betrieb, &Betrieb::anfrageGesendet, this, &Dienst::gesendet);
+    connect(&m_betrieb, &Betrieb::neueVAntwort, this, [this] {
         if (m_abfragenOhneAntwort >= AbfragenBisMeldung)
             melde(QStringLiteral("the controller answers the polled V requests again"));
         m_abfragenOhneAntwort = 0;
     });
-    connect(&m_zyklus, &Zyklus::tagesdateiGeschrieben, this, &Dienst::geschrieben);
-    connect(&m_zyklus, &Zyklus::tagesdateiAbgelehnt, this, &Dienst::abgelehnt);
-    connect(&m_zyklus, &Zyklus::tagesdateiUnvollstaendig, this, &Dienst::unvollstaendig);
-    connect(&m_zyklus, &Zyklus::tagNachgeholt, this, [this](const QString& datei, int versuche) {
+    connect(&m_betrieb, &Betrieb::tagesdateiGeschrieben, this, &Dienst::geschrieben);
+    connect(&m_betrieb, &Betrieb::tagesdateiAbgelehnt, this, &Dienst::abgelehnt);
+    connect(&m_betrieb, &Betrieb::tagesdateiUnvollstaendig, this, &Dienst::unvollstaendig);
+    connect(&m_betrieb, &Betrieb::tagNachgeholt, this, [this](const QString& datei, int versuche) {
         melde(QStringLiteral("daily file %1 kept after %2 requests").arg(pfad(datei)).arg(versuche));
     });
     connect(&m_kontext.com, &Schnittstelle::fehler, this, [this](const QString& meldung) { m_fehler = meldung; });
@@ -53,16 +45,12 @@ Dienst::~Dienst()
 bool Dienst::starte()
 {
     Zustand& z = m_kontext.zustand;
-    z.ProgName = QStringLiteral("Warmex.exe");
-    z.ProgVersion = QString::fromLatin1(ProgrammVersion);
-    z.AktPort = 1;
     m_fehler.clear();
     // A device that another program holds (and offers no line to attach to) is waited for: the
     // service keeps running and takes the line once it can.
     if (auto* geteilt = dynamic_cast<GeteilteLeitung*>(&m_kontext.com))
         geteilt->setzeWartenWennBelegt(true);
-    SchnittstelleInit(z, m_kontext.com);
-    z.PortTab[z.AktPort].Baud = 19200;
+    m_betrieb.oeffneLeitung();
     const QString geraet = m_kontext.umgebung.portGeraete[1];
     if (m_kontext.umgebung.simulation) {
         melde(QStringLiteral("simulated controller; the serial port stays closed"));
@@ -100,23 +88,17 @@ void Dienst::beende(const QString& grund)
     // What the line delivered up to now is taken in and scanned once more, so that a daily file
     // held back while its answer was still arriving is written before the end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_zyklus.abschluss();
     m_fehler.clear();
-    SchnittstelleEnde(m_kontext.com);
+    m_betrieb.schliesse();
     if (!m_fehler.isEmpty())
         melde(QStringLiteral("closing the serial line: %1").arg(m_fehler));
     melde(QStringLiteral("stopped by %1; serial line closed").arg(grund));
 }
 
-void Dienst::verbindeMqtt(const MqttStart& start)
-{
-    m_heimautomation = std::make_unique<Heimautomation>(start, m_zyklus, m_kontext);
-}
-
 void Dienst::takt()
 {
     if (m_laeuft)
-        (void)m_zyklus.schritt(false);
+        (void)m_betrieb.schritt(false);
 }
 
 QString Dienst::pfad(const QString& datei) const
@@ -141,7 +123,7 @@ void Dienst::gesendet(const QString& zeichen, Anlass anlass)
                     .arg(m_kontext.umgebung.anfragezeiten.archivUm.value_or(QTime()).toString(QStringLiteral("HH:mm")));
         break;
     case Anlass::ArchivWiederholung: {
-        const auto& n = m_zyklus.zeitplan()->nachfrage();
+        const auto& n = m_betrieb.zyklus().zeitplan()->nachfrage();
         warum = QStringLiteral("again, retry %1; the day was not kept: %2").arg(n->versuch - 1).arg(n->grund);
         break;
     }
@@ -189,12 +171,12 @@ void Dienst::unvollstaendig(const QString& datei, const QString& fehlt, bool ges
             : QStringLiteral("daily file %1 kept as it is: its day still lacks %2").arg(pfad(datei), fehlt));
 }
 
-int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt)
+int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt)
 {
-    Umgebung& u = programm.umgebung();
+    Umgebung& u = betrieb.kontext().umgebung;
     u.fehlerAnzeige = [](const QString&, const QString&) {};
     u.beenden = [](int status) { QCoreApplication::exit(status); };
-    Dienst dienst(programm);
+    Dienst dienst(betrieb);
     StoppSignal stopp;
     QObject::connect(&stopp, &StoppSignal::empfangen, &dienst, [&](const QString& name) {
         dienst.beende(name);
@@ -203,7 +185,7 @@ int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt)
     if (!dienst.starte())
         return 1;
     if (mqtt)
-        dienst.verbindeMqtt(*mqtt);
+        betrieb.verbindeMqtt(*mqtt);
     return QCoreApplication::exec();
 }
 

@@ -8,18 +8,16 @@
 #include <optional>
 
 #include "app/heimautomation.h"
-#include "kern/antwortlauscher.h"
 #include "kern/zeitplan.h"
-#include "kern/zyklus.h"
-#include "verlauf/verlaufsschreiber.h"
 
 namespace warmex {
 
-class Programm;
+class Betrieb;
 struct Kontext;
+struct Tagesdatei;
 
-/// Warmex without a window, for a machine without a display: the same one-second cycle as the
-/// main window's, with the receive buffer emptied every second as when its window is hidden,
+/// Warmex without a window, for a machine without a display: drives the running program's
+/// one-second cycle, with the receive buffer emptied every second as when its window is hidden,
 /// and one line on standard error for every event: the line opened, lost and back, each request
 /// the cycle sends but the polls (only polls that go unanswered, and the answers coming again),
 /// each daily file written or not written.
@@ -27,7 +25,7 @@ class Dienst final : public QObject {
     Q_OBJECT
 
 public:
-    explicit Dienst(Programm& programm, QObject* parent = nullptr);
+    explicit Dienst(Betrieb& betrieb, QObject* parent = nullptr);
     ~Dienst() override;
 
     /// Opens the serial line (unless simulated) and starts the cycle. False, after a line on
@@ -35,10 +33,6 @@ public:
     [[nodiscard]] bool starte();
     /// Stops the cycle and closes the line; `grund` goes into the last line on standard error.
     void beende(const QString& grund);
-
-    [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
-    /// Publishes into home automation from now on.
-    void verbindeMqtt(const MqttStart& start);
 
 public Q_SLOTS:
     /// One second of the cycle.
@@ -52,25 +46,21 @@ private:
     [[nodiscard]] QString pfad(const QString& datei) const;
     void melde(const QString& zeile) const;
 
+    Betrieb& m_betrieb;
     Kontext& m_kontext;
-    Zyklus m_zyklus;
-    Verlaufsschreiber m_verlauf;
-    /// Every V answer as it arrives, for the history.
-    AntwortLauscher m_lauscher;
     QTimer m_takt;
     QString m_fehler;  // the last error of the line
     QSet<QString> m_abgelehnt;  // refused daily files, reported once until written
     QSet<QString> m_unvollstaendig;  // incomplete answers reported, by file and what they lack
     int m_abfragenOhneAntwort = 0;  // polls sent since the last V answer
     bool m_laeuft = false;
-    std::unique_ptr<Heimautomation> m_heimautomation;
 };
 
 /// Polls in a row without a V answer before the log says so.
 inline constexpr int AbfragenBisMeldung = 3;
 
 /// A start without a window: runs until SIGTERM, SIGINT or SIGHUP; the exit status. With `mqtt` the
-/// values also go to that broker.
-int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt = std::nullopt);
+/// values also go to that broker once the line is open.
+int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt = std::nullopt);
 
 }  // namespace warmex

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "common/dateien.h"
 #include "kern/zeitplan.h"
@@ -108,140 +110,184 @@ QString zeigbarerWert(QStringView schluessel, const QString& text)
     return text;
 }
 
+namespace {
+
+/// What a setting is read from: the value without blanks at its ends, as written, and the folder
+/// a relative path is taken from.
+struct Eingabe {
+    const QString& text;
+    const QString& roh;
+    const QString& basisOrdner;
+};
+
+/// One key of the settings: what its value must be (named when it is not), and how it is read
+/// into its place. `lies` may say more of what was expected.
+struct Einstellungsschluessel {
+    const char16_t* name;
+    QString erwartet;
+    std::function<bool(Einstellungen&, const Eingabe&, QString& erwartet)> lies;
+};
+
+/// A path, relative to the folder of the file or command line it came from.
+auto pfad(std::optional<QString> Einstellungen::*ziel)
+{
+    return [ziel](Einstellungen& e, const Eingabe& ein, QString&) {
+        if (!istName(ein.text))
+            return false;
+        e.*ziel = pfadVon(ein.text, ein.basisOrdner);
+        return true;
+    };
+}
+
+auto name(std::optional<QString> Einstellungen::*ziel)
+{
+    return [ziel](Einstellungen& e, const Eingabe& ein, QString&) {
+        if (!istName(ein.text))
+            return false;
+        e.*ziel = ein.text;
+        return true;
+    };
+}
+
+auto schalter(std::optional<bool> Einstellungen::*ziel)
+{
+    return [ziel](Einstellungen& e, const Eingabe& ein, QString&) {
+        const auto w = wahrheitswert(ein.text);
+        if (!w)
+            return false;
+        e.*ziel = *w;
+        return true;
+    };
+}
+
+/// A topic of MQTT: no wildcards, no empty level at either end.
+bool istThema(const QString& text)
+{
+    return istName(text) && !text.startsWith(u'/') && !text.endsWith(u'/') && mqttBasisFehler(text).isEmpty();
+}
+
+const std::vector<Einstellungsschluessel>& einstellungsschluessel()
+{
+    static const std::vector<Einstellungsschluessel> tabelle = {
+        {Schluessel::Port, QStringLiteral("a device such as /dev/ttyUSB0"),
+         [](Einstellungen& e, const Eingabe& ein, QString& erwartet) {
+             if (!istName(ein.text))
+                 return false;
+             if (istUrl(ein.text)) {
+                 erwartet = QStringLiteral("tcp://HOST:PORT with a port from 1 to 65535, IPv6 as tcp://[ADDRESS]:PORT");
+                 const auto adresse = leseNetzAdresse(ein.text);
+                 if (!adresse)
+                     return false;
+                 e.port = adresse->text();
+                 return true;
+             }
+             // A bare name is a device under /dev, as the serial port takes it.
+             e.port = ein.text.contains(u'/') ? pfadVon(ein.text, ein.basisOrdner) : ein.text;
+             return true;
+         }},
+        {Schluessel::DatenOrdner, QStringLiteral("a folder"), pfad(&Einstellungen::datenOrdner)},
+        {Schluessel::JahresArchiv, QStringLiteral("true or false"), schalter(&Einstellungen::jahresArchiv)},
+        {Schluessel::ArchivUm, QStringLiteral("HH:MM or off"),
+         [](Einstellungen& e, const Eingabe& ein, QString&) {
+             if (ein.text.compare(u"off", Qt::CaseInsensitive) == 0) {
+                 e.archivUm = std::optional<QTime>();
+                 return true;
+             }
+             const auto zeit = leseUhrzeit(ein.text);
+             if (!zeit)
+                 return false;
+             e.archivUm = zeit;
+             return true;
+         }},
+        {Schluessel::Abfrage, QStringLiteral("whole seconds from 0 (off) to %1").arg(LaengsteAbfrage),
+         [](Einstellungen& e, const Eingabe& ein, QString&) {
+             const QString& text = ein.text;
+             if (text.compare(u"off", Qt::CaseInsensitive) == 0) {
+                 e.abfrage = 0;
+                 return true;
+             }
+             if (text.isEmpty() || text.size() > 6
+                 || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                 return false;
+             const int s = text.toInt();
+             if (s > LaengsteAbfrage)
+                 return false;
+             e.abfrage = s;
+             return true;
+         }},
+        // Listened at, so an address of this machine, not a name to look up.
+        {Schluessel::Teilen,
+         QStringLiteral("tcp://ADDRESS:PORT with an IP address of this machine or localhost, IPv6 as "
+                        "tcp://[ADDRESS]:PORT"),
+         [](Einstellungen& e, const Eingabe& ein, QString&) {
+             const auto adresse = leseNetzAdresse(ein.text);
+             if (!adresse
+                 || (adresse->host.compare(u"localhost", Qt::CaseInsensitive) != 0
+                     && QHostAddress(adresse->host).isNull()))
+                 return false;
+             e.teilen = adresse->text();
+             return true;
+         }},
+        {Schluessel::Mqtt,
+         QStringLiteral("mqtt://HOST[:PORT] or mqtts://HOST[:PORT], with no user, password or path in it"),
+         [](Einstellungen& e, const Eingabe& ein, QString&) {
+             const auto adresse = leseMqttAdresse(ein.text);
+             if (!adresse)
+                 return false;
+             e.mqtt = *adresse;
+             return true;
+         }},
+        {Schluessel::MqttCa, QStringLiteral("a file"), pfad(&Einstellungen::mqttCa)},
+        {Schluessel::MqttBenutzer, QStringLiteral("a name"), name(&Einstellungen::mqttBenutzer)},
+        {Schluessel::MqttClient, QStringLiteral("a name"), name(&Einstellungen::mqttClient)},
+        // Published topics hold no wildcards; the base gets "/status" and the like appended.
+        {Schluessel::MqttThema,
+         QStringLiteral("a topic such as warmex/keller, without +, #, NUL, a leading $ or a leading or trailing /"),
+         [](Einstellungen& e, const Eingabe& ein, QString& erwartet) {
+             if (!istName(ein.text) || ein.text.startsWith(u'/') || ein.text.endsWith(u'/'))
+                 return false;
+             if (const QString fehler = mqttBasisFehler(ein.text); !fehler.isEmpty()) {
+                 erwartet += QStringLiteral(" (this one ") + fehler + u')';
+                 return false;
+             }
+             e.mqttThema = ein.text;
+             return true;
+         }},
+        // A topic of its own: the same rules as the base.
+        {Schluessel::MqttPraefix,
+         QStringLiteral("a topic such as homeassistant, without +, #, NUL, a leading $ or a leading or trailing /"),
+         [](Einstellungen& e, const Eingabe& ein, QString&) {
+             if (!istThema(ein.text))
+                 return false;
+             e.mqttPraefix = ein.text;
+             return true;
+         }},
+        {Schluessel::MqttEntdeckung, QStringLiteral("on or off"), schalter(&Einstellungen::mqttEntdeckung)},
+        // Taken as written: blanks at its ends may belong to it.
+        {Schluessel::MqttPasswort, QStringLiteral("a password without control characters"),
+         [](Einstellungen& e, const Eingabe& ein, QString& erwartet) {
+             if (std::any_of(ein.roh.begin(), ein.roh.end(), istSteuerzeichen))
+                 return false;
+             erwartet.clear();
+             e.mqttPasswort = ein.roh;
+             return true;
+         }},
+    };
+    return tabelle;
+}
+
+}  // namespace
+
 bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& roh, const QString& basisOrdner,
                       QString& erwartet)
 {
-    const QString text = roh.trimmed();
     erwartet.clear();
-    if (schluessel == Schluessel::Port) {
-        erwartet = QStringLiteral("a device such as /dev/ttyUSB0");
-        if (!istName(text))
-            return false;
-        if (istUrl(text)) {
-            erwartet = QStringLiteral("tcp://HOST:PORT with a port from 1 to 65535, IPv6 as tcp://[ADDRESS]:PORT");
-            const auto adresse = leseNetzAdresse(text);
-            if (!adresse)
-                return false;
-            e.port = adresse->text();
-            return true;
-        }
-        // A bare name is a device under /dev, as the serial port takes it.
-        e.port = text.contains(u'/') ? pfadVon(text, basisOrdner) : text;
-        return true;
-    }
-    if (schluessel == Schluessel::DatenOrdner) {
-        erwartet = QStringLiteral("a folder");
-        if (!istName(text))
-            return false;
-        e.datenOrdner = pfadVon(text, basisOrdner);
-        return true;
-    }
-    if (schluessel == Schluessel::JahresArchiv) {
-        erwartet = QStringLiteral("true or false");
-        const auto w = wahrheitswert(text);
-        if (!w)
-            return false;
-        e.jahresArchiv = *w;
-        return true;
-    }
-    if (schluessel == Schluessel::ArchivUm) {
-        erwartet = QStringLiteral("HH:MM or off");
-        if (text.compare(u"off", Qt::CaseInsensitive) == 0) {
-            e.archivUm = std::optional<QTime>();
-            return true;
-        }
-        const auto zeit = leseUhrzeit(text);
-        if (!zeit)
-            return false;
-        e.archivUm = zeit;
-        return true;
-    }
-    if (schluessel == Schluessel::Abfrage) {
-        erwartet = QStringLiteral("whole seconds from 0 (off) to %1").arg(LaengsteAbfrage);
-        if (text.compare(u"off", Qt::CaseInsensitive) == 0) {
-            e.abfrage = 0;
-            return true;
-        }
-        if (text.isEmpty() || text.size() > 6
-            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
-            return false;
-        const int s = text.toInt();
-        if (s > LaengsteAbfrage)
-            return false;
-        e.abfrage = s;
-        return true;
-    }
-    if (schluessel == Schluessel::Teilen) {
-        // Listened at, so an address of this machine, not a name to look up.
-        erwartet = QStringLiteral("tcp://ADDRESS:PORT with an IP address of this machine or localhost, IPv6 as "
-                                  "tcp://[ADDRESS]:PORT");
-        const auto adresse = leseNetzAdresse(text);
-        if (!adresse
-            || (adresse->host.compare(u"localhost", Qt::CaseInsensitive) != 0 && QHostAddress(adresse->host).isNull()))
-            return false;
-        e.teilen = adresse->text();
-        return true;
-    }
-    if (schluessel == Schluessel::Mqtt) {
-        erwartet = QStringLiteral("mqtt://HOST[:PORT] or mqtts://HOST[:PORT], with no user, password or path in it");
-        const auto adresse = leseMqttAdresse(text);
-        if (!adresse)
-            return false;
-        e.mqtt = *adresse;
-        return true;
-    }
-    if (schluessel == Schluessel::MqttCa) {
-        erwartet = QStringLiteral("a file");
-        if (!istName(text))
-            return false;
-        e.mqttCa = pfadVon(text, basisOrdner);
-        return true;
-    }
-    if (schluessel == Schluessel::MqttBenutzer || schluessel == Schluessel::MqttClient) {
-        erwartet = QStringLiteral("a name");
-        if (!istName(text))
-            return false;
-        (schluessel == Schluessel::MqttBenutzer ? e.mqttBenutzer : e.mqttClient) = text;
-        return true;
-    }
-    if (schluessel == Schluessel::MqttThema) {
-        // Published topics hold no wildcards; the base gets "/status" and the like appended.
-        erwartet = QStringLiteral("a topic such as warmex/keller, without +, #, NUL, a leading $ or a leading or "
-                                  "trailing /");
-        if (!istName(text) || text.startsWith(u'/') || text.endsWith(u'/'))
-            return false;
-        if (const QString fehler = mqttBasisFehler(text); !fehler.isEmpty()) {
-            erwartet += QStringLiteral(" (this one ") + fehler + u')';
-            return false;
-        }
-        e.mqttThema = text;
-        return true;
-    }
-    if (schluessel == Schluessel::MqttPraefix) {
-        // A topic of its own: the same rules as the base.
-        erwartet = QStringLiteral("a topic such as homeassistant, without +, #, NUL, a leading $ or a leading or "
-                                  "trailing /");
-        if (!istName(text) || text.startsWith(u'/') || text.endsWith(u'/') || !mqttBasisFehler(text).isEmpty())
-            return false;
-        e.mqttPraefix = text;
-        return true;
-    }
-    if (schluessel == Schluessel::MqttEntdeckung) {
-        erwartet = QStringLiteral("on or off");
-        const auto w = wahrheitswert(text);
-        if (!w)
-            return false;
-        e.mqttEntdeckung = *w;
-        return true;
-    }
-    if (schluessel == Schluessel::MqttPasswort) {
-        // Taken as written: blanks at its ends may belong to it.
-        if (std::any_of(roh.begin(), roh.end(), istSteuerzeichen)) {
-            erwartet = QStringLiteral("a password without control characters");
-            return false;
-        }
-        e.mqttPasswort = roh;
-        return true;
+    for (const Einstellungsschluessel& k : einstellungsschluessel()) {
+        if (schluessel != QStringView(k.name))
+            continue;
+        erwartet = k.erwartet;
+        const QString text = roh.trimmed();
+        return k.lies(e, Eingabe{text, roh, basisOrdner}, erwartet);
     }
     return false;
 }

@@ -3,15 +3,13 @@
 #include <QString>
 #include <optional>
 
-#include "kern/antwortlauscher.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/reglerwaechter.h"
 #include "mqtt/verbindung.h"
 
 namespace warmex {
 
-class Zyklus;
-struct Kontext;
+class Betrieb;
 
 /// What the bridge into home automation is started with.
 struct MqttStart {
@@ -23,18 +21,16 @@ struct MqttStart {
     QString praefix = QStringLiteral("homeassistant");
 };
 
-/// The connection to the broker and the bridge on it: every answer as it arrives on the receive
-/// path, the daily files as the cycle writes them, and whether the controller answers. Its
-/// lines go to standard error.
+/// The connection to the broker and the bridge on it: every answer and daily file the running
+/// program reports, and whether the controller answers. Its lines go to standard error.
 class Heimautomation {
 public:
-    Heimautomation(const MqttStart& start, Zyklus& zyklus, Kontext& k);
+    Heimautomation(const MqttStart& start, Betrieb& betrieb);
 
 private:
     MqttGeraet m_geraet;
     Verbindung m_verbindung;
     Bruecke m_bruecke;
-    AntwortLauscher m_lauscher;
     Reglerwaechter m_waechter;
 };
 

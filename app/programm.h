@@ -9,6 +9,7 @@
 #include "kern/schnittstelle.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
+#include "link/empfangslog.h"
 #include "link/leitung.h"
 
 namespace warmex {
@@ -19,19 +20,27 @@ public:
     /// Takes the environment as given; its clock defaults to the system clock.
     explicit Programm(Umgebung umgebung)
         : m_umgebung(std::move(umgebung)),
-          m_com(erzeugeLeitung(m_zustand, m_umgebung, m_puffer)),
+          m_com(erzeugeLeitung(m_umgebung)),
           m_kontext{m_zustand, m_umgebung, m_puffer, *m_com}
     {
         if (!m_umgebung.uhr)
             m_umgebung.uhr = &m_systemUhr;
         if (m_umgebung.simulation)
             m_zustand.SimModus = 1;
+        // The one way from the line into the receive buffer; with the current port entry set
+        // to the simulation, what arrives is dropped there.
+        QObject::connect(m_com.get(), &Schnittstelle::empfangen, m_com.get(),
+                         [this](const QByteArray& bytes) { nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes); });
         // Remains of a save cut short by a crash or a power cut. Their age is measured against
         // the file system's own clock, which stamped them, not against the injected one.
         const QDateTime jetzt = QDateTime::currentDateTime();
         for (const QString& ordner : {m_umgebung.archivOrdner(), m_umgebung.jahrOrdner()})
             entferneAlteZwischendateien(ordner, jetzt);
     }
+
+    // The context and the line's connection point into this object.
+    Programm(const Programm&) = delete;
+    Programm& operator=(const Programm&) = delete;
 
     Kontext& kontext() { return m_kontext; }
     Zustand& zustand() { return m_zustand; }

@@ -144,7 +144,8 @@ void BM_Leitung(benchmark::State& state)
         u.fehlerAnzeige = [&](const QString& text, const QString&) { fehler = text; };
         u.beenden = [](int) {};
         Programm programm(std::move(u));
-        Form1 form1(programm.kontext());
+        Betrieb betrieb(programm.kontext());
+        Form1 form1(betrieb);
         if (!fehler.isEmpty() || !programm.com().istOffen()) {
             state.SkipWithError(fehler.toStdString().c_str());
             return;
@@ -246,7 +247,8 @@ void BM_TippenInDerMitte(benchmark::State& state)
     u.fehlerAnzeige = [](const QString&, const QString&) {};
     u.beenden = [](int) {};
     Programm programm(std::move(u));
-    Form1 form1(programm.kontext());
+    Betrieb betrieb(programm.kontext());
+    Form1 form1(betrieb);
     form1.Command16_Click();
     QString text;
     const QString block = strom(Daten::Antworten);

@@ -8,8 +8,6 @@
 
 namespace warmex {
 
-using ArchivZeilen = std::array<QString, 63>;
-
 /// Finds every archive answer (A000 to A020) in the buffer, at most 62 per call, copies its
 /// lines into `AZeile` and calls `MakeArchiv` once per answer with the name of its day's file
 /// (tagesdateiStamm of its A000's date). An answer's lines are the A lines behind its A000 whose

@@ -8,9 +8,14 @@
 #include <span>
 #include <string_view>
 
-#include "kern/skalen.h"
-
 namespace warmex {
+
+/// How the controller sends a temperature: the room values in tenths of a degree, all others
+/// in whole degrees. Each record's scale stands in the table below; kern/skalen.h reads it.
+enum class Skala {
+    Zehntel,
+    Grad,
+};
 
 /// What a record's value is, and so how it is shown and published.
 enum class Satzart {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -53,6 +54,9 @@ Q_SIGNALS:
     void fehler(const QString& meldung);
     /// The line was lost, or is no longer lost (reopened, or closed or opened on purpose).
     void verlorenGeaendert(bool verloren);
+    /// Bytes as they arrived, in order and unchanged; the line only delivers them, the receive
+    /// logger takes them in (one connection, made where the line is built).
+    void empfangen(const QByteArray& bytes);
 
 protected:
     /// Notes the line lost (at `uhr`'s time) or no longer lost, and tells each change once.

@@ -3,14 +3,9 @@
 #include <QChar>
 #include <optional>
 
-namespace warmex {
+#include "kern/satztabelle.h"
 
-/// How the controller sends a temperature: the room values in tenths of a degree, all others
-/// in whole degrees. Each record's scale stands in the table of records (kern/satztabelle.h).
-enum class Skala {
-    Zehntel,
-    Grad,
-};
+namespace warmex {
 
 /// The scale of the temperature record `familie` + `nr` ("V001", "A009", "P010"), or nothing
 /// when the record holds no temperature.

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "common/dateien.h"
-#include "kern/archivscan.h"
+#include "kern/werte.h"
 
 namespace warmex {
 

@@ -12,6 +12,8 @@
 namespace warmex {
 
 using WerteTabelle = std::array<QString, 21>;
+/// The lines of one archive answer, A000 to A062 (kern/archivscan.h fills it).
+using ArchivZeilen = std::array<QString, 63>;
 
 /// A record key in the buffer: the family letter at `pos`, then "0" and two digits (`nr`, 0 to 99).
 struct Schluesselfund {

@@ -3,21 +3,13 @@
 #include <QFileInfo>
 
 #include "common/ansi.h"
-#include "kern/empfangspuffer.h"
 #include "kern/umgebung.h"
-#include "kern/zustand.h"
 #include "link/alleinzugriff.h"
-#include "link/empfangslog.h"
 
 namespace warmex {
 
-fSSCom::fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent)
-    : Schnittstelle(parent),
-      m_zustand(zustand),
-      m_umgebung(umgebung),
-      m_puffer(puffer),
-      m_port(this),
-      m_wiederholung(this)
+fSSCom::fSSCom(Umgebung& umgebung, QObject* parent)
+    : Schnittstelle(parent), m_umgebung(umgebung), m_port(this), m_wiederholung(this)
 {
     m_wiederholung.setInterval(3000);
     connect(&m_port, &QSerialPort::readyRead, this, &fSSCom::empfange);
@@ -148,9 +140,7 @@ QString fSSCom::geraet() const { return m_umgebung.portGeraete[1]; }
 
 void fSSCom::empfange()
 {
-    // With the current entry set to the simulation, what arrives is read and dropped.
     const QByteArray bytes = m_port.readAll();
-    nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
     if (!bytes.isEmpty())
         Q_EMIT empfangen(bytes);
 }

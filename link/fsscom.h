@@ -12,9 +12,7 @@
 
 namespace warmex {
 
-struct Zustand;
 struct Umgebung;
-class EmpfangsPuffer;
 
 /// Owner of the serial line to the controller ("Hilfsform zur Verwaltung der Schnittstelle", a
 /// window that is never shown). Runs on the GUI thread.
@@ -41,7 +39,7 @@ class fSSCom final : public Schnittstelle {
     Q_OBJECT
 
 public:
-    fSSCom(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent = nullptr);
+    explicit fSSCom(Umgebung& umgebung, QObject* parent = nullptr);
     ~fSSCom() override;
 
     std::int16_t ComPortAuf() override;
@@ -54,8 +52,6 @@ public:
     /// The device that stands for COM1 (the line is always opened there).
     [[nodiscard]] QString geraet() const override;
 
-    /// True while the line is lost: being reopened, or gone for good (a pseudo terminal that
-    /// cannot come back).
     /// How often a lost line is tried again, in milliseconds.
     [[nodiscard]] int wiederholIntervall() const { return m_wiederholung.interval(); }
     /// The last open failed because another program holds the device.
@@ -63,10 +59,6 @@ public:
     /// The open device's descriptor, -1 while it is closed.
     [[nodiscard]] qintptr handle() const { return m_port.isOpen() ? qintptr(m_port.handle()) : -1; }
     void setzeWiederholIntervall(int ms) { m_wiederholung.setInterval(ms); }
-
-Q_SIGNALS:
-    /// What the line delivered, after it went through the receive path.
-    void empfangen(const QByteArray& bytes);
 
 private:
     [[nodiscard]] bool oeffne();
@@ -77,9 +69,7 @@ private:
     void versucheWiederzuoeffnen();
     void gibAuf();
 
-    Zustand& m_zustand;
     Umgebung& m_umgebung;
-    EmpfangsPuffer& m_puffer;
     QSerialPort m_port;
     QTimer m_wiederholung;
     LeitungsHerkunft m_herkunft;

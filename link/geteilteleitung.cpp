@@ -22,7 +22,6 @@
 
 #include "common/ansi.h"
 #include "kern/umgebung.h"
-#include "link/empfangslog.h"
 #include "link/netzadresse.h"
 
 namespace warmex {
@@ -150,14 +149,8 @@ bool istGeraet(int handle, const QString& geraet)
 
 }  // namespace
 
-GeteilteLeitung::GeteilteLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent)
-    : Schnittstelle(parent),
-      m_zustand(zustand),
-      m_umgebung(umgebung),
-      m_puffer(puffer),
-      m_direkt(zustand, umgebung, puffer, this),
-      m_socket(this),
-      m_wiederholung(this)
+GeteilteLeitung::GeteilteLeitung(Umgebung& umgebung, QObject* parent)
+    : Schnittstelle(parent), m_umgebung(umgebung), m_direkt(umgebung, this), m_socket(this), m_wiederholung(this)
 {
     m_wiederholung.setInterval(m_direkt.wiederholIntervall());
     connect(&m_direkt, &Schnittstelle::fehler, this, [this](const QString& meldung) {
@@ -181,7 +174,9 @@ GeteilteLeitung::GeteilteLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsP
             teile();
         Q_EMIT verlorenGeaendert(verloren);
     });
-    connect(&m_direkt, &fSSCom::empfangen, this, [this](const QByteArray& bytes) {
+    // This program's receive path first, then the programs attached to it.
+    connect(&m_direkt, &Schnittstelle::empfangen, this, [this](const QByteArray& bytes) {
+        Q_EMIT empfangen(bytes);
         if (m_verteiler)
             m_verteiler->verteile(bytes);
     });
@@ -472,7 +467,7 @@ void GeteilteLeitung::empfange()
         }
     }
     if (!bytes.isEmpty())
-        nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
+        Q_EMIT empfangen(bytes);
 }
 
 void GeteilteLeitung::getrennt()

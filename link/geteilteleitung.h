@@ -35,7 +35,7 @@ class GeteilteLeitung final : public Schnittstelle {
     Q_OBJECT
 
 public:
-    GeteilteLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, QObject* parent = nullptr);
+    explicit GeteilteLeitung(Umgebung& umgebung, QObject* parent = nullptr);
     ~GeteilteLeitung() override;
 
     std::int16_t ComPortAuf() override;
@@ -76,9 +76,7 @@ private:
     void versucheWieder();
     void empfange();
 
-    Zustand& m_zustand;
     Umgebung& m_umgebung;
-    EmpfangsPuffer& m_puffer;
     fSSCom m_direkt;
     std::unique_ptr<LeitungsVerteiler> m_verteiler;
     QLocalSocket m_socket;

@@ -7,12 +7,11 @@
 
 namespace warmex {
 
-std::unique_ptr<Schnittstelle> erzeugeLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer,
-                                              QObject* parent)
+std::unique_ptr<Schnittstelle> erzeugeLeitung(Umgebung& umgebung, QObject* parent)
 {
     if (const auto adresse = leseNetzAdresse(umgebung.portGeraete[1]))
-        return std::make_unique<NetzLeitung>(zustand, umgebung, puffer, *adresse, parent);
-    return std::make_unique<GeteilteLeitung>(zustand, umgebung, puffer, parent);
+        return std::make_unique<NetzLeitung>(umgebung, *adresse, parent);
+    return std::make_unique<GeteilteLeitung>(umgebung, parent);
 }
 
 }  // namespace warmex

@@ -14,7 +14,6 @@
 #include "common/ansi.h"
 #include "common/uhr.h"
 #include "kern/umgebung.h"
-#include "link/empfangslog.h"
 
 namespace warmex {
 
@@ -46,12 +45,9 @@ QString brueckenText(const QByteArray& bytes)
 
 }  // namespace
 
-NetzLeitung::NetzLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, NetzAdresse adresse,
-                         QObject* parent)
+NetzLeitung::NetzLeitung(Umgebung& umgebung, NetzAdresse adresse, QObject* parent)
     : Schnittstelle(parent),
-      m_zustand(zustand),
       m_umgebung(umgebung),
-      m_puffer(puffer),
       m_adresse(std::move(adresse)),
       m_socket(this),
       m_wiederholung(this),
@@ -177,7 +173,7 @@ void NetzLeitung::bestaetige()
     const QByteArray bytes = std::exchange(m_probeBytes, {});
     if (!bytes.isEmpty()) {
         m_pause = m_erstePause;
-        nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
+        Q_EMIT empfangen(bytes);
     }
 }
 
@@ -229,7 +225,7 @@ void NetzLeitung::empfange()
     // The bridge passes the controller's bytes on: the line works, and the next loss starts
     // with a short pause again.
     m_pause = m_erstePause;
-    nimmEmpfang(m_zustand, *m_umgebung.uhr, m_puffer, bytes);
+    Q_EMIT empfangen(bytes);
 }
 
 void NetzLeitung::stelleSocketEin()

@@ -39,8 +39,7 @@ class NetzLeitung final : public Schnittstelle {
     Q_OBJECT
 
 public:
-    NetzLeitung(Zustand& zustand, Umgebung& umgebung, EmpfangsPuffer& puffer, NetzAdresse adresse,
-                QObject* parent = nullptr);
+    NetzLeitung(Umgebung& umgebung, NetzAdresse adresse, QObject* parent = nullptr);
     ~NetzLeitung() override;
 
     /// Starts connecting (the line is taken up and kept from now on): 1; 0 when it already was,
@@ -69,9 +68,7 @@ private:
     void stelleSocketEin();
     void bestaetige();
 
-    Zustand& m_zustand;
     Umgebung& m_umgebung;
-    EmpfangsPuffer& m_puffer;
     NetzAdresse m_adresse;
     QTcpSocket m_socket;
     QTimer m_wiederholung;

@@ -645,7 +645,7 @@ TEST(Archivdatei, ZyklusDesHauptfensters)
 {
     TestProgramm t;
     t.z().SimModus = 1;
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
 
     SimAntwort(t.puffer(), u"A");

@@ -438,7 +438,7 @@ TEST(OhneFenster, ArchivzeitMitGestellterUhr)
     TestProgramm t(true, a.link);
     t.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(10, 0)));
     t.programm->umgebung().anfragezeiten.archivUm = QTime(10, 1);
-    Dienst dienst(*t.programm);
+    Dienst dienst(t.betrieb());
     ASSERT_TRUE(dienst.starte());
     auto anfragen = [&] { return regler.protokoll(50).filter(QRegularExpression(u"^< "_s)); };
     ASSERT_TRUE(warteBis([&] {
@@ -472,7 +472,7 @@ TEST(OhneFenster, AbgelehnteTagesdateiEinmalGemeldet)
     t.programm->umgebung().anfragezeiten.archivUm = QTime(0, 15);
     const QString datei = QDir(t.archiv()).filePath(u"A260109.csv"_s);
     ASSERT_TRUE(QDir().mkdir(datei));
-    Dienst dienst(*t.programm);
+    Dienst dienst(t.betrieb());
     Fehlerausgabe fehler;
     ASSERT_TRUE(dienst.starte());
     const QString abgelehnt = u"warmex: daily file "_s + datei + u" not written: "_s;
@@ -520,7 +520,7 @@ TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
     t.uhr.stellen(start);
     t.programm->umgebung().anfragezeiten.abfrageSekunden = 1;
     Fehlerausgabe ausgabe;
-    Dienst dienst(*t.programm);
+    Dienst dienst(t.betrieb());
     ASSERT_TRUE(dienst.starte());
     int sekunde = 0;
     auto takte = [&](int n) {
@@ -553,7 +553,7 @@ TEST(OhneFenster, AbfragenOhneZeileJeAnfrage)
     sim.z().SimModus = 1;
     sim.programm->umgebung().anfragezeiten.abfrageSekunden = 1;
     Fehlerausgabe simAusgabe;
-    Dienst simDienst(*sim.programm);
+    Dienst simDienst(sim.betrieb());
     ASSERT_TRUE(simDienst.starte());
     for (int n = 1; n <= 8; ++n) {
         sim.uhr.stellen(start.addSecs(n));

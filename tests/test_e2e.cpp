@@ -156,7 +156,7 @@ TEST(EndeZuEnde, HauptfensterMitLebendenWerten)
     ReglerProzess regler;
     ASSERT_TRUE(regler.start(a.reglerArgs(u"2026-01-10T08:00:00"_s)));
     TestProgramm tp(true, a.link);
-    Form1 form1(tp.k());
+    Form1 form1(tp.betrieb());
     form1.show();
     auto* text6 = form1.findChild<QLineEdit*>(u"Text6"_s);
     auto* text9 = form1.findChild<QLineEdit*>(u"Text9"_s);

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "kern/antwortlauscher.h"
+#include "app/betrieb.h"
 #include "kern/empfangspuffer.h"
 #include "kern/zustand.h"
 #include "kern/zyklus.h"
@@ -46,12 +46,12 @@ QStringList aAntwort(const QString& stempel, const QString& tag, int bis = 17)
     return z;
 }
 
-/// The whole receive path of one program, as the window and the service build it.
+/// The whole receive path of one program: the running program that the window and the service
+/// both take.
 struct Empfangsweg {
     TestProgramm t;
-    Zyklus zyklus{t.k()};
-    AntwortLauscher lauscher{t.puffer(), zyklus, t.z()};
-    Verlaufsschreiber verlauf{t.uhr, t.wurzel.filePath(QStringLiteral("Verlauf")), t.k().umgebung.logbuch};
+    Betrieb& betrieb = t.betrieb();
+    Zyklus& zyklus = betrieb.zyklus();
     std::vector<VAntwort> antworten;
     QStringList reihen;  // the history rows, without the PC time
 
@@ -59,9 +59,8 @@ struct Empfangsweg {
     {
         t.uhr.stellen(QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
         t.z().PWert[0] = QStringLiteral("Anlauf IO");
-        QObject::connect(&lauscher, &AntwortLauscher::vAntwort, &verlauf, &Verlaufsschreiber::nimm);
-        QObject::connect(&lauscher, &AntwortLauscher::vAntwort, [this](const VAntwort& a) { antworten.push_back(a); });
-        QObject::connect(&verlauf, &Verlaufsschreiber::zeileGeschrieben, [this](QDate, const QByteArray& z) {
+        QObject::connect(&betrieb, &Betrieb::vAntwort, [this](const VAntwort& a) { antworten.push_back(a); });
+        QObject::connect(&betrieb.verlauf(), &Verlaufsschreiber::zeileGeschrieben, [this](QDate, const QByteArray& z) {
             reihen << QString::fromUtf8(z.sliced(z.indexOf(';') + 1).chopped(2));
         });
     }

@@ -224,6 +224,8 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
         {"share", "tcp://127.0.0.1:2001", "tcp://127.0.0.1:2001"}, {"share", "tcp://[::1]:2001", "tcp://[::1]:2001"},
         {"share", "tcp://LOCALHOST:2001", "tcp://LOCALHOST:2001"}, {"share", "tcp://heizraum:2001", nullptr},
         {"share", "tcp://127.0.0.1", nullptr},   {"share", "127.0.0.1:2001", nullptr},
+        // Two keys of the same kind, each in its own place.
+        {"mqtt-user", "erika", "erika"},         {"mqtt-client", "warmex-keller", "warmex-keller"},
     };
     // clang-format on
     const auto wert = [](const Einstellungen& e, const QString& schluessel) -> QString {
@@ -241,6 +243,10 @@ TEST(Einstellungen, DokumentierteWerteUndGrenzen)
             return e.mqttPraefix.value_or(QString());
         if (schluessel == u"share")
             return e.teilen.value_or(QString());
+        if (schluessel == u"mqtt-user")
+            return e.mqttBenutzer.value_or(QString()) + (e.mqttClient ? QStringLiteral("|client") : QString());
+        if (schluessel == u"mqtt-client")
+            return e.mqttClient.value_or(QString()) + (e.mqttBenutzer ? QStringLiteral("|user") : QString());
         return alsText(e.archivUm);
     };
     QTemporaryDir ordner;
@@ -432,7 +438,7 @@ TEST(Datenordner, StandardWirdAngelegtGenannterNicht)
 TEST(Datenordner, FensterNenntFehlendenOrdner)
 {
     TestProgramm t(false);
-    Form1 form1(t.k());
+    Form1 form1(t.betrieb());
     form1.show();
     const Datenordner d = waehleDatenordner(t.wurzel.path(), QString());
     ASSERT_EQ(d.fehlendesArchiv, t.archiv());

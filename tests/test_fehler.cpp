@@ -147,7 +147,7 @@ TEST(Dateifehler, ArchivordnerVerschwindetWaehrendDesLaufs)
 {
     TestProgramm t;
     t.z().SimModus = 1;
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
     ASSERT_TRUE(QDir(t.archiv()).removeRecursively());
     SimAntwort(t.puffer(), u"A");

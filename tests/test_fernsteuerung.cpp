@@ -53,7 +53,7 @@ TEST(Fernsteuerung, StatusNenntNurDasHauptfenster)
 TEST(Fernsteuerung, StatusBeiOffenenFenstern)
 {
     TestProgramm t;
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     form.show();
     form.Command16_Click();
     form.Command11_Click();

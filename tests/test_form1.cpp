@@ -26,7 +26,7 @@ namespace {
 
 struct Fenster {
     TestProgramm t;
-    Form1 form{t.k()};
+    Form1 form{t.betrieb()};
 
     template <typename W>
     W* c(const char* name)

@@ -28,7 +28,7 @@ namespace {
 
 struct Fenster {
     TestProgramm t;
-    Form1 haupt{t.k()};
+    Form1 haupt{t.betrieb()};
     Form2* form = nullptr;
 
     explicit Fenster(bool ordnerAnlegen = true) : t(ordnerAnlegen)

@@ -35,7 +35,7 @@ namespace {
 const QString Zeile = QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen\r\n");
 
 struct Fenster {
-    Fenster() : form(t.k()) {}
+    Fenster() : form(t.betrieb()) {}
 
     TestProgramm t;
     Form1 form;

@@ -278,7 +278,7 @@ TEST(Form5, ZurueckSchliesstUndBild)
 TEST(Form5, HauptfensterOeffnetParameterUndAbout)
 {
     TestProgramm t;
-    Form1 haupt(t.k());
+    Form1 haupt(t.betrieb());
     haupt.Command12_Click();
     auto* form5 = haupt.findChild<Form5*>();
     ASSERT_NE(form5, nullptr);
@@ -305,7 +305,7 @@ TEST(Form5, HauptfensterOeffnetParameterUndAbout)
 TEST(Form5, HauptfensterZentriertSichBeimAktivieren)
 {
     TestProgramm t;
-    Form1 haupt(t.k());
+    Form1 haupt(t.betrieb());
     haupt.move(5, 7);
     haupt.show();
     haupt.activateWindow();

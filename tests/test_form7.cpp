@@ -700,7 +700,7 @@ TEST(Form7, JahresknoepfeDesHauptfensters)
 {
     TestProgramm t;
     t.k().umgebung.jahresArchiv = true;  // --year-archive
-    Form1 haupt(t.k());
+    Form1 haupt(t.betrieb());
     haupt.show();
     auto* monat = haupt.findChild<VbKnopf*>(QStringLiteral("Command22"));
     auto* jahr = haupt.findChild<VbKnopf*>(QStringLiteral("Command21"));

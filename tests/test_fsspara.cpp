@@ -109,7 +109,7 @@ struct Programm1 {
             fehler = text;
             fehlerTitel = titel;
         };
-        form = std::make_unique<Form1>(t.k());
+        form = std::make_unique<Form1>(t.betrieb());
     }
     TestProgramm t;
     std::unique_ptr<Form1> form;

@@ -63,7 +63,7 @@ qint64 empfange(EmpfangsPuffer& puffer, const QString& text, qsizetype stueck)
 TEST(GrosserPuffer, VierundsechzigMegabyteBeiOffenemFenster)
 {
     TestProgramm t;
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     form.Timer1_Timer();  // the start-up request goes to the closed line
     form.Command16_Click();
     Form4& fenster = form.form4();
@@ -143,7 +143,7 @@ TEST(GrosserPuffer, RauschenOhneZeilenende)
     // Noise without a single line end: the window shows it in display lines, so each chunk
     // costs the same however long the buffer's line has grown.
     TestProgramm t;
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     form.Command16_Click();
     EmpfangsPuffer& puffer = t.puffer();
     puffer.leeren();
@@ -171,7 +171,7 @@ TEST(GrosserPuffer, LueckeWandertZumKlickVorDerTaste)
     // the window is idle, so that the first key typed there does not move half the text. The
     // click itself moves nothing, and the text stays as it was.
     TestProgramm t;
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     form.Command16_Click();
     auto* box = form.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
     EmpfangsPuffer& puffer = t.puffer();

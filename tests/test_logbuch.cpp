@@ -135,7 +135,7 @@ TEST(Logbuch, JedesEreignisEineZeile)
         f.vorher(t);
         if (testing::Test::HasFatalFailure())
             continue;
-        Form1 form(t.k());
+        Form1 form(t.betrieb());
         for (int mal = 0; mal < 3; ++mal) {
             t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, mal)));
             f.ereignis(t, form, mal);

@@ -66,7 +66,7 @@ struct Regler {
 struct Fenster {
     Regler regler;
     TestProgramm t{true, regler.geraet};
-    Form1 form{t.k()};
+    Form1 form{t.betrieb()};
 
     Fenster()
     {

@@ -231,7 +231,7 @@ TEST_F(Netzleitung, KopplungZeigtDieVerloreneLeitung)
     TestProgramm tp(true, bruecke.url());
     auto& com = dynamic_cast<NetzLeitung&>(tp.k().com);
     com.setzeZeiten(50, 400, 2000);
-    Form1 form1(tp.k());
+    Form1 form1(tp.betrieb());
     form1.show();
     auto* text2 = steuerelement<QLineEdit>(&form1, u"Text2"_s);
     auto* kopplung = steuerelement<VbKnopf>(&form1, u"Command15"_s);

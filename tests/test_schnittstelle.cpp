@@ -225,7 +225,7 @@ TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
         t.programm->umgebung().portGeraete[1] = fehlt;
         t.programm->umgebung().einstellungsDatei = konf;
         Fehlerausgabe stderrText;
-        Form1 form(t.k());
+        Form1 form(t.betrieb());
         QStringList zeilen{QStringLiteral("Fehler (1): No such file or directory"), QStringLiteral("Gerät: ") + fehlt};
         for (const QString& h : f.hinweis)
             zeilen << QString(h).replace(QStringLiteral("%1"), dev);
@@ -293,7 +293,7 @@ TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
         ASSERT_TRUE(nimmAlleinzugriff(fremd));
         for (const QString& geraet : {pty.slave(), link}) {
             TestProgramm zweites(true, geraet);
-            Form1 form(zweites.k());
+            Form1 form(zweites.betrieb());
             EXPECT_EQ(zweites.letzterFehler,
                       QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open\nGerät: %1")
                           .arg(geraet));
@@ -312,7 +312,7 @@ TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
     {
         TestProgramm t;
         PseudoTerminal& pty = *t.leitung;
-        Form1 form(t.k());
+        Form1 form(t.betrieb());
         EXPECT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
         EXPECT_EQ(t.z().PortTab[1].Baud, 19200);
         EXPECT_EQ(t.z().PortTab[2].Baud, 9600);
@@ -335,7 +335,7 @@ TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
         // With the simulation the line stays closed, and nothing is reported.
         TestProgramm t;
         t.programm->umgebung().simulation = true;
-        Form1 form(t.k());
+        Form1 form(t.betrieb());
         EXPECT_FALSE(t.k().com.istOffen());
         EXPECT_TRUE(t.letzterFehler.isEmpty());
         EXPECT_EQ(t.exitStatus, -1);
@@ -398,7 +398,7 @@ TEST(Schnittstelle, VerloreneLeitungImHauptfenster)
         t.z().SimModus = f.simModus;
         auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
         com.setzeWiederholIntervall(50);
-        Form1 form(t.k());
+        Form1 form(t.betrieb());
         form.show();
         ASSERT_TRUE(com.istOffen()) << t.letzterFehler.toStdString();
         auto* knopf = steuerelement<VbKnopf>(&form, QStringLiteral("Command15"));
@@ -558,7 +558,7 @@ TEST(Schnittstelle, ReglerAntwortImHauptfenster)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
     form.Timer1_Timer();
     ASSERT_EQ(pty.lies(300), "P");
@@ -583,7 +583,7 @@ TEST(Schnittstelle, EndeSchreibtDenZurueckgehaltenenTag)
     TestProgramm t;
     PseudoTerminal& pty = *t.leitung;
     ASSERT_TRUE(pty.ok());
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
     form.Timer1_Timer();
     const QString antwort = simAntwortText(u"A");

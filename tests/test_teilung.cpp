@@ -845,7 +845,7 @@ TEST(Teilung, AbgewiesenerLeserErfaehrtWarum)
                           u"attached)"_s.arg(geraet, besitzer));
         // The window's box says the same, the device below it.
         TestProgramm fenster(true, geraet);
-        Form1 form1(fenster.k());
+        Form1 form1(fenster.betrieb());
         EXPECT_EQ(fenster.letzterFehler, fehler + u"\nGerät: "_s + geraet);
         EXPECT_EQ(fenster.exitStatus, 1);
         b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, LeitungsVerteiler::StandardLeser);

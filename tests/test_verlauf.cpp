@@ -311,7 +311,7 @@ TEST(Verlauf, HauptfensterZeichnetAuf)
 {
     TestProgramm t;
     t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 0)));
-    Form1 f(t.k());
+    Form1 f(t.betrieb());
     t.puffer().empfangen(vAntwort("01.02.26", "08:00:00", 215));
     f.Timer1_Timer();
     f.Timer1_Timer();
@@ -328,7 +328,7 @@ TEST(Verlauf, JedeAntwortAmEmpfangsweg)
 {
     TestProgramm t;
     t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 0)));
-    Form1 f(t.k());
+    Form1 f(t.betrieb());
     const QString pfad = verlaufsdatei(t.wurzel.filePath(QStringLiteral("Verlauf")), QDate(2026, 2, 1));
     const QString zwei = vAntwort("01.02.26", "08:00:00", 215) + vAntwort("01.02.26", "08:00:01", 216);
     const QString dritte = vAntwort("01.02.26", "08:00:02", 217);

@@ -79,7 +79,7 @@ TEST(Verlaufsfenster, AusDemHauptfensterMitDenReihenDesTages)
     t.z().PWert[3] = QStringLiteral("50");
     t.z().PWert[10] = QStringLiteral("21");
     t.z().PWert[11] = QStringLiteral("18");
-    Form1 form(t.k());
+    Form1 form(t.betrieb());
     form.show();
     speichereBild(&form, QStringLiteral("form1_verlauf"));
     steuerelement<QPushButton>(&form, QStringLiteral("KnopfVerlauf"))->click();

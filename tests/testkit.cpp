@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QWidget>
 #include <cstdlib>
 #include <future>
 #include <sys/stat.h>
@@ -38,6 +37,16 @@ TestProgramm::TestProgramm(bool ordnerAnlegen, const QString& com1)
     programm = std::make_unique<Programm>(std::move(u));
 }
 
+Betrieb& TestProgramm::betrieb()
+{
+    // A test that replaced the program gets a running program on the new one.
+    if (!laufend || &laufend->kontext() != &k()) {
+        laufend.reset();
+        laufend = std::make_unique<Betrieb>(k());
+    }
+    return *laufend;
+}
+
 QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen)
 {
     QString s;
@@ -59,16 +68,6 @@ void schreibeBytes(const QString& pfad, const QByteArray& bytes)
     QFile f(pfad);
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
-}
-
-QString speichereBild(QWidget* w, const QString& name)
-{
-    const QString ordner
-        = QDir(qEnvironmentVariable("WARMEX_BUILD", QDir::tempPath())).filePath(QStringLiteral("screenshots"));
-    QDir().mkpath(ordner);
-    const QString pfad = QDir(ordner).filePath(name + QStringLiteral(".png"));
-    w->grab().save(pfad);
-    return pfad;
 }
 
 Fehlerausgabe::Fehlerausgabe() : m_datei(std::tmpfile()), m_alt(::dup(2))

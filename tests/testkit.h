@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/betrieb.h"
 #include "app/programm.h"
 #include "common/uhr.h"
 #include "tests/pseudoterminal.h"
@@ -49,8 +50,11 @@ struct TestProgramm {
     /// Every line of the log, without the program's name.
     QStringList logZeilen;
     std::unique_ptr<Programm> programm;
+    /// The running program on `programm`, built on first use; the window and the service take it.
+    std::unique_ptr<Betrieb> laufend;
 
     Kontext& k() { return programm->kontext(); }
+    Betrieb& betrieb();
     Zustand& z() { return programm->zustand(); }
     EmpfangsPuffer& puffer() { return programm->puffer(); }
     QString archiv() const { return wurzel.filePath(QStringLiteral("Archiv")); }
@@ -62,7 +66,8 @@ QByteArray leseBytes(const QString& pfad);
 /// Writes bytes to a file, creating folders as needed.
 void schreibeBytes(const QString& pfad, const QByteArray& bytes);
 
-/// Saves a screenshot of a widget into the build folder's screenshots/ (for people to look at).
+/// Saves a screenshot of a widget into the build folder's screenshots/ (for people to look at);
+/// only in the kit with widgets.
 QString speichereBild(QWidget* w, const QString& name);
 
 /// What the code under test writes to standard error while the object lives.

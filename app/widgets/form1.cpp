@@ -17,7 +17,6 @@
 #include "kern/zustand.h"
 #include "link/fsscom.h"
 #include "link/geraetehinweis.h"
-#include "link/msscom.h"
 #include "link/widgets/form4.h"
 #include "link/widgets/fsspara.h"
 #include "views/widgets/fensterplatzieren.h"
@@ -44,16 +43,12 @@ void setzeText(QLineEdit* box, const QString& text)
 
 }  // namespace
 
-Form1::Form1(Kontext& kontext, QWidget* parent)
+Form1::Form1(Betrieb& betrieb, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_kontext(kontext),
-      m_zyklus(kontext),
-      m_verlauf(*kontext.umgebung.uhr, kontext.umgebung.verlaufOrdner(), kontext.umgebung.logbuch),
-      m_lauscher(kontext.puffer, m_zyklus, kontext.zustand),
+      m_betrieb(betrieb),
+      m_kontext(betrieb.kontext()),
       m_aktivierung(new Aktivierung(this))
 {
-    connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_verlauf, &Verlaufsschreiber::nimm);
-    m_verlauf.setzeGesperrt(kontext.umgebung.verlaufGesperrt);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Warmex "));
     setWindowIcon(warmexIcon());
@@ -66,11 +61,7 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
     m_form4 = new Form4(m_kontext, this);
     m_kontext.puffer.setText(QString::fromUtf16(Form4::Anfangstext));
     setWindowTitle(QStringLiteral("Warmex V250611"));
-    Zustand& z = m_kontext.zustand;
-    z.ProgName = QStringLiteral("Warmex.exe");
-    z.ProgVersion = QString::fromLatin1(ProgrammVersion);
-    z.ZeitKnopfSichtbar = 0;
-    z.AktPort = 1;
+    m_kontext.zustand.ZeitKnopfSichtbar = 0;
     // The failure as the line reports it, below it the device, which the first line lacks, and
     // what the user can do about it; the log gets the same in its own English lines.
     connect(&m_kontext.com, &Schnittstelle::fehler, this, [this](const QString& meldung) {
@@ -85,9 +76,9 @@ Form1::Form1(Kontext& kontext, QWidget* parent)
         log << hinweisProtokoll(hinweis);
         zeigeFehlerUndEnde(m_kontext.umgebung, zeilen.join(u'\n'), log);
     });
-    connect(&m_kontext.com, &Schnittstelle::verlorenGeaendert, this, &Form1::setzeKopplungText);
-    SchnittstelleInit(z, m_kontext.com);
-    z.PortTab[z.AktPort].Baud = 19200;
+    connect(&m_betrieb, &Betrieb::leitungGeaendert, this, &Form1::setzeKopplungText);
+    connect(&m_betrieb, &Betrieb::sekunde, this, &Form1::zeige);
+    m_betrieb.oeffneLeitung();
     setzeKopplungText();
     Text12->setText(QStringLiteral("00"));
     Text13->setText(QStringLiteral("00"));
@@ -327,9 +318,10 @@ void Form1::setzeKopplungText()
                                                                            : m_kontext.com.herkunft());
 }
 
-void Form1::Timer1_Timer()
+void Form1::Timer1_Timer() { (void)m_betrieb.schritt(form4().isVisible()); }
+
+void Form1::zeige(const ZyklusErgebnis& e)
 {
-    const ZyklusErgebnis e = m_zyklus.schritt(form4().isVisible());
     setzeText(Text1, e.jetzt.toString(QStringLiteral("hh:mm:ss")));
     setzeText(Text16, e.jetzt.toString(QStringLiteral("dd.MM.yy")));
     Command16->setBackColor(e.empfang ? Gruen : Knopfflaeche);
@@ -403,8 +395,6 @@ void Form1::zeigeWerte()
     setzeText(Text5, V[14]);
 }
 
-void Form1::MakeArchiv(const QString& datei) { m_zyklus.MakeArchiv(datei); }
-
 bool Form1::event(QEvent* e)
 {
     // Before each mapping: the window is closed only with "Ende".
@@ -419,8 +409,7 @@ void Form1::Form_Activate() { FensterPlatzieren(1, QString()); }
 
 void Form1::closeEvent(QCloseEvent* e)
 {
-    m_zyklus.abschluss();
-    SchnittstelleEnde(m_kontext.com);
+    m_betrieb.schliesse();
     e->accept();
     QCoreApplication::quit();
 }
@@ -438,8 +427,7 @@ void Form1::zeigeFenster(QPointer<F>& fenster)
 void Form1::Command1_Click()
 {
     // No day is lost to the stop: what has arrived is scanned once more first.
-    m_zyklus.abschluss();
-    SchnittstelleEnde(m_kontext.com);
+    m_betrieb.schliesse();
     QCoreApplication::quit();
 }
 
@@ -547,9 +535,9 @@ void Form1::KnopfVerlauf_Click()
 {
 #ifdef WARMEX_HAVE_VERLAUF
     if (!m_verlaufsfenster) {
-        auto* fenster = new Verlaufsfenster(m_verlauf.ordner(), m_kontext.zustand.PWert,
+        auto* fenster = new Verlaufsfenster(m_betrieb.verlauf().ordner(), m_kontext.zustand.PWert,
                                             m_kontext.umgebung.uhr->jetzt().date(), this);
-        connect(&m_verlauf, &Verlaufsschreiber::zeileGeschrieben, fenster, &Verlaufsfenster::neueZeile);
+        connect(&m_betrieb.verlauf(), &Verlaufsschreiber::zeileGeschrieben, fenster, &Verlaufsfenster::neueZeile);
         m_verlaufsfenster = fenster;
     }
     m_verlaufsfenster->show();

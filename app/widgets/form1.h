@@ -5,9 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kern/antwortlauscher.h"
-#include "kern/zyklus.h"
-#include "verlauf/verlaufsschreiber.h"
+#include "app/betrieb.h"
 
 class QLineEdit;
 class QLabel;
@@ -29,30 +27,26 @@ class frmAbout;
 class Aktivierung;
 class Verlaufsfenster;
 
-/// The main window: the schematic of the plant and the one-second cycle.
+/// The main window: the schematic of the plant, driving the running program's one-second cycle
+/// and showing what it finds.
 class Form1 final : public QWidget {
     Q_OBJECT
 
 public:
     /// Builds the window and runs its Load: receive buffer, caption, About texts, serial line,
     /// caption of "Kopplung", initial texts; then starts the timer.
-    explicit Form1(Kontext& kontext, QWidget* parent = nullptr);
+    explicit Form1(Betrieb& betrieb, QWidget* parent = nullptr);
     ~Form1() override;
-
-    /// Writes the daily archive file `datei`.csv from AZeile (called by the archive scan).
-    void MakeArchiv(const QString& datei);
 
     /// The receive buffer window; it exists, hidden, from start-up on.
     [[nodiscard]] Form4& form4();
-    [[nodiscard]] std::int16_t sekunden() const { return m_zyklus.sekunden(); }
-    [[nodiscard]] Zyklus& zyklus() { return m_zyklus; }
-    [[nodiscard]] Verlaufsschreiber& verlauf() { return m_verlauf; }
+    [[nodiscard]] std::int16_t sekunden() const { return m_betrieb.zyklus().sekunden(); }
     /// Ends the program as "Ende" does, for the stop signal `grund` ("SIGTERM"), with a line on
     /// standard error.
     void beende(const QString& grund);
 
 public Q_SLOTS:
-    /// The one-second cycle: runs it and shows what it found.
+    /// The one-second cycle: runs it (what it found shows through the owner's report).
     void Timer1_Timer();
     /// The Activate event: centre this window and bring it to the front.
     void Form_Activate();
@@ -88,15 +82,14 @@ private:
     void zeichneAnlage();
     /// The "Kopplung" button: the link mode in its caption, and a lost line in its colour and tip.
     void setzeKopplungText();
+    /// Shows what a second of the cycle found, whoever ran it.
+    void zeige(const ZyklusErgebnis& e);
     void zeigeWerte();
     template <typename F>
     void zeigeFenster(QPointer<F>& fenster);
 
+    Betrieb& m_betrieb;
     Kontext& m_kontext;
-    Zyklus m_zyklus;
-    Verlaufsschreiber m_verlauf;
-    /// Every V answer as it arrives, for the history.
-    AntwortLauscher m_lauscher;
 
     VbTimer* Timer1 = nullptr;
     Aktivierung* m_aktivierung = nullptr;

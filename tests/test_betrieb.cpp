@@ -1,0 +1,96 @@
+// One running program, two receivers: the main window and the service take the same owner and
+// get the same answers, days and line states from the same bytes, each read once.
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "app/betrieb.h"
+#include "app/dienst.h"
+#include "app/widgets/form1.h"
+#include "common/ansi.h"
+#include "common/widgets/vbcontrols.h"
+#include "kern/simulation.h"
+#include "kern/zustand.h"
+#include "link/geteilteleitung.h"
+#include "tests/testkit.h"
+
+using namespace warmex;
+using namespace warmex::test;
+using namespace Qt::StringLiterals;
+
+TEST(Betrieb, FensterUndDienstBekommenDasselbe)
+{
+    // The controller on a link that can be pulled and plugged in again.
+    QTemporaryDir geraete;
+    const QString link = geraete.filePath(u"com1"_s);
+    auto regler = std::make_unique<PseudoTerminal>();
+    ASSERT_TRUE(regler->ok() && QFile::link(regler->slave(), link));
+    TestProgramm t(true, link);
+    t.uhr.stellen(QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
+    Betrieb& betrieb = t.betrieb();
+    QSignalSpy v(&betrieb, &Betrieb::vAntwort);
+    QSignalSpy p(&betrieb, &Betrieb::pAntwort);
+    QSignalSpy tage(&betrieb, &Betrieb::tagesdateiGeschrieben);
+    QSignalSpy leitung(&betrieb, &Betrieb::leitungGeaendert);
+
+    Form1 fenster(betrieb);
+    Dienst dienst(betrieb);
+    ASSERT_TRUE(dienst.starte());
+    dynamic_cast<GeteilteLeitung&>(t.k().com).setzeWiederholIntervall(50);
+    ASSERT_TRUE(t.k().com.istOffen());
+
+    // The service drives the cycle; the window shows each second all the same.
+    const auto bisZu = [&](const std::function<bool()>& fertig) {
+        return QTest::qWaitFor(
+            [&] {
+                dienst.takt();
+                return fertig();
+            },
+            5000);
+    };
+    ASSERT_TRUE(regler->schreibe(zuAnsi(simAntwortText(u"P") + simAntwortText(u"V"))));
+    ASSERT_TRUE(bisZu([&] { return v.count() > 0 && p.count() > 0; }));
+    ASSERT_TRUE(regler->schreibe(zuAnsi(simAntwortText(u"A"))));
+    ASSERT_TRUE(bisZu([&] { return tage.count() > 0; }));
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(20);
+        dienst.takt();
+    }
+
+    // Each answer and day reported once, though two receivers listen.
+    ASSERT_EQ(p.count(), 1);
+    ASSERT_EQ(v.count(), 1);
+    ASSERT_EQ(tage.count(), 1);
+    const auto vWerte = v.at(0).at(0).value<VAntwort>().werte;
+    EXPECT_EQ(steuerelement<QLineEdit>(&fenster, u"Text6"_s)->text(), vWerte[1]);
+    EXPECT_EQ(steuerelement<QLineEdit>(&fenster, u"Text7"_s)->text(), vWerte[2]);
+    const QString tag = tage.at(0).at(0).value<Tagesdatei>().datei;
+    EXPECT_EQ(t.logZeilen.filter(u"daily file "_s).filter(tag).size(), 1) << t.logZeilen.join(u'\n').toStdString();
+    // One history row for the one answer.
+    QStringList reihen;
+    QDirIterator it(t.wurzel.filePath(u"Verlauf"_s), QDir::Files);
+    while (it.hasNext())
+        reihen += QString::fromLatin1(leseBytes(it.next())).split(u"\n"_s, Qt::SkipEmptyParts);
+    EXPECT_EQ(reihen.filter(vWerte[1]).size(), 1) << reihen.join(u'\n').toStdString();
+
+    // Pulled: one report of the lost line, shown on "Kopplung"; plugged in again: one more.
+    auto* kopplung = steuerelement<VbKnopf>(&fenster, u"Command15"_s);
+    regler.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leitung.count() == 1; }, 3000));
+    const Leitungsstand verloren = leitung.at(0).at(0).value<Leitungsstand>();
+    EXPECT_TRUE(verloren.verloren);
+    EXPECT_EQ(verloren.herkunft, link);
+    EXPECT_TRUE(kopplung->toolTip().startsWith(u"Verbindung zu "_s + link + u" unterbrochen seit "_s))
+        << kopplung->toolTip().toStdString();
+    PseudoTerminal wieder;
+    ASSERT_TRUE(QFile::remove(link) && QFile::link(wieder.slave(), link));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leitung.count() == 2; }, 3000));
+    EXPECT_FALSE(leitung.at(1).at(0).value<Leitungsstand>().verloren);
+    EXPECT_FALSE(kopplung->toolTip().startsWith(u"Verbindung zu "_s));
+    dienst.beende(u"the test"_s);
+}
