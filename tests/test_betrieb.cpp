@@ -1,6 +1,7 @@
 // One running program, two receivers: the main window and the service take the same owner and
 // get the same answers, days and line states from the same bytes, each read once.
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -70,7 +71,9 @@ TEST(Betrieb, FensterUndDienstBekommenDasselbe)
     EXPECT_EQ(steuerelement<QLineEdit>(&fenster, u"Text6"_s)->text(), vWerte[1]);
     EXPECT_EQ(steuerelement<QLineEdit>(&fenster, u"Text7"_s)->text(), vWerte[2]);
     const QString tag = tage.at(0).at(0).value<Tagesdatei>().datei;
-    EXPECT_EQ(t.logZeilen.filter(u"daily file "_s).filter(tag).size(), 1) << t.logZeilen.join(u'\n').toStdString();
+    // (The sample day lacks A015 to A017, which is told in a line of its own.)
+    EXPECT_EQ(t.logZeilen.filter(QRegularExpression(u"^daily file .*"_s + tag + u"\\.csv written$"_s)).size(), 1)
+        << t.logZeilen.join(u'\n').toStdString();
     // One history row for the one answer.
     QStringList reihen;
     QDirIterator it(t.wurzel.filePath(u"Verlauf"_s), QDir::Files);
