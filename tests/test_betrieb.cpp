@@ -1,9 +1,9 @@
 // One running program, two receivers: the main window and the service take the same owner and
 // get the same answers, days and line states from the same bytes, each read once.
 #include <QDirIterator>
-#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
