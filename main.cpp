@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStyleFactory>
 #include <QSysInfo>
 #include <memory>
@@ -30,7 +31,8 @@ bool nurAuskunft(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a(argv[i]);
-        if (a == "--help" || a == "--help-all" || a == "-h" || a == "-?" || a == "--version" || a == "-v")
+        if (a == "--help" || a == "--help-all" || a == "-h" || a == "-?" || a == "--version" || a == "-v"
+            || a == "--hash-password")
             return true;
     }
     return false;
@@ -101,6 +103,19 @@ int main(int argc, char* argv[])
 
     Befehlszeile befehlszeile;
     befehlszeile.parser.process(*app);
+    if (befehlszeile.parser.isSet(befehlszeile.hashPasswort)) {
+        QFile ein;
+        QFile aus;
+        if (!ein.open(stdin, QIODevice::ReadOnly) || !aus.open(stdout, QIODevice::WriteOnly))
+            return 1;
+        const QByteArray zeile = passwortZeile(ein.readLine(4096));
+        if (zeile.isEmpty()) {
+            logbuch.schreibe(QStringLiteral("--hash-password: no password on standard input"));
+            return 2;
+        }
+        aus.write(zeile);
+        return 0;
+    }
     const Startwerte s
         = werteAus(befehlszeile, benutzerEinstellungsdatei(), QDir::currentPath(), systemEinstellungsdatei());
     for (const QString& m : s.meldungen)
@@ -128,7 +143,7 @@ int main(int argc, char* argv[])
         logbuch.schreibe(sperre);
     if (ohneFenster) {
         Programm programm(std::move(u));
-        return laufeOhneFenster(programm, mqtt);
+        return laufeOhneFenster(programm, mqtt, s.web);
     }
 
     setzeStandardMeldungen(u);
@@ -146,6 +161,9 @@ int main(int argc, char* argv[])
     std::unique_ptr<Heimautomation> heimautomation;
     if (mqtt)
         heimautomation = std::make_unique<Heimautomation>(*mqtt, form1.zyklus(), programm.kontext());
+    std::unique_ptr<Webseite> webseite;
+    if (!starteWebseite(s.web, form1.zyklus(), programm.kontext(), webseite))
+        return 2;
     std::unique_ptr<Fernsteuerung> fern;
     if (s.steuerung)
         fern = std::make_unique<Fernsteuerung>(programm.kontext(), form1);

@@ -190,7 +190,23 @@ void Dienst::unvollstaendig(const QString& datei, const QString& fehlt, bool ges
                   .arg(pfad(datei), fehlt));
 }
 
-int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt)
+bool starteWebseite(const std::optional<WebStart>& web, Zyklus& zyklus, Kontext& k, std::unique_ptr<Webseite>& seite)
+{
+    if (!web)
+        return true;
+    seite = std::make_unique<Webseite>(*web, zyklus, k);
+    QString fehler;
+    if (!seite->starte(fehler)) {
+        k.umgebung.logbuch.schreibe(
+            QStringLiteral("web page: cannot listen at %1: %2").arg(web->url(web->port), fehler));
+        seite.reset();
+        return false;
+    }
+    k.umgebung.logbuch.schreibe(QStringLiteral("web page at %1").arg(seite->url()));
+    return true;
+}
+
+int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt, const std::optional<WebStart>& web)
 {
     Umgebung& u = programm.umgebung();
     u.fehlerAnzeige = [](const QString&, const QString&) {};
@@ -205,6 +221,11 @@ int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt)
         return 1;
     if (mqtt)
         dienst.verbindeMqtt(*mqtt);
+    std::unique_ptr<Webseite> seite;
+    if (!starteWebseite(web, dienst.zyklus(), programm.kontext(), seite)) {
+        dienst.beende(QStringLiteral("no web page"));
+        return 2;
+    }
     return QCoreApplication::exec();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/heimautomation.h"
+#include "app/webseite.h"
 #include "kern/antwortlauscher.h"
 #include "kern/zeitplan.h"
 #include "kern/zyklus.h"
@@ -70,7 +71,13 @@ private:
 inline constexpr int AbfragenBisMeldung = 3;
 
 /// A start without a window: runs until SIGTERM, SIGINT or SIGHUP; the exit status. With `mqtt` the
-/// values also go to that broker.
-int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt = std::nullopt);
+/// values also go to that broker, with `web` to the web page.
+int laufeOhneFenster(Programm& programm, const std::optional<MqttStart>& mqtt = std::nullopt,
+                     const std::optional<WebStart>& web = std::nullopt);
+
+/// Starts the web page of a running program, or nothing without `web`; says where on the log.
+/// False, after a line that says why, when it cannot listen.
+[[nodiscard]] bool starteWebseite(const std::optional<WebStart>& web, Zyklus& zyklus, Kontext& k,
+                                  std::unique_ptr<Webseite>& seite);
 
 }  // namespace warmex

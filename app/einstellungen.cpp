@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "common/dateien.h"
+#include "common/hostport.h"
 #include "kern/zeitplan.h"
 #include "link/netzadresse.h"
 #include "mqtt/bruecke.h"
@@ -93,6 +94,14 @@ void Einstellungen::ueberlagere(const Einstellungen& oben)
         mqttPraefix = oben.mqttPraefix;
     if (oben.mqttPasswort)
         mqttPasswort = oben.mqttPasswort;
+    if (oben.http)
+        http = oben.http;
+    if (oben.httpPasswortdatei)
+        httpPasswortdatei = oben.httpPasswortdatei;
+    if (oben.httpZertifikat)
+        httpZertifikat = oben.httpZertifikat;
+    if (oben.httpSchluessel)
+        httpSchluessel = oben.httpSchluessel;
 }
 
 QString zeigbarerWert(QStringView schluessel, const QString& text)
@@ -180,6 +189,28 @@ bool setzeEinstellung(Einstellungen& e, QStringView schluessel, const QString& r
             || (adresse->host.compare(u"localhost", Qt::CaseInsensitive) != 0 && QHostAddress(adresse->host).isNull()))
             return false;
         e.teilen = adresse->text();
+        return true;
+    }
+    if (schluessel == Schluessel::Http) {
+        // Listened at, as the share is.
+        erwartet = QStringLiteral("ADDRESS:PORT with an IP address of this machine or localhost, IPv6 as "
+                                  "[ADDRESS]:PORT");
+        const auto hp = leseHostUndPort(text);
+        if (!hp || !hp->port
+            || (hp->host.compare(u"localhost", Qt::CaseInsensitive) != 0 && QHostAddress(hp->host).isNull()))
+            return false;
+        e.http = hostFuerUrl(hp->host) + u':' + QString::number(*hp->port);
+        return true;
+    }
+    if (schluessel == Schluessel::HttpPasswortdatei || schluessel == Schluessel::HttpZertifikat
+        || schluessel == Schluessel::HttpSchluessel) {
+        erwartet = QStringLiteral("a file");
+        if (!istName(text))
+            return false;
+        (schluessel == Schluessel::HttpPasswortdatei ? e.httpPasswortdatei
+         : schluessel == Schluessel::HttpZertifikat  ? e.httpZertifikat
+                                                     : e.httpSchluessel)
+            = pfadVon(text, basisOrdner);
         return true;
     }
     if (schluessel == Schluessel::Mqtt) {

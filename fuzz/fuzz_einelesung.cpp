@@ -34,7 +34,8 @@ QString strom(int n)
 {
     QString text;
     for (int k = 0; k < n; ++k) {
-        const QString stempel = QStringLiteral("04.01.27;10:%1:%2").arg(k / 30, 2, 10, QChar(u'0')).arg(k % 30 * 2, 2, 10, QChar(u'0'));
+        const QString stempel
+            = QStringLiteral("04.01.27;10:%1:%2").arg(k / 30, 2, 10, QChar(u'0')).arg(k % 30 * 2, 2, 10, QChar(u'0'));
         if (k % 5 == 4) {
             text += zeile(stempel, u'A', 0, QStringLiteral("%1.12.26").arg(k / 5 + 1, 2, 10, QChar(u'0')));
             for (int i = 1; i <= 17; ++i)

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <csignal>
-#include <QTest>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/mount.h>

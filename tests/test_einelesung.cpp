@@ -128,15 +128,20 @@ TEST(EineLesung, FensterVerlaufUndMqttStimmenUeberein)
         return z.join(QString());
     };
     const std::vector<Fall> faelle = {
-        {"clean answers", {a.join(QString()), QStringLiteral("|"), b.join(QString())}, {{S1, werteVon(1)}, {S2, werteVon(2)}}},
-        {"two answers in one piece", {a.join(QString()) + b.join(QString())}, {{S1, werteVon(1)}, {S2, werteVon(2)}}},
-        {"a line cut at its start", {ohne(a, 3, 0, 18), QStringLiteral("|"), b.join(QString())},
+        {"clean answers",
+         {a.join(QString()), QStringLiteral("|"), b.join(QString())},
          {{S1, werteVon(1)}, {S2, werteVon(2)}}},
-        {"a line cut inside its key", {ohne(a, 3, 0, 20), QStringLiteral("|"), b.join(QString())},
+        {"two answers in one piece", {a.join(QString()) + b.join(QString())}, {{S1, werteVon(1)}, {S2, werteVon(2)}}},
+        {"a line cut at its start",
+         {ohne(a, 3, 0, 18), QStringLiteral("|"), b.join(QString())},
+         {{S1, werteVon(1)}, {S2, werteVon(2)}}},
+        {"a line cut inside its key",
+         {ohne(a, 3, 0, 20), QStringLiteral("|"), b.join(QString())},
          {{S1, werteVon(1, {3})}, {S2, werteVon(2)}}},
         {"a line cut inside its value",
          {ohne(a, 3, 24, a[2].size()), QStringLiteral("|"), b.join(QString())},
-         {{S1, [] {
+         {{S1,
+           [] {
                auto w = werteVon(1);
                w[3] = QStringLiteral("1") + S1.first(8);  // as the cycle's scan reads it, up to the next ";"
                return w;
@@ -144,7 +149,8 @@ TEST(EineLesung, FensterVerlaufUndMqttStimmenUeberein)
           {S2, werteVon(2)}}},
         {"an answer cut inside a line, then the next one",
          {a.mid(0, 4).join(QString()) + a[4].first(25) + b.join(QString())},
-         {{S1, [] {
+         {{S1,
+           [] {
                auto w = werteVon(1);
                for (int i = 6; i <= 17; ++i)
                    w.erase(i);
@@ -153,15 +159,20 @@ TEST(EineLesung, FensterVerlaufUndMqttStimmenUeberein)
            }()},
           {S2, werteVon(2)}},
          true},
-        {"a garbled key", {ersetzt(a, 5, zeile(S1, u'V', 5, QStringLiteral("105")).replace(QStringLiteral("V005"), QStringLiteral("V0X5"))), QStringLiteral("|"),
-                           b.join(QString())},
+        {"a garbled key",
+         {ersetzt(a, 5,
+                  zeile(S1, u'V', 5, QStringLiteral("105")).replace(QStringLiteral("V005"), QStringLiteral("V0X5"))),
+          QStringLiteral("|"), b.join(QString())},
          {{S1, werteVon(1, {5})}, {S2, werteVon(2)}}},
-        {"a missing line", {ersetzt(a, 5, QString()), QStringLiteral("|"), b.join(QString())},
+        {"a missing line",
+         {ersetzt(a, 5, QString()), QStringLiteral("|"), b.join(QString())},
          {{S1, werteVon(1, {5})}, {S2, werteVon(2)}}},
-        {"V017 in the next cycle", {a.mid(0, 16).join(QString()), QStringLiteral("|"), a[16]},
-         {{S1, werteVon(1)}}},
-        {"without V017", {vAntwort(S1, 1, 16).join(QString()), QStringLiteral("|"), QStringLiteral("|")}, {{S1, werteVon(1, {}, 16)}}},
-        {"the same answer three times", {a.join(QString()), a.join(QString()), QStringLiteral("|"), a.join(QString())},
+        {"V017 in the next cycle", {a.mid(0, 16).join(QString()), QStringLiteral("|"), a[16]}, {{S1, werteVon(1)}}},
+        {"without V017",
+         {vAntwort(S1, 1, 16).join(QString()), QStringLiteral("|"), QStringLiteral("|")},
+         {{S1, werteVon(1, {}, 16)}}},
+        {"the same answer three times",
+         {a.join(QString()), a.join(QString()), QStringLiteral("|"), a.join(QString())},
          {{S1, werteVon(1)}}},
     };
     for (const Fall& f : faelle) {
@@ -237,10 +248,14 @@ TEST(EineLesung, TagesdateiMitJedemSatzDerKam)
           ganz.mid(6).join(QString())},
          17},
         {"a lost A000 between two days",
-         {ganz.join(QString()) + aAntwort(QStringLiteral("05.01.27;10:40:00"), QStringLiteral("04.01.27")).mid(1).join(QString())},
+         {ganz.join(QString())
+          + aAntwort(QStringLiteral("05.01.27;10:40:00"), QStringLiteral("04.01.27")).mid(1).join(QString())},
          17},
-        {"two days", {ganz.join(QString()) + aAntwort(QStringLiteral("05.01.27;10:40:00"), QStringLiteral("04.01.27")).join(QString())},
-         17, 17},
+        {"two days",
+         {ganz.join(QString())
+          + aAntwort(QStringLiteral("05.01.27;10:40:00"), QStringLiteral("04.01.27")).join(QString())},
+         17,
+         17},
         {"an older controller's short day, then another day without its A000",
          {aAntwort(QStringLiteral("04.01.27;10:40:00"), tag, 14).join(QString())
           + aAntwort(QStringLiteral("05.01.27;10:40:00"), QStringLiteral("04.01.27")).mid(1).join(QString())},

@@ -1,0 +1,55 @@
+#include "app/webseite.h"
+
+#include "common/hostport.h"
+#include "kern/kontext.h"
+#include "kern/schnittstelle.h"
+#include "kern/umgebung.h"
+#include "kern/zustand.h"
+#include "kern/zyklus.h"
+
+namespace warmex {
+
+QString WebStart::url(quint16 p) const
+{
+    const QString host = adresse.protocol() == QAbstractSocket::IPv6Protocol
+                             ? QStringLiteral("[%1]").arg(adresse.toString())
+                             : adresse.toString();
+    return QStringLiteral("%1://%2:%3/").arg(zertifikat.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"), host)
+        .arg(p);
+}
+
+Webseite::Webseite(const WebStart& start, Zyklus& zyklus, Kontext& k)
+    : m_start(start),
+      m_lauscher(k.puffer, zyklus, k.zustand),
+      m_server(WebOrdner{k.umgebung.archivOrdner(), k.umgebung.verlaufOrdner(), k.umgebung.jahrOrdner()},
+               *k.umgebung.uhr, start.passwort ? Zugang(*start.passwort) : Zugang())
+{
+    // As the bridge into home automation: what the other protocol answers does not belong here.
+    const auto eigene = [&k] { return (k.zustand.SimModus == 1) == k.umgebung.simulation; };
+    QObject::connect(&m_lauscher, &AntwortLauscher::vAntwort, &m_server, [this, eigene](const VAntwort& a) {
+        if (eigene())
+            m_server.nimmV(a);
+    });
+    QObject::connect(&m_lauscher, &AntwortLauscher::pAntwort, &m_server, [this, eigene](const PAntwort& a) {
+        if (eigene())
+            m_server.nimmP(a);
+    });
+    QObject::connect(&zyklus, &Zyklus::tagesdateiGeschrieben, &m_server, &Webserver::neuerTag);
+    const auto leitung = [this, &k] {
+        m_server.setzeLeitung(Leitungsstand{k.zustand.SimModus != 0, k.com.istVerloren(), k.com.herkunft(),
+                                            k.com.verlorenSeit(), k.com.verlorenGrund()});
+    };
+    QObject::connect(&k.com, &Schnittstelle::verlorenGeaendert, &m_server, leitung);
+    leitung();
+}
+
+bool Webseite::starte(QString& fehler)
+{
+#if QT_CONFIG(ssl)
+    if (!m_start.zertifikat.isEmpty() && !m_server.setzeTls(m_start.zertifikat, m_start.schluessel, fehler))
+        return false;
+#endif
+    return m_server.lausche(m_start.adresse, m_start.port, fehler);
+}
+
+}  // namespace warmex
