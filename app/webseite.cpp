@@ -14,7 +14,8 @@ QString WebStart::url(quint16 p) const
     const QString host = adresse.protocol() == QAbstractSocket::IPv6Protocol
                              ? QStringLiteral("[%1]").arg(adresse.toString())
                              : adresse.toString();
-    return QStringLiteral("%1://%2:%3/").arg(zertifikat.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"), host)
+    return QStringLiteral("%1://%2:%3/")
+        .arg(zertifikat.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"), host)
         .arg(p);
 }
 

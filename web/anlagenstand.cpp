@@ -51,9 +51,8 @@ void Anlagenstand::nimmP(const PAntwort& a, const QDateTime& empfangen)
 QByteArray Anlagenstand::json(const QDateTime& jetzt) const
 {
     const auto& V = m_V;
-    const auto betrieb = [](const Satz& s, bool eins) {
-        return QString::fromUtf16(findeBeschriftung(s, eins ? u"1" : u"0")->text);
-    };
+    const auto betrieb
+        = [](const Satz& s, bool eins) { return QString::fromUtf16(findeBeschriftung(s, eins ? u"1" : u"0")->text); };
     // The main window's controls by their names: texts, and for lamps and buttons whether they
     // are lit.
     QJsonObject anzeige{
@@ -77,12 +76,9 @@ QByteArray Anlagenstand::json(const QDateTime& jetzt) const
         {QStringLiteral("Label18"), m_heizZeit},
     };
     QJsonObject an{
-        {QStringLiteral("wasserpumpe"), V[6] == u"1"},
-        {QStringLiteral("brenner"), V[5] == u"1"},
-        {QStringLiteral("heizpumpe"), V[7] == u"1"},
-        {QStringLiteral("notbetrieb"), V[11] == u"1"},
-        {QStringLiteral("wasserTag"), V[9] == u"1"},
-        {QStringLiteral("heizenTag"), V[10] == u"1"},
+        {QStringLiteral("wasserpumpe"), V[6] == u"1"}, {QStringLiteral("brenner"), V[5] == u"1"},
+        {QStringLiteral("heizpumpe"), V[7] == u"1"},   {QStringLiteral("notbetrieb"), V[11] == u"1"},
+        {QStringLiteral("wasserTag"), V[9] == u"1"},   {QStringLiteral("heizenTag"), V[10] == u"1"},
         {QStringLiteral("winter"), V[8] == u"0"},
     };
     QJsonObject leitung{
@@ -91,7 +87,8 @@ QByteArray Anlagenstand::json(const QDateTime& jetzt) const
         {QStringLiteral("herkunft"), m_leitung.herkunft},
         {QStringLiteral("text"), leitungsText(m_leitung)},
     };
-    const auto iso = [](const QDateTime& t) { return t.isValid() ? QJsonValue(t.toString(Qt::ISODateWithMs)) : QJsonValue(); };
+    const auto iso
+        = [](const QDateTime& t) { return t.isValid() ? QJsonValue(t.toString(Qt::ISODateWithMs)) : QJsonValue(); };
     QJsonObject o{
         {QStringLiteral("pc"), iso(jetzt)},
         {QStringLiteral("antwort"), iso(m_letzteAntwort)},

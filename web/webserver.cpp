@@ -31,6 +31,9 @@
 #include "year/archivliste.h"
 #include "year/jahressummen.h"
 
+// The pages sit in this static library's resources, which only a call keeps in the program.
+static void ladeSeiten() { Q_INIT_RESOURCE(web); }
+
 namespace warmex {
 
 // Counts the connections and bounds them and what each may send. A template, so that the same
@@ -270,6 +273,7 @@ struct Webserver::Antwort {
 Webserver::Webserver(WebOrdner ordner, const Uhr& uhr, Zugang zugang, QObject* parent)
     : QAbstractHttpServer(parent), m_ordner(std::move(ordner)), m_uhr(uhr), m_zugang(std::move(zugang))
 {
+    ladeSeiten();
     // A comment now and then, so that a page whose peer went away is noticed and its slot freed.
     m_herzschlag.setInterval(15000);
     connect(&m_herzschlag, &QTimer::timeout, this, [this] { pushe({}, {}); });
@@ -360,12 +364,17 @@ void Webserver::setzeLeitung(const Leitungsstand& l)
     pushe("zustand", m_stand.json(m_uhr.jetzt()));
 }
 
-void Webserver::neuerTag(const Tagesdatei& tag) { pushe("tag", QJsonDocument(QJsonObject{{QStringLiteral("datei"), tag.datei}}).toJson(QJsonDocument::Compact)); }
+void Webserver::neuerTag(const Tagesdatei& tag)
+{
+    pushe("tag", QJsonDocument(QJsonObject{{QStringLiteral("datei"), tag.datei}}).toJson(QJsonDocument::Compact));
+}
 
 void Webserver::pushe(const QByteArray& ereignis, const QByteArray& daten)
 {
-    const QByteArray nachricht = ereignis.isEmpty() ? QByteArray(":\n\n") : "event: " + ereignis + "\ndata: " + daten + "\n\n";
-    m_stroeme.removeIf([](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
+    const QByteArray nachricht
+        = ereignis.isEmpty() ? QByteArray(":\n\n") : "event: " + ereignis + "\ndata: " + daten + "\n\n";
+    m_stroeme.removeIf(
+        [](const QPointer<QTcpSocket>& s) { return !s || s->state() != QAbstractSocket::ConnectedState; });
     for (const QPointer<QTcpSocket>& s : std::as_const(m_stroeme)) {
         // A page that does not take its events is closed, not buffered for without end.
         if (s->bytesToWrite() > 1 << 20) {
@@ -433,7 +442,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         a.koepfe.append(std::pair<QByteArray, QByteArray>("Retry-After", "60"));
         return fehler(429, "too many failed logins; try again in a minute");
     case Zugang::Urteil::Nein:
-        a.koepfe.append(std::pair<QByteArray, QByteArray>("WWW-Authenticate", "Basic realm=\"Warmex\", charset=\"UTF-8\""));
+        a.koepfe.append(
+            std::pair<QByteArray, QByteArray>("WWW-Authenticate", "Basic realm=\"Warmex\", charset=\"UTF-8\""));
         return fehler(401, m_zugang.mitPasswort() ? "password needed" : "only from this machine");
     }
     if (request.method() != QHttpServerRequest::Method::Get) {
@@ -453,7 +463,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         }
     }
     if (pfad == u"/chart.js") {
-        if (m_chartJs.isEmpty() && leseDatei(QString::fromLatin1(ChartJs), 4 << 20, Uebergroesse::Ablehnen, m_chartJs) != Dateiergebnis::Ok)
+        if (m_chartJs.isEmpty()
+            && leseDatei(QString::fromLatin1(ChartJs), 4 << 20, Uebergroesse::Ablehnen, m_chartJs) != Dateiergebnis::Ok)
             return fehler(404, "Chart.js is not installed (libjs-chart.js)");
         a.api = false;
         a.typ = "text/javascript; charset=utf-8";
@@ -471,7 +482,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
     if (pfad == u"/api/tage") {
         QJsonArray tage;
         for (const QString& stamm : tagesStaemme(m_ordner.archiv))
-            tage.append(QJsonObject{{QStringLiteral("datei"), stamm}, {QStringLiteral("datum"), tagesdateiDatum(tagesdateiName(stamm))}});
+            tage.append(QJsonObject{{QStringLiteral("datei"), stamm},
+                                    {QStringLiteral("datum"), tagesdateiDatum(tagesdateiName(stamm))}});
         a.inhalt = jsonVon(tage);
         return a;
     }
@@ -486,7 +498,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
             return fehler(404, "no such day");
         if (roh) {
             a.typ = "text/csv; charset=windows-1252";
-            a.koepfe.append(std::pair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=\"" + tagesdateiName(name).toLatin1() + '"'));
+            a.koepfe.append(std::pair<QByteArray, QByteArray>(
+                "Content-Disposition", "attachment; filename=\"" + tagesdateiName(name).toLatin1() + '"'));
             a.inhalt = bytes;
         } else {
             a.inhalt = tagJson(name, bytes);
@@ -497,7 +510,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         const QUrlQuery q = request.query();
         const QDate von = QDate::fromString(q.queryItemValue(QStringLiteral("von")), Qt::ISODate);
         bool ok = false;
-        const int tage = q.hasQueryItem(QStringLiteral("tage")) ? q.queryItemValue(QStringLiteral("tage")).toInt(&ok) : (ok = true, 1);
+        const int tage = q.hasQueryItem(QStringLiteral("tage")) ? q.queryItemValue(QStringLiteral("tage")).toInt(&ok)
+                                                                : (ok = true, 1);
         if (!von.isValid() || !ok || tage < 1 || tage > GroessteVerlaufsTage)
             return fehler(400, "von=YYYY-MM-DD and tage=1 to 31");
         a.inhalt = verlaufJson(leseVerlauf(m_ordner.verlauf, von, tage));
@@ -534,7 +548,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
             const double roh = V[s.nr()].trimmed().replace(u',', u'.').toDouble(&zahl);
             const std::optional<double> grad = zahl ? inGrad(u'V', s.nr(), roh) : std::nullopt;
             if (grad)
-                zeile("warmex_temperatur_grad", "satz=\"" + QString::fromUtf16(s.kennung).toLatin1() + "\",name=\"" + s.schluessel + '"', *grad);
+                zeile("warmex_temperatur_grad",
+                      "satz=\"" + QString::fromUtf16(s.kennung).toLatin1() + "\",name=\"" + s.schluessel + '"', *grad);
         }
         m += "# HELP warmex_ausgang_an Burner and pumps on (1) or off (0).\n# TYPE warmex_ausgang_an gauge\n";
         zeile("warmex_ausgang_an", "ausgang=\"brenner\"", V[5] == u"1");
@@ -549,12 +564,15 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         // Run times of the newest day the archive holds.
         const QStringList staemme = tagesStaemme(m_ordner.archiv);
         QByteArray bytes;
-        if (!staemme.isEmpty() && leseTagesdatei(tagesdateiPfad(m_ordner.archiv, staemme.first()), bytes) == Dateiergebnis::Ok) {
+        if (!staemme.isEmpty()
+            && leseTagesdatei(tagesdateiPfad(m_ordner.archiv, staemme.first()), bytes) == Dateiergebnis::Ok) {
             const Archivtag tag = dekodiereTag(tagesdateiName(staemme.first()), text1252(bytes));
-            m += "# HELP warmex_laufzeit_minuten Run times of the newest daily file.\n# TYPE warmex_laufzeit_minuten gauge\n";
+            m += "# HELP warmex_laufzeit_minuten Run times of the newest daily file.\n# TYPE warmex_laufzeit_minuten "
+                 "gauge\n";
             const auto laufzeit = [&](const char* ausgang, const std::optional<std::int32_t>& w) {
                 if (w)
-                    zeile("warmex_laufzeit_minuten", QByteArray("ausgang=\"") + ausgang + "\",tag=\"" + staemme.first().toLatin1() + '"', *w);
+                    zeile("warmex_laufzeit_minuten",
+                          QByteArray("ausgang=\"") + ausgang + "\",tag=\"" + staemme.first().toLatin1() + '"', *w);
             };
             laufzeit("brenner", tag.brennerMinuten);
             laufzeit("heizpumpe", tag.heizpumpeMinuten);

@@ -15,8 +15,7 @@ constexpr int Laenge = 32;
 
 QByteArray ableiten(const QString& passwort, const QByteArray& salz, int iterationen)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, passwort.toUtf8(), salz, iterationen,
-                                              Laenge);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, passwort.toUtf8(), salz, iterationen, Laenge);
 }
 
 bool gleich(QByteArrayView a, QByteArrayView b)
@@ -61,10 +60,7 @@ QByteArray Passworthash::zeile() const
     return "pbkdf2-sha256:" + QByteArray::number(iterationen) + ':' + salz.toHex() + ':' + hash.toHex();
 }
 
-bool Passworthash::passt(const QString& passwort) const
-{
-    return gleich(ableiten(passwort, salz, iterationen), hash);
-}
+bool Passworthash::passt(const QString& passwort) const { return gleich(ableiten(passwort, salz, iterationen), hash); }
 
 std::optional<Passworthash> lesePasswortdatei(const QString& pfad, QString& fehler)
 {
