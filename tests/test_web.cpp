@@ -73,7 +73,10 @@ QByteArray get(const QByteArray& pfad, const QByteArray& dazu = {})
     return "GET " + pfad + " HTTP/1.1\r\nHost: warmex\r\n" + dazu + "\r\n";
 }
 
-QByteArray basic(const QByteArray& passwort) { return "Authorization: Basic " + ("web:" + passwort).toBase64() + "\r\n"; }
+QByteArray basic(const QByteArray& passwort)
+{
+    return "Authorization: Basic " + ("web:" + passwort).toBase64() + "\r\n";
+}
 
 /// An address of this machine that is not loopback, for the requests from "another host".
 QHostAddress fremdeAdresse()
@@ -175,7 +178,7 @@ TEST(WebApi, AnfragenUndIhrStatus)
         SCOPED_TRACE(f.anfrage.left(80).toStdString());
         if (f.weg != Lokal && fremd.isNull())
             continue;
-        const Antwort a = f.weg == Lokal ? frage(QHostAddress::LocalHost, lokal.port(), f.anfrage)
+        const Antwort a = f.weg == Lokal   ? frage(QHostAddress::LocalHost, lokal.port(), f.anfrage)
                           : f.weg == Fremd ? frage(fremd, offen.port(), f.anfrage)
                                            : frage(fremd, ohnePasswort.port(), f.anfrage);
         EXPECT_EQ(a.status, f.status);
@@ -279,7 +282,8 @@ TEST(WebPush, ZweiAntwortenInEinerSekunde)
     };
     t.puffer().empfangen(antwort("08:00:00", "215"));
     t.puffer().empfangen(antwort("08:00:01", "216"));
-    ASSERT_TRUE(warteBis([&] { return (da += strom.readAll()).count("event: zustand") >= 2; }, 5000)) << da.toStdString();
+    ASSERT_TRUE(warteBis([&] { return (da += strom.readAll()).count("event: zustand") >= 2; }, 5000))
+        << da.toStdString();
     QList<QJsonObject> zustaende;
     for (const QByteArray& ereignis : da.split('\n'))
         if (ereignis.startsWith("data: "))
@@ -310,9 +314,11 @@ TEST(WebStartwerte, FremdeAdresseBrauchtPasswort)
         {{u"--http"_s, u"0.0.0.0:8080"_s}, false, "needs a password file"},
         {{u"--http"_s, u"192.0.2.2:8080"_s}, false, "needs a password file"},
         {{u"--http"_s, u"192.0.2.2:8080"_s, u"--http-password-file"_s, passwort}, true, ""},
-        {{u"--http"_s, u"192.0.2.2:8080"_s, u"--http-password-file"_s, ordner.filePath(u"leer"_s)}, false,
+        {{u"--http"_s, u"192.0.2.2:8080"_s, u"--http-password-file"_s, ordner.filePath(u"leer"_s)},
+         false,
          "holds no password hash"},
-        {{u"--http"_s, u"192.0.2.2:8080"_s, u"--http-password-file"_s, ordner.filePath(u"fehlt"_s)}, false,
+        {{u"--http"_s, u"192.0.2.2:8080"_s, u"--http-password-file"_s, ordner.filePath(u"fehlt"_s)},
+         false,
          "cannot read"},
         {{u"--http"_s, u"warmex.example:8080"_s}, false, "malformed value"},
         {{u"--http"_s, u"127.0.0.1"_s}, false, "malformed value"},

@@ -34,7 +34,7 @@ function zeichneVerlauf(canvas, v, alt) {
   const punkte = (reihe, faktor = 1, versatz = 0) =>
     v.zeit.map((t, i) => ({ x: t, y: reihe[i] == null ? null : reihe[i] * faktor + versatz }));
   const linie = (label, daten, farbe, achse = 'y', stufe = false) =>
-    ({ label, data: daten, borderColor: farbe, backgroundColor: farbe, pointRadius: 0, borderWidth: 1.5, yAxisID: achse, stepped: stufe, spanGaps: false });
+    ({ label, data: daten, borderColor: farbe, backgroundColor: farbe, pointRadius: v.zeit.length > 300 ? 0 : 2, borderWidth: 1.5, yAxisID: achse, stepped: stufe, spanGaps: false });
   const zeitText = (ms) => { const d = new Date(ms); return datum(d) + ' ' + uhrzeit(d).slice(0, 5); };
   const diagramm = new Chart(canvas, {
     type: 'line',
