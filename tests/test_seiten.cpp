@@ -63,7 +63,10 @@ struct Browser {
     {
         return befehl({{u"warte"_s, ausdruck}, {u"ms"_s, ms}}, ms + 5000)[u"ok"_s].toBool();
     }
-    QJsonObject lies(const QStringList& ids) { return befehl({{u"lies"_s, QJsonArray::fromStringList(ids)}}).toObject(); }
+    QJsonObject lies(const QStringList& ids)
+    {
+        return befehl({{u"lies"_s, QJsonArray::fromStringList(ids)}}).toObject();
+    }
     QString bild(const QString& name)
     {
         const QString pfad = QDir(qEnvironmentVariable("WARMEX_BUILD")).filePath(u"screenshots/"_s + name + u".png"_s);
@@ -83,10 +86,9 @@ struct Browser {
 };
 
 /// The window's controls that the plant page shows with the same text.
-const QStringList AnlagenTexte{u"Text6"_s,   u"Text7"_s,   u"Text13"_s,  u"Text12"_s,    u"Text4"_s,
-                               u"Text5"_s,   u"Text2"_s,   u"Text3"_s,   u"Text9"_s,     u"Text8"_s,
-                               u"Text15"_s,  u"Text14"_s,  u"Label12"_s, u"Label2"_s,    u"Label14"_s,
-                               u"Label18"_s, u"Command19"_s, u"Command20"_s};
+const QStringList AnlagenTexte{u"Text6"_s,   u"Text7"_s,  u"Text13"_s,  u"Text12"_s,  u"Text4"_s,     u"Text5"_s,
+                               u"Text2"_s,   u"Text3"_s,  u"Text9"_s,   u"Text8"_s,   u"Text15"_s,    u"Text14"_s,
+                               u"Label12"_s, u"Label2"_s, u"Label14"_s, u"Label18"_s, u"Command19"_s, u"Command20"_s};
 
 QString seitenId(const QString& name) { return name.startsWith(u"Command") ? name + u"-text"_s : name; }
 
@@ -130,12 +132,12 @@ TEST(Seiten, ImBrowser)
     schreibeBytes(d.wurzel.filePath(u"Jahr/Ja2008.csv"_s), leseBytes(daten.filePath(u"jahresarchiv/Ja2008.csv"_s)));
     const int port = freierPort();
     const QString basis = u"http://127.0.0.1:%1"_s.arg(port);
-    const QStringList warmexArgs{u"--port"_s, d.link, u"--data-dir"_s, d.wurzel.path(), u"--http"_s,
-                                 u"127.0.0.1:%1"_s.arg(port)};
+    const QStringList warmexArgs{u"--port"_s,     d.link,      u"--data-dir"_s,
+                                 d.wurzel.path(), u"--http"_s, u"127.0.0.1:%1"_s.arg(port)};
 
     ReglerProzess regler;
-    ASSERT_TRUE(regler.start({u"--link"_s, d.link, u"--trace"_s, u"--push"_s, u"3"_s, u"--seed"_s, u"7"_s,
-                              u"--start"_s, u"2026-01-10T08:00:00"_s}));
+    ASSERT_TRUE(regler.start({u"--link"_s, d.link, u"--trace"_s, u"--push"_s, u"3"_s, u"--seed"_s, u"7"_s, u"--start"_s,
+                              u"2026-01-10T08:00:00"_s}));
     auto warmex = std::make_unique<WarmexProzess>();
     ASSERT_TRUE(warmex->start(warmexArgs));
     ASSERT_TRUE(warteBis([&] { return !warmex->status().value(u"Text2"_s).toString().isEmpty(); }, 15000));
@@ -147,7 +149,8 @@ TEST(Seiten, ImBrowser)
     const QStringList viewer = viewerTexte(tag, u"A110631.csv"_s);
     ASSERT_EQ(viewer.size(), 21);
     ASSERT_TRUE(b.geh(basis + u"/tage#A110631"_s));
-    ASSERT_TRUE(b.warte(u"document.body.dataset.tag === 'A110631'"_s)) << b.befehl({{u"konsole"_s, true}}).toObject().value(u"konsole"_s).toArray().size();
+    ASSERT_TRUE(b.warte(u"document.body.dataset.tag === 'A110631'"_s))
+        << b.befehl({{u"konsole"_s, true}}).toObject().value(u"konsole"_s).toArray().size();
     QStringList ids;
     for (int i = 1; i <= 21; ++i)
         ids << u"Text%1"_s.arg(i);
@@ -199,7 +202,8 @@ TEST(Seiten, ImBrowser)
                 return true;
             },
             2500);
-        EXPECT_TRUE(gleich) << QJsonDocument(fenster).toJson().toStdString() << QJsonDocument(seite2).toJson().toStdString();
+        EXPECT_TRUE(gleich) << QJsonDocument(fenster).toJson().toStdString()
+                            << QJsonDocument(seite2).toJson().toStdString();
     }
     const QString anlage = b.bild(u"web_anlage"_s);
     EXPECT_GT(QFileInfo(anlage).size(), 1000);
@@ -214,7 +218,10 @@ TEST(Seiten, ImBrowser)
     ASSERT_TRUE(b.warte(u"document.getElementById('Text3').textContent !== ''"_s, 10000));
     regler.p.kill();
     regler.p.waitForFinished(5000);
-    ASSERT_TRUE(b.warte(u"document.getElementById('leitung').textContent.startsWith('Verbindung zu %1 unterbrochen seit ')"_s.arg(d.link), 15000))
+    ASSERT_TRUE(b.warte(
+        u"document.getElementById('leitung').textContent.startsWith('Verbindung zu %1 unterbrochen seit ')"_s.arg(
+            d.link),
+        15000))
         << b.lies({u"leitung"_s})[u"leitung"_s].toString().toStdString();
     EXPECT_TRUE(b.warte(u"getComputedStyle(document.getElementById('leitung')).display !== 'none'"_s));
     b.bild(u"web_leitung"_s);
