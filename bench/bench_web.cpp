@@ -49,8 +49,8 @@ void bericht(const char* was, std::vector<double> werte, int gesendet)
     }
     const auto rang
         = [&](double q) { return werte[std::min(werte.size() - 1, std::size_t(q * double(werte.size())))]; };
-    std::printf("%-34s %4zu/%d  median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", was, werte.size(), gesendet,
-                rang(0.5), rang(0.99), werte.back());
+    std::printf("%-34s %4zu/%d  median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", was, werte.size(), gesendet, rang(0.5),
+                rang(0.99), werte.back());
 }
 
 /// Reads the stream until `kennzeichen` appears after what was read before; its arrival time.
@@ -150,7 +150,8 @@ int main(int argc, char** argv)
     for (int versuch = 0; versuch < 40 && !bereit; ++versuch) {
         (void)pty.lies(50);
         pty.schreibe(vAntwort(86000 + versuch));
-        bereit = warte(strom, da, "\"Text3\":\"" + QTime(0, 0).addSecs(86000 + versuch).toString(u"HH:mm:ss").toLatin1(), 500)
+        bereit = warte(strom, da,
+                       "\"Text3\":\"" + QTime(0, 0).addSecs(86000 + versuch).toString(u"HH:mm:ss").toLatin1(), 500)
                      .has_value();
     }
     if (!bereit)
@@ -162,7 +163,8 @@ int main(int argc, char** argv)
         (void)pty.lies(0);
         pty.schreibe(vAntwort(n));
         const auto gesendet = Uhr::now();
-        if (const auto an = warte(strom, da, "\"Text3\":\"" + QTime(0, 0).addSecs(n).toString(u"HH:mm:ss").toLatin1(), 3000))
+        if (const auto an
+            = warte(strom, da, "\"Text3\":\"" + QTime(0, 0).addSecs(n).toString(u"HH:mm:ss").toLatin1(), 3000))
             pushMs.push_back(ms(*an - gesendet));
         QThread::msleep(200 + zufall.bounded(1300));
     }

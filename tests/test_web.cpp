@@ -243,6 +243,12 @@ TEST(WebApi, HoechstensZweiunddreissigVerbindungen)
     Webserver s(d.ordner, d.uhr, Zugang());
     QString fehler;
     ASSERT_TRUE(s.lausche(QHostAddress::LocalHost, 0, fehler));
+    // Oversized requests are refused and free their slots, however many come.
+    for (int i = 0; i < GroessteVerbindungen + 8; ++i)
+        ASSERT_EQ(
+            frage(QHostAddress::LocalHost, s.port(), get("/", "X-Gross: " + QByteArray(20000, 'x') + "\r\n")).status,
+            413);
+    ASSERT_TRUE(warteBis([&] { return s.verbindungen() == 0; }, 5000)) << s.verbindungen();
     std::vector<std::unique_ptr<QTcpSocket>> offen;
     for (int i = 0; i < GroessteVerbindungen; ++i) {
         offen.push_back(std::make_unique<QTcpSocket>());

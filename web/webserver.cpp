@@ -338,11 +338,12 @@ void Webserver::zaehle(QTcpSocket* s)
         *gesendet += s->bytesAvailable();
         if (*gesendet <= GroessteAnfrage)
             return;
+        // Read away, so that the server's own reader after this one parses none of it, and closed
+        // at once, so that nothing after it is read either.
         s->readAll();
-        s->disconnect();
-        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
         s->write("HTTP/1.1 413 Payload Too Large\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        s->disconnectFromHost();
+        s->flush();
+        s->abort();
     });
 }
 
