@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStyleFactory>
 #include <QSysInfo>
 #include <memory>
@@ -31,7 +32,8 @@ bool nurAuskunft(int argc, char* argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view a(argv[i]);
-        if (a == "--help" || a == "--help-all" || a == "-h" || a == "-?" || a == "--version" || a == "-v")
+        if (a == "--help" || a == "--help-all" || a == "-h" || a == "-?" || a == "--version" || a == "-v"
+            || a == "--hash-password")
             return true;
     }
     return false;
@@ -102,6 +104,19 @@ int main(int argc, char* argv[])
 
     Befehlszeile befehlszeile;
     befehlszeile.parser.process(*app);
+    if (befehlszeile.parser.isSet(befehlszeile.hashPasswort)) {
+        QFile ein;
+        QFile aus;
+        if (!ein.open(stdin, QIODevice::ReadOnly) || !aus.open(stdout, QIODevice::WriteOnly))
+            return 1;
+        const QByteArray zeile = passwortZeile(ein.readLine(4096));
+        if (zeile.isEmpty()) {
+            logbuch.schreibe(QStringLiteral("--hash-password: no password on standard input"));
+            return 2;
+        }
+        aus.write(zeile);
+        return 0;
+    }
     const Startwerte s
         = werteAus(befehlszeile, benutzerEinstellungsdatei(), QDir::currentPath(), systemEinstellungsdatei());
     for (const QString& m : s.meldungen)
@@ -130,7 +145,7 @@ int main(int argc, char* argv[])
     if (ohneFenster) {
         Programm programm(std::move(u));
         Betrieb betrieb(programm.kontext());
-        return laufeOhneFenster(betrieb, mqtt);
+        return laufeOhneFenster(betrieb, mqtt, s.web);
     }
 
     setzeStandardMeldungen(u);
@@ -148,6 +163,9 @@ int main(int argc, char* argv[])
         zeigeOrdnerHinweis(form1, ordner);
     if (mqtt)
         betrieb.verbindeMqtt(*mqtt);
+    std::unique_ptr<Webseite> webseite;
+    if (!starteWebseite(s.web, betrieb, webseite))
+        return 2;
     std::unique_ptr<Fernsteuerung> fern;
     if (s.steuerung)
         fern = std::make_unique<Fernsteuerung>(programm.kontext(), form1);

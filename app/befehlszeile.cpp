@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/datenordner.h"
+#include "common/hostport.h"
 #include "link/netzadresse.h"
 
 namespace warmex {
@@ -64,13 +65,29 @@ Befehlszeile::Befehlszeile()
                      QStringLiteral("on|off")),
       mqttPraefix(QStringLiteral("mqtt-discovery-prefix"),
                   QStringLiteral("Topic prefix of the discovery configurations (default homeassistant)."),
-                  QStringLiteral("PREFIX"))
+                  QStringLiteral("PREFIX")),
+      http(QStringLiteral("http"),
+           QStringLiteral("Serve the web page (read only) at ADDRESS:PORT, an IP address of this machine or "
+                          "localhost, IPv6 as [ADDRESS]:PORT. Any address but loopback needs --http-password-file."),
+           QStringLiteral("ADDRESS:PORT")),
+      httpPasswortdatei(QStringLiteral("http-password-file"),
+                        QStringLiteral("The web page's password, as --hash-password writes it."),
+                        QStringLiteral("FILE")),
+      httpZertifikat(QStringLiteral("http-cert"), QStringLiteral("Serve HTTPS with this certificate (PEM)."),
+                     QStringLiteral("FILE")),
+      httpSchluessel(QStringLiteral("http-key"), QStringLiteral("The private key (PEM) of --http-cert."),
+                     QStringLiteral("FILE")),
+      hashPasswort(QStringLiteral("hash-password"),
+                   QStringLiteral("Read a password from standard input and print the line of a password file for "
+                                  "--http-password-file."))
 {
     parser.setApplicationDescription(QStringLiteral("Warmex: Bedienung und Archiv der Heizungssteuerung"));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addOptions({ohneFenster, simulation, port, datenOrdner, jahresArchiv, archivUm, abfrage, teilen, konfig,
-                       steuerung, mqtt, mqttCa, mqttBenutzer, mqttClient, mqttThema, mqttEntdeckung, mqttPraefix});
+    parser.addOptions({ohneFenster,       simulation,     port,           datenOrdner,    jahresArchiv, archivUm,
+                       abfrage,           teilen,         konfig,         steuerung,      mqtt,         mqttCa,
+                       mqttBenutzer,      mqttClient,     mqttThema,      mqttEntdeckung, mqttPraefix,  http,
+                       httpPasswortdatei, httpZertifikat, httpSchluessel, hashPasswort});
 }
 
 Anfragezeiten Startwerte::anfragezeiten() const
@@ -138,6 +155,10 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
         {b.mqttThema, Schluessel::MqttThema},
         {b.mqttEntdeckung, Schluessel::MqttEntdeckung},
         {b.mqttPraefix, Schluessel::MqttPraefix},
+        {b.http, Schluessel::Http},
+        {b.httpPasswortdatei, Schluessel::HttpPasswortdatei},
+        {b.httpZertifikat, Schluessel::HttpZertifikat},
+        {b.httpSchluessel, Schluessel::HttpSchluessel},
     };
     for (const auto& [option, schluessel] : mitWert) {
         if (!p.isSet(option))
@@ -186,7 +207,41 @@ Startwerte werteAus(const Befehlszeile& b, const QString& standardKonfig, const 
                                .arg(QDir::toNativeSeparators(systemKonfig), *dienst.port,
                                     QDir::toNativeSeparators(s.konfigDatei));
     }
+    if (const Einstellungen& e = s.einstellungen; e.http) {
+        const auto hp = leseHostUndPort(*e.http);
+        WebStart w;
+        w.adresse = hp->host.compare(u"localhost", Qt::CaseInsensitive) == 0 ? QHostAddress(QHostAddress::LocalHost)
+                                                                             : QHostAddress(hp->host);
+        w.port = quint16(*hp->port);
+        if (e.httpPasswortdatei) {
+            w.passwort = lesePasswortdatei(*e.httpPasswortdatei, s.fehler);
+            if (!w.passwort)
+                return s;
+        }
+        if (e.httpZertifikat.has_value() != e.httpSchluessel.has_value()) {
+            s.fehler = QStringLiteral("--http-cert and --http-key go together");
+            return s;
+        }
+        w.zertifikat = e.httpZertifikat.value_or(QString());
+        w.schluessel = e.httpSchluessel.value_or(QString());
+        s.fehler = pruefeWebAdresse(w.adresse, w.passwort.has_value());
+        if (!s.fehler.isEmpty())
+            return s;
+        s.web = w;
+    }
     return s;
+}
+
+QByteArray passwortZeile(QByteArrayView eingabe)
+{
+    QByteArray zeile = eingabe.toByteArray();
+    if (const qsizetype ende = zeile.indexOf('\n'); ende >= 0)
+        zeile.truncate(ende);
+    if (zeile.endsWith('\r'))
+        zeile.chop(1);
+    if (zeile.isEmpty())
+        return {};
+    return Passworthash::aus(QString::fromUtf8(zeile)).zeile() + '\n';
 }
 
 QString systemEinstellungsdatei()

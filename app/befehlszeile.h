@@ -7,6 +7,7 @@
 
 #include "app/einstellungen.h"
 #include "app/heimautomation.h"
+#include "app/webseite.h"
 #include "kern/zeitplan.h"
 
 namespace warmex {
@@ -33,6 +34,11 @@ struct Befehlszeile {
     const QCommandLineOption mqttThema;
     const QCommandLineOption mqttEntdeckung;
     const QCommandLineOption mqttPraefix;
+    const QCommandLineOption http;
+    const QCommandLineOption httpPasswortdatei;
+    const QCommandLineOption httpZertifikat;
+    const QCommandLineOption httpSchluessel;
+    const QCommandLineOption hashPasswort;
 };
 
 /// The environment variable that holds the MQTT password; it wins over the settings file.
@@ -50,6 +56,8 @@ struct Startwerte {
     QStringList meldungen;
     /// When set, the program does not start but ends with status 2 after this message.
     QString fehler;
+    /// The web page, when an address is set.
+    std::optional<WebStart> web;
 
     /// The requests by time: the day's "A" at 00:15 without a window unless set otherwise; in a
     /// window only when set.
@@ -73,6 +81,10 @@ struct Startwerte {
 
 /// The system's settings, which the service reads: /etc/warmex.conf.
 [[nodiscard]] QString systemEinstellungsdatei();
+
+/// --hash-password: reads a password from `eingabe` (one line) and gives the line of a password
+/// file for it; empty for an empty password.
+[[nodiscard]] QByteArray passwortZeile(QByteArrayView eingabe);
 
 /// True when `argv` holds the option --headless (before any "--").
 [[nodiscard]] bool hatOhneFenster(int argc, char* argv[]);

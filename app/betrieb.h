@@ -7,6 +7,7 @@
 
 #include "kern/antwort.h"
 #include "kern/antwortlauscher.h"
+#include "kern/leitungsstand.h"
 #include "kern/zyklus.h"
 #include "verlauf/verlaufsschreiber.h"
 
@@ -15,16 +16,6 @@ namespace warmex {
 struct Kontext;
 struct MqttStart;
 class Heimautomation;
-
-/// The line as its receivers show it: lost since when and why, and where it comes from.
-struct Leitungsstand {
-    bool verloren = false;
-    QDateTime seit;
-    QString grund;
-    QString herkunft;
-
-    friend bool operator==(const Leitungsstand&, const Leitungsstand&) = default;
-};
 
 /// The running program without its windows: the cycle, the listener on the receive path, the
 /// value history and the bridge into home automation, each built once. The main window and the

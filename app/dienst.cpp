@@ -171,7 +171,23 @@ void Dienst::unvollstaendig(const QString& datei, const QString& fehlt, bool ges
             : QStringLiteral("daily file %1 kept as it is: its day still lacks %2").arg(pfad(datei), fehlt));
 }
 
-int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt)
+bool starteWebseite(const std::optional<WebStart>& web, Betrieb& betrieb, std::unique_ptr<Webseite>& seite)
+{
+    if (!web)
+        return true;
+    const Logbuch& logbuch = betrieb.kontext().umgebung.logbuch;
+    seite = std::make_unique<Webseite>(*web, betrieb);
+    QString fehler;
+    if (!seite->starte(fehler)) {
+        logbuch.schreibe(QStringLiteral("web page: cannot listen at %1: %2").arg(web->url(web->port), fehler));
+        seite.reset();
+        return false;
+    }
+    logbuch.schreibe(QStringLiteral("web page at %1").arg(seite->url()));
+    return true;
+}
+
+int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt, const std::optional<WebStart>& web)
 {
     Umgebung& u = betrieb.kontext().umgebung;
     u.fehlerAnzeige = [](const QString&, const QString&) {};
@@ -186,6 +202,11 @@ int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt)
         return 1;
     if (mqtt)
         betrieb.verbindeMqtt(*mqtt);
+    std::unique_ptr<Webseite> seite;
+    if (!starteWebseite(web, betrieb, seite)) {
+        dienst.beende(QStringLiteral("no web page"));
+        return 2;
+    }
     return QCoreApplication::exec();
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/heimautomation.h"
+#include "app/webseite.h"
 #include "kern/zeitplan.h"
 
 namespace warmex {
@@ -60,7 +61,13 @@ private:
 inline constexpr int AbfragenBisMeldung = 3;
 
 /// A start without a window: runs until SIGTERM, SIGINT or SIGHUP; the exit status. With `mqtt` the
-/// values also go to that broker once the line is open.
-int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt = std::nullopt);
+/// values also go to that broker once the line is open, with `web` to the web page.
+int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt = std::nullopt,
+                     const std::optional<WebStart>& web = std::nullopt);
+
+/// Starts the web page of a running program, or nothing without `web`; says where on the log.
+/// False, after a line that says why, when it cannot listen.
+[[nodiscard]] bool starteWebseite(const std::optional<WebStart>& web, Betrieb& betrieb,
+                                  std::unique_ptr<Webseite>& seite);
 
 }  // namespace warmex

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dateien.h"
+#include "common/hostport.h"
 #include "kern/zeitplan.h"
 #include "link/netzadresse.h"
 #include "mqtt/bruecke.h"
@@ -95,6 +96,14 @@ void Einstellungen::ueberlagere(const Einstellungen& oben)
         mqttPraefix = oben.mqttPraefix;
     if (oben.mqttPasswort)
         mqttPasswort = oben.mqttPasswort;
+    if (oben.http)
+        http = oben.http;
+    if (oben.httpPasswortdatei)
+        httpPasswortdatei = oben.httpPasswortdatei;
+    if (oben.httpZertifikat)
+        httpZertifikat = oben.httpZertifikat;
+    if (oben.httpSchluessel)
+        httpSchluessel = oben.httpSchluessel;
 }
 
 QString zeigbarerWert(QStringView schluessel, const QString& text)
@@ -228,6 +237,20 @@ const std::vector<Einstellungsschluessel>& einstellungsschluessel()
              e.teilen = adresse->text();
              return true;
          }},
+        // Listened at, as the share is.
+        {Schluessel::Http,
+         QStringLiteral("ADDRESS:PORT with an IP address of this machine or localhost, IPv6 as [ADDRESS]:PORT"),
+         [](Einstellungen& e, const Eingabe& ein, QString&) {
+             const auto hp = leseHostUndPort(ein.text);
+             if (!hp || !hp->port
+                 || (hp->host.compare(u"localhost", Qt::CaseInsensitive) != 0 && QHostAddress(hp->host).isNull()))
+                 return false;
+             e.http = hostFuerUrl(hp->host) + u':' + QString::number(*hp->port);
+             return true;
+         }},
+        {Schluessel::HttpPasswortdatei, QStringLiteral("a file"), pfad(&Einstellungen::httpPasswortdatei)},
+        {Schluessel::HttpZertifikat, QStringLiteral("a file"), pfad(&Einstellungen::httpZertifikat)},
+        {Schluessel::HttpSchluessel, QStringLiteral("a file"), pfad(&Einstellungen::httpSchluessel)},
         {Schluessel::Mqtt,
          QStringLiteral("mqtt://HOST[:PORT] or mqtts://HOST[:PORT], with no user, password or path in it"),
          [](Einstellungen& e, const Eingabe& ein, QString&) {

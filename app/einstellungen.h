@@ -26,6 +26,10 @@ struct Einstellungen {
     std::optional<QString> mqttThema;  ///< "mqtt-topic": the topic base
     std::optional<bool> mqttEntdeckung;  ///< "mqtt-discovery"
     std::optional<QString> mqttPraefix;  ///< "mqtt-discovery-prefix"
+    std::optional<QString> http;  ///< "http": ADDRESS:PORT the web page is served at
+    std::optional<QString> httpPasswortdatei;  ///< "http-password-file"
+    std::optional<QString> httpZertifikat;  ///< "http-cert"
+    std::optional<QString> httpSchluessel;  ///< "http-key"
     /// "mqtt-password": only from the settings file, never an option.
     std::optional<QString> mqttPasswort;
 
@@ -48,6 +52,10 @@ inline constexpr char16_t MqttThema[] = u"mqtt-topic";
 inline constexpr char16_t MqttEntdeckung[] = u"mqtt-discovery";
 inline constexpr char16_t MqttPraefix[] = u"mqtt-discovery-prefix";
 inline constexpr char16_t MqttPasswort[] = u"mqtt-password";
+inline constexpr char16_t Http[] = u"http";
+inline constexpr char16_t HttpPasswortdatei[] = u"http-password-file";
+inline constexpr char16_t HttpZertifikat[] = u"http-cert";
+inline constexpr char16_t HttpSchluessel[] = u"http-key";
 }  // namespace Schluessel
 
 /// The longest poll interval, a day.

@@ -8,12 +8,14 @@
 # (desktop-file-utils) the service unit and the desktop entry in the test `einheiten`. The MQTT
 # tests start a broker of their own and subscribe with its command-line client; the network line's
 # tests put ser2net in front of the emulator, and one of them puts it in a network namespace of its
-# own (iproute2) whose traffic it then drops (nftables).)
+# own (iproute2) whose traffic it then drops (nftables). The web page is served with Qt HttpServer and
+# pushed over Qt WebSockets, draws its charts with Debian's Chart.js, and is tested in a headless
+# chromium driven by node.)
 set -euo pipefail
 pakete=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev qt6-charts-dev
         qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev libxcb1-dev x11-utils
         file dpkg-dev xvfb openbox clang-format lintian desktop-file-utils systemd openssl libmosquitto-dev mosquitto mosquitto-clients
-        ser2net iproute2 nftables)
+        ser2net iproute2 nftables qt6-httpserver-dev qt6-websockets-dev libjs-chart.js chromium nodejs)
 fehlt=()
 for p in "${pakete[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || fehlt+=("$p")

@@ -2,6 +2,7 @@
 # Builds Warmex and its controller emulator, starts the emulator on a pseudo terminal and Warmex
 # on that line with a demo data folder; the emulator stops when Warmex ends.
 # `scripts/run.sh --simulation` starts Warmex with its built-in simulated controller instead.
+# Both serve the web page on loopback port 8080 (WARMEX_HTTP=ADDRESS:PORT chooses another).
 # Further arguments go to Warmex.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,10 +10,12 @@ bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target warmex warmex-regler
 mkdir -p demo/Archiv demo/Jahr
+http=${WARMEX_HTTP:-127.0.0.1:8080}
+echo "Web page at http://$http/"
 
 if [ "${1:-}" = "--simulation" ]; then
   shift
-  exec ./build/warmex --simulation --year-archive --data-dir demo "$@"
+  exec ./build/warmex --simulation --year-archive --data-dir demo --http "$http" "$@"
 fi
 
 # A stable path for the line: a restarted emulator is found there again.
@@ -35,4 +38,4 @@ if [ "$(wc -l <"$log")" -lt 1 ] || ! kill -0 "$regler" 2>/dev/null; then
   exit 1
 fi
 echo "Controller emulator on $(head -n 1 "$log") (link $link)"
-./build/warmex --port "$link" --year-archive --data-dir demo "$@"
+./build/warmex --port "$link" --year-archive --data-dir demo --http "$http" "$@"

@@ -22,6 +22,9 @@ jobs=$(nproc)
 build() {  # build dir, extra cmake options...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  # The web page's browser test drives chromium through puppeteer-core from the npm registry.
+  [ -d "$dir/browser/node_modules/puppeteer-core" ] ||
+    (cd "$dir/browser" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs")
 }

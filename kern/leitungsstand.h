@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace warmex {
+
+/// The line as its receivers show it: lost since when and why, where it comes from, and whether
+/// the simulated controller stands in its place.
+struct Leitungsstand {
+    bool verloren = false;
+    QDateTime seit;
+    QString grund;
+    QString herkunft;
+    bool simulation = false;
+
+    friend bool operator==(const Leitungsstand&, const Leitungsstand&) = default;
+};
+
+}  // namespace warmex

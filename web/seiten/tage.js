@@ -1,0 +1,43 @@
+// The daily files, newest first; a day with the daily viewer's figures and its value history.
+'use strict';
+
+let diagramm = null;
+
+async function zeigeTag(datei) {
+  const t = await holeJson('/api/tage/' + encodeURIComponent(datei));
+  for (const a of document.querySelectorAll('#tage a')) a.classList.toggle('gewaehlt', a.dataset.datei === datei);
+  setzeText('titel', t.tag.datum);
+  for (const [id, text] of Object.entries(t.anzeige)) setzeText(id, text);
+  document.getElementById('download').href = '/api/tage/' + encodeURIComponent(datei) + '.csv';
+  document.body.dataset.tag = datei;
+  if (t.tag.tag && window.Chart) {
+    const v = await holeJson('/api/verlauf?von=' + t.tag.tag + '&tage=1');
+    diagramm = zeichneVerlauf(document.getElementById('diagramm'), v, diagramm);
+  }
+}
+
+async function ladeListe() {
+  const tage = await holeJson('/api/tage');
+  const liste = document.getElementById('tage');
+  liste.replaceChildren();
+  for (const t of tage) {
+    const a = document.createElement('a');
+    a.href = '#' + t.datei;
+    a.dataset.datei = t.datei;
+    a.textContent = t.datum;
+    a.addEventListener('click', (e) => { e.preventDefault(); history.replaceState(null, '', '#' + t.datei); zeigeTag(t.datei); });
+    const li = document.createElement('li');
+    li.append(a);
+    liste.append(li);
+  }
+  return tage;
+}
+
+document.addEventListener('DOMContentLoaded', async () => {
+  const tage = await ladeListe();
+  const gewuenscht = location.hash.slice(1);
+  const erster = tage.find((t) => t.datei === gewuenscht) || tage[0];
+  if (erster) await zeigeTag(erster.datei);
+  document.body.dataset.bereit = '1';
+  abonniere({ tag: () => ladeListe() });
+});
