@@ -6,8 +6,8 @@
 
 #include "app/betrieb.h"
 #include "app/stoppsignal.h"
-#include "kern/archivdatei.h"
 #include "kern/kontext.h"
+#include "kern/tagesdateischreiber.h"
 #include "kern/umgebung.h"
 #include "kern/zustand.h"
 #include "link/fsscom.h"

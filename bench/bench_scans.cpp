@@ -12,11 +12,11 @@
 #include <cstring>
 #include <vector>
 
-#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/empfangspuffer.h"
 #include "kern/scanstand.h"
 #include "kern/simulation.h"
+#include "kern/tagesdateischreiber.h"
 #include "kern/werte.h"
 #include "kern/zyklusscan.h"
 
@@ -155,7 +155,7 @@ void BM_ScanArchiv(benchmark::State& state, Inhalt inhalt)
 void BM_Tagesarchiv(benchmark::State& state, bool gleich)
 {
     QTemporaryDir ordner;
-    Tagesarchiv archiv(ordner.path());
+    Tagesdateischreiber archiv(ordner.path());
     ArchivZeilen a;
     ScanArchiv(volleArchivAntwort(), a, [](const QString&) {});
     int n = 0;

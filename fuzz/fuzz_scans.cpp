@@ -10,8 +10,8 @@
 
 #include "common/ansi.h"
 #include "fuzz/fuzzhilfe.h"
-#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
+#include "kern/tagesdateischreiber.h"
 #include "kern/werte.h"
 #include "kern/zyklusscan.h"
 #include "tests/einfachescans.h"

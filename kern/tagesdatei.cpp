@@ -145,7 +145,7 @@ Dateiergebnis leseTagesdatei(const QString& pfad, QByteArray& bytes)
     return leseDatei(pfad, GroessteTagesdatei, Uebergroesse::GanzeZeilen, bytes);
 }
 
-Dateiergebnis schreibeTagesdatei(const QString& pfad, const QByteArray& bytes, QString* grund)
+Dateiergebnis ersetzeTagesdatei(const QString& pfad, const QByteArray& bytes, QString* grund)
 {
     return ersetze(pfad, bytes, schreibeFest, grund);
 }

@@ -64,7 +64,7 @@ namespace warmex {
 /// waited on, and of one beyond GroessteTagesdatei only the lines that end within it.
 [[nodiscard]] Dateiergebnis leseTagesdatei(const QString& pfad, QByteArray& bytes);
 /// Replaces the file at `pfad` with `bytes`, whole or not at all (see ersetze).
-[[nodiscard]] Dateiergebnis schreibeTagesdatei(const QString& pfad, const QByteArray& bytes, QString* grund = nullptr);
+[[nodiscard]] Dateiergebnis ersetzeTagesdatei(const QString& pfad, const QByteArray& bytes, QString* grund = nullptr);
 
 /// Consumption in thousandths of its unit from a run time in minutes: gas in m³, 0.030 per burner
 /// minute; electricity of the heating pump in kWh, 1/6000 per minute, the division by 6 dropping

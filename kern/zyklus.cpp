@@ -90,7 +90,7 @@ void Zyklus::scanne(bool letzteKommtNoch, bool still, ZyklusErgebnis& e)
         if (vorher && vorher->first == datei)
             vorher.reset();
         if (m_zurueck) {
-            schreibeTagesdatei(m_zurueck->first, m_zurueck->second);
+            legeTagAb(m_zurueck->first, m_zurueck->second);
             m_zurueck.reset();
         }
         merkeTag(datei, z.AZeile);
@@ -101,7 +101,7 @@ void Zyklus::scanne(bool letzteKommtNoch, bool still, ZyklusErgebnis& e)
             MakeArchiv(datei);
     });
     if (vorher)
-        schreibeTagesdatei(vorher->first, vorher->second);
+        legeTagAb(vorher->first, vorher->second);
     const qsizetype v001 = funde.v001;
     if (satzAnfang(v001) >= 0) {
         e.reglerDatum = puffer.mid(v001 - satzzeile::DatumVorSchluessel, satzzeile::DatumLaenge);
@@ -171,7 +171,7 @@ void Zyklus::setzeTagFort()
         return;
     tag.zeilen = zeilen;
     tag.letzteNr = vorige;
-    schreibeTagesdatei(tag.datei, zeilen);
+    legeTagAb(tag.datei, zeilen);
 }
 
 void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
@@ -187,33 +187,34 @@ void Zyklus::fragePlanmaessig(const QDateTime& jetzt)
     }
 }
 
-void Zyklus::MakeArchiv(const QString& datei) { schreibeTagesdatei(datei, m_kontext.zustand.AZeile); }
+void Zyklus::MakeArchiv(const QString& datei) { legeTagAb(datei, m_kontext.zustand.AZeile); }
 
-void Zyklus::schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen)
+void Zyklus::legeTagAb(const QString& datei, const ArchivZeilen& zeilen)
 {
-    const Tagesarchiv::Bericht b = m_archiv.schreibeTag(datei, zeilen);
+    const Tagesdateischreiber::Bericht b = m_archiv.schreibeTag(datei, zeilen);
     // Whether the controller's last day is now on disk, for a daily request still waiting.
     std::optional<QString> nichtGehalten;
     switch (b.ergebnis) {
-    case Tagesarchiv::Ergebnis::Geschrieben: {
+    case Tagesdateischreiber::Ergebnis::Geschrieben: {
         Tagesdatei t = Tagesdatei::aus(datei, b.inhalt);
         t.hinzu = b.hinzu;
         Q_EMIT tagesdateiGeschrieben(t);
         break;
     }
-    case Tagesarchiv::Ergebnis::Abgelehnt:
+    case Tagesdateischreiber::Ergebnis::Abgelehnt:
         // An unsafe name is reported by the writer itself, once.
         if (istSichererArchivname(datei))
             Q_EMIT tagesdateiAbgelehnt(datei, b.grund);
         nichtGehalten = QStringLiteral("daily file %1 not written%2")
                             .arg(tagesdateiName(datei), b.grund.isEmpty() ? QString() : QStringLiteral(": ") + b.grund);
         break;
-    case Tagesarchiv::Ergebnis::Unveraendert:
+    case Tagesdateischreiber::Ergebnis::Unveraendert:
         break;
     }
     // The day counts as kept only when its file holds every record a day has.
-    if (b.ergebnis != Tagesarchiv::Ergebnis::Abgelehnt && !b.fehlt.isEmpty()) {
-        Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt), b.ergebnis == Tagesarchiv::Ergebnis::Geschrieben);
+    if (b.ergebnis != Tagesdateischreiber::Ergebnis::Abgelehnt && !b.fehlt.isEmpty()) {
+        Q_EMIT tagesdateiUnvollstaendig(datei, saetzeText(b.fehlt),
+                                        b.ergebnis == Tagesdateischreiber::Ergebnis::Geschrieben);
         nichtGehalten = QStringLiteral("answer incomplete (lacks %1)").arg(saetzeText(b.fehlt));
     }
     if (!m_zeitplan)

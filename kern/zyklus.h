@@ -9,10 +9,10 @@
 
 #include "kern/antwort.h"
 #include "kern/antworthalter.h"
-#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/scanstand.h"
 #include "kern/tagesdatei.h"
+#include "kern/tagesdateischreiber.h"
 #include "kern/zeitplan.h"
 
 namespace warmex {
@@ -53,7 +53,6 @@ public:
     void MakeArchiv(const QString& datei);
 
     [[nodiscard]] std::int16_t sekunden() const { return Sekunden; }
-    [[nodiscard]] const Tagesarchiv& tagesarchiv() const { return m_archiv; }
     /// The requests by time, when there are any.
     [[nodiscard]] const std::optional<Zeitplan>& zeitplan() const { return m_zeitplan; }
 
@@ -72,7 +71,7 @@ Q_SIGNALS:
     /// reason, when known.
     void tagesdateiAbgelehnt(const QString& datei, const QString& grund);
     /// After an answer for it, the day of `datei` lacks the records `fehlt` ("A009–A017") of a
-    /// whole day (Tagesarchiv::vollstaendigeSaetze): its file was written all the same
+    /// whole day (Tagesdateischreiber::vollstaendigeSaetze): its file was written all the same
     /// (`geschrieben`), or it stayed as it was.
     void tagesdateiUnvollstaendig(const QString& datei, const QString& fehlt, bool geschrieben);
     /// A day asked for by time was kept only after it had been asked for again: `versuche`
@@ -101,10 +100,10 @@ private:
     void setzeTagFort();
     /// Issues the request by time that is due, if any.
     void fragePlanmaessig(const QDateTime& jetzt);
-    void schreibeTagesdatei(const QString& datei, const ArchivZeilen& zeilen);
+    void legeTagAb(const QString& datei, const ArchivZeilen& zeilen);
 
     Kontext& m_kontext;
-    Tagesarchiv m_archiv;
+    Tagesdateischreiber m_archiv;
     std::int16_t Sekunden = 0;
     AntwortHalter m_antwort;
     QString m_letzteVAntwort;  // date and time of the last V answer reported

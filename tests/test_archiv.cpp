@@ -11,9 +11,9 @@
 
 #include "app/widgets/form1.h"
 #include "common/ansi.h"
-#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
+#include "kern/tagesdateischreiber.h"
 #include "kern/werte.h"
 #include "kern/zyklusscan.h"
 #include "tests/einfachescans.h"
@@ -326,7 +326,7 @@ TEST(Archivdatei, Dateiinhalt)
 TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
 {
     TestProgramm t;
-    Tagesarchiv archiv(t.archiv());
+    Tagesdateischreiber archiv(t.archiv());
     const QString pfad = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
     schreibeBytes(pfad, "01.01.11;00:00:00;A001;alt;laenger als die neue Datei\r\nRest\r\n");
 
@@ -366,7 +366,7 @@ TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
     EXPECT_TRUE(vereint.contains(";A003;43;") && vereint.contains(";A004;35;")) << vereint.constData();
     EXPECT_EQ(vereint.count("\r\n"), 15);
     EXPECT_EQ(archiv.schreibeTag(QStringLiteral("A110631"), ArchivZeilen()).ergebnis,
-              Tagesarchiv::Ergebnis::Unveraendert);
+              Tagesdateischreiber::Ergebnis::Unveraendert);
     EXPECT_EQ(leseBytes(pfad), vereint);
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")}) << "no temporary file left";
 }
@@ -389,12 +389,12 @@ TEST(Archivdatei, TagIstDieVereinigungDesGekommenen)
         const char* name;
         Platte platte;
         ArchivZeilen antwort;
-        Tagesarchiv::Ergebnis ergebnis;
+        Tagesdateischreiber::Ergebnis ergebnis;
         int zeilen;  // on disk after; -1: as it was
         const char* fehlt;
         const char* hinzu = "";
     };
-    using E = Tagesarchiv::Ergebnis;
+    using E = Tagesdateischreiber::Ergebnis;
     const Fall faelle[] = {
         {"missing, whole", Platte::Fehlt, antwort(1, 17, u"n"_s), E::Geschrieben, 17, ""},
         {"missing, first half", Platte::Fehlt, antwort(1, 8, u"n"_s), E::Geschrieben, 8, "A009\u2013A017"},
@@ -410,7 +410,7 @@ TEST(Archivdatei, TagIstDieVereinigungDesGekommenen)
     for (const Fall& f : faelle) {
         SCOPED_TRACE(f.name);
         TestProgramm t;
-        Tagesarchiv archiv(t.archiv());
+        Tagesdateischreiber archiv(t.archiv());
         // Another day, whole, tells what a day holds.
         ArchivZeilen nachbar = antwort(1, 17, u"x"_s);
         schreibeBytes(QDir(t.archiv()).filePath(u"A270102.csv"_s), archivInhalt(nachbar));
@@ -428,7 +428,7 @@ TEST(Archivdatei, TagIstDieVereinigungDesGekommenen)
             });
         }
         const QByteArray vorher = leseBytes(pfad);
-        const Tagesarchiv::Bericht b = archiv.schreibeTag(u"A270103"_s, f.antwort);
+        const Tagesdateischreiber::Bericht b = archiv.schreibeTag(u"A270103"_s, f.antwort);
         EXPECT_EQ(b.ergebnis, f.ergebnis);
         const QByteArray nachher = leseBytes(pfad);
         if (f.zeilen < 0) {
@@ -452,7 +452,7 @@ TEST(Archivdatei, NeuerTagGegenDenVortag)
     // A day written anew is told against the newest day before it: a cut answer shows what it
     // lacks, and is written all the same, as the only one of its day so far.
     TestProgramm t;
-    Tagesarchiv archiv(t.archiv());
+    Tagesdateischreiber archiv(t.archiv());
     ArchivZeilen a;
     ScanArchiv(simAntwortText(u"A"), a, [](const QString&) {});
     schreibeBytes(QDir(t.archiv()).filePath(QStringLiteral("A110630.csv")), archivInhalt(a));
@@ -460,12 +460,12 @@ TEST(Archivdatei, NeuerTagGegenDenVortag)
     ArchivZeilen geschnitten = a;
     for (int i = 9; i <= 20; ++i)
         geschnitten[i].clear();
-    Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110631"), geschnitten);
-    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    Tagesdateischreiber::Bericht b = archiv.schreibeTag(QStringLiteral("A110631"), geschnitten);
+    EXPECT_EQ(b.ergebnis, Tagesdateischreiber::Ergebnis::Geschrieben);
     EXPECT_EQ(saetzeText(b.fehlt), QStringLiteral("A009\u2013A014"));
     // The whole answer then replaces it; a later day is no measure.
     b = archiv.schreibeTag(QStringLiteral("A110631"), a);
-    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    EXPECT_EQ(b.ergebnis, Tagesdateischreiber::Ergebnis::Geschrieben);
     EXPECT_TRUE(b.fehlt.isEmpty());
     EXPECT_EQ(leseBytes(QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"))), golden());
 }
@@ -476,7 +476,7 @@ TEST(Archivdatei, NeuerTagGegenDenVortag)
 TEST(Archivdatei, SaetzeBisA020BleibenImTag)
 {
     TestProgramm t;
-    Tagesarchiv archiv(t.archiv());
+    Tagesdateischreiber archiv(t.archiv());
     const QString pfad = QDir(t.archiv()).filePath(QStringLiteral("A110701.csv"));
     const auto antwortMit = [](const QString& wert) {
         ArchivZeilen a;
@@ -486,7 +486,7 @@ TEST(Archivdatei, SaetzeBisA020BleibenImTag)
         return a;
     };
     const ArchivZeilen ganz = antwortMit(QStringLiteral("1"));
-    ASSERT_EQ(archiv.schreibeTag(QStringLiteral("A110701"), ganz).ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    ASSERT_EQ(archiv.schreibeTag(QStringLiteral("A110701"), ganz).ergebnis, Tagesdateischreiber::Ergebnis::Geschrieben);
     const QByteArray tag = leseBytes(pfad);
     EXPECT_EQ(tag.count("\r\n"), 20);
     EXPECT_TRUE(tag.endsWith("02.07.11;09:25:41;A018;1;Text\r\n02.07.11;09:25:41;A019;1;Text\r\n"
@@ -504,14 +504,14 @@ TEST(Archivdatei, SaetzeBisA020BleibenImTag)
     }
 
     const ArchivZeilen neu = antwortMit(QStringLiteral("3"));
-    EXPECT_EQ(archiv.schreibeTag(QStringLiteral("A110701"), neu).ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    EXPECT_EQ(archiv.schreibeTag(QStringLiteral("A110701"), neu).ergebnis, Tagesdateischreiber::Ergebnis::Geschrieben);
     EXPECT_EQ(leseBytes(pfad), archivInhalt(neu));
     // The next day is told against this one, A020 and all.
     ArchivZeilen folgetag = neu;
     folgetag[0] = QStringLiteral("02.07.11");
     folgetag[20].clear();
-    const Tagesarchiv::Bericht b = archiv.schreibeTag(QStringLiteral("A110702"), folgetag);
-    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Geschrieben);
+    const Tagesdateischreiber::Bericht b = archiv.schreibeTag(QStringLiteral("A110702"), folgetag);
+    EXPECT_EQ(b.ergebnis, Tagesdateischreiber::Ergebnis::Geschrieben);
     EXPECT_EQ(saetzeText(b.fehlt), QStringLiteral("A020"));
 }
 
@@ -525,7 +525,7 @@ TEST(Archivdatei, SchreibgeschuetzterOrdnerLaesstAlteDatei)
     ASSERT_TRUE(QFile::setPermissions(t.archiv(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     ArchivZeilen a;
     a[1] = QStringLiteral("neu");
-    EXPECT_FALSE(Tagesarchiv(t.archiv()).schreibe(QStringLiteral("A110631"), a));
+    EXPECT_FALSE(Tagesdateischreiber(t.archiv()).schreibe(QStringLiteral("A110631"), a));
     QFile::setPermissions(t.archiv(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(leseBytes(pfad), "alt\r\n");
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")});
@@ -537,7 +537,7 @@ TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
     QTemporaryDir aussen;
     const QString opfer = aussen.filePath(QStringLiteral("opfer"));
     schreibeBytes(opfer, "fremd");
-    Tagesarchiv archiv(t.archiv());
+    Tagesdateischreiber archiv(t.archiv());
     ArchivZeilen a;
     ScanArchiv(simAntwortText(u"A"), a, [](const QString&) {});
     const auto pfad
@@ -580,9 +580,9 @@ TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
 
     // The sparse file is too large to be read as a day: it may be one, so it is not replaced
     // unread, and why is told.
-    Tagesarchiv::Bericht b;
+    Tagesdateischreiber::Bericht b;
     EXPECT_LT(ohneHaengen("sparse", [&] { b = archiv.schreibeTag(QStringLiteral("A110605"), a); }), SpeicherGrenze);
-    EXPECT_EQ(b.ergebnis, Tagesarchiv::Ergebnis::Abgelehnt);
+    EXPECT_EQ(b.ergebnis, Tagesdateischreiber::Ergebnis::Abgelehnt);
     EXPECT_EQ(b.grund, "the file of its day is too large to be read");
     EXPECT_GT(QFileInfo(pfad("A110605")).size(), GroessteTagesdatei);
 }
@@ -590,7 +590,7 @@ TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
 TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)
 {
     TestProgramm t;
-    Tagesarchiv archiv(t.archiv());
+    Tagesdateischreiber archiv(t.archiv());
     ArchivZeilen a;
     a[1] = QStringLiteral("Zeile");
     const QString nul = QStringLiteral("A11") + QChar(u'\0') + QStringLiteral("631");

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "app/widgets/form1.h"
-#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
+#include "kern/tagesdateischreiber.h"
 #include "tests/laufwerk.h"
 #include "tests/testkit.h"
 #include "year/archivliste.h"
@@ -59,7 +59,7 @@ TEST_P(Plattenfehler, TagesdateiBleibtGanz)
         schreibeBytes(lw.pfad(QStringLiteral("A260201.csv")), alt);
         art.schreibschutz ? lw.nurLesen() : lw.fuelle();
         const QStringList vorher = lw.eintraege();
-        Tagesarchiv archiv(lw.pfad(QString()));
+        Tagesdateischreiber archiv(lw.pfad(QString()));
         for (qsizetype zusatz : {0, 4000}) {
             SCOPED_TRACE(zusatz);
             ASSERT_LT(archivInhalt(antwort("01.02.26", 0)).size(), 800);

@@ -14,8 +14,8 @@
 
 #include "common/ansi.h"
 #include "common/satz.h"
-#include "kern/archivdatei.h"
 #include "kern/archivscan.h"
+#include "kern/tagesdateischreiber.h"
 #include "regler/anlage.h"
 #include "regler/antworten.h"
 #include "tests/prozesse.h"
@@ -307,7 +307,7 @@ TEST(Antwort, WintermonatOhneSommertage)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(u"Archiv"_s));
     const QString archivOrdner = dir.filePath(u"Archiv"_s);
-    Tagesarchiv archiv(archivOrdner);
+    Tagesdateischreiber archiv(archivOrdner);
 
     // Half a minute after midnight "A" reports the day before: 1 to 31 January.
     const QDate erster(2026, 1, 1);

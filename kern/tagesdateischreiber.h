@@ -27,12 +27,12 @@ namespace warmex {
 /// answer cut by a pause, a hang-up or a lost line), since the controller keeps only its last day
 /// and the file may be the only copy there will ever be. A file of the day that cannot be read is
 /// never replaced unread.
-class Tagesarchiv {
+class Tagesdateischreiber {
 public:
     /// Reads the file of a day that is on disk; tests put a failing one in its place.
     using Leser = std::function<Dateiergebnis(const QString& pfad, QByteArray& bytes)>;
 
-    explicit Tagesarchiv(QString ordner, const Logbuch& logbuch = Logbuch::standard());
+    explicit Tagesdateischreiber(QString ordner, const Logbuch& logbuch = Logbuch::standard());
 
     enum class Ergebnis {
         Geschrieben,

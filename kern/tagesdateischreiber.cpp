@@ -1,4 +1,4 @@
-#include "kern/archivdatei.h"
+#include "kern/tagesdateischreiber.h"
 
 #include <QDir>
 #include <QList>
@@ -26,13 +26,13 @@ QString saetzeText(const QSet<int>& nummern)
     return teile.join(QStringLiteral(", "));
 }
 
-Tagesarchiv::Tagesarchiv(QString ordner, const Logbuch& logbuch)
+Tagesdateischreiber::Tagesdateischreiber(QString ordner, const Logbuch& logbuch)
     : m_ordner(std::move(ordner)), m_logbuch(logbuch), m_leser([](const QString& pfad, QByteArray& bytes) {
           return leseDatei(pfad, GroessteTagesdatei, Uebergroesse::Ablehnen, bytes);
       })
 {}
 
-QSet<int> Tagesarchiv::vollstaendigeSaetze(const QString& datei)
+QSet<int> Tagesdateischreiber::vollstaendigeSaetze(const QString& datei)
 {
     if (const auto bekannt = m_vollstaendig.constFind(datei); bekannt != m_vollstaendig.cend())
         return *bekannt;
@@ -58,7 +58,7 @@ QSet<int> Tagesarchiv::vollstaendigeSaetze(const QString& datei)
     return tag;
 }
 
-Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const ArchivZeilen& AZeile)
+Tagesdateischreiber::Bericht Tagesdateischreiber::schreibeTag(const QString& datei, const ArchivZeilen& AZeile)
 {
     Bericht b;
     if (!istSichererArchivname(datei)) {
@@ -104,7 +104,7 @@ Tagesarchiv::Bericht Tagesarchiv::schreibeTag(const QString& datei, const Archiv
         b.grund = QStringLiteral("its folder does not exist");
         return b;
     }
-    const Dateiergebnis ergebnis = schreibeTagesdatei(pfad, bytes, &b.grund);
+    const Dateiergebnis ergebnis = ersetzeTagesdatei(pfad, bytes, &b.grund);
     if (ergebnis == Dateiergebnis::Verknuepfung) {
         meldeVerknuepfung(m_logbuch, pfad, m_gemeldeteLinks);
         b.grund = QStringLiteral("a symbolic link stands at its name");
