@@ -86,7 +86,7 @@ QDate tagAusDatum(QStringView datum)
     return QDate(2000 + jahr, monat, tag);
 }
 
-QByteArray archivInhalt(const ArchivZeilen& AZeile)
+QString archivText(const ArchivZeilen& AZeile)
 {
     QString text;
     for (int i = 1; i <= 20; ++i) {
@@ -95,8 +95,10 @@ QByteArray archivInhalt(const ArchivZeilen& AZeile)
             text += u"\r\n";
         }
     }
-    return zuAnsi(text);
+    return text;
 }
+
+QByteArray archivInhalt(const ArchivZeilen& AZeile) { return zuAnsi(archivText(AZeile)); }
 
 namespace {
 
@@ -282,11 +284,6 @@ Archivtag dekodiereTag(QStringView name, QStringView text)
     for (int i = 0; i < TagesdateiFelder && i < zeilen.size(); ++i)
         t.felder[i] = wertfeld(zeilen[i]);
     return t;
-}
-
-Tagesdatei Tagesdatei::aus(const QString& datei, const QByteArray& inhalt)
-{
-    return Tagesdatei{datei, inhalt, dekodiereTag(tagesdateiName(datei), vonAnsi(inhalt)), {}};
 }
 
 }  // namespace warmex

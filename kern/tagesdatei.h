@@ -48,8 +48,9 @@ namespace warmex {
 /// such date.
 [[nodiscard]] QDate tagAusDatum(QStringView datum);
 
-/// The bytes of a daily file: the non-empty lines 1 to 20 of an answer, each followed by CR LF,
-/// in Windows-1252.
+/// The text of a daily file: the non-empty lines 1 to 20 of an answer, each followed by CR LF.
+[[nodiscard]] QString archivText(const ArchivZeilen& AZeile);
+/// Its bytes, in Windows-1252.
 [[nodiscard]] QByteArray archivInhalt(const ArchivZeilen& AZeile);
 /// The record numbers (1 to 20) that the lines of a daily file carry, from the key at the 19th
 /// character of each line.
@@ -137,8 +138,6 @@ struct Tagesdatei {
     Archivtag tag;
     /// The records it gained over the file of its day that it replaced (empty for a new day).
     QSet<int> hinzu;
-
-    [[nodiscard]] static Tagesdatei aus(const QString& datei, const QByteArray& inhalt);
 };
 
 }  // namespace warmex

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "common/ansi.h"
 #include "common/dateien.h"
 #include "kern/satztabelle.h"
 
@@ -89,7 +90,8 @@ Tagesdateischreiber::Bericht Tagesdateischreiber::schreibeTag(const QString& dat
         if (!AZeile[i].isEmpty())
             tag[i] = AZeile[i];
     }
-    const QByteArray bytes = archivInhalt(tag);
+    const QString text = archivText(tag);
+    const QByteArray bytes = zuAnsi(text);
     b.inhalt = bytes;
     const QSet<int> jetzt = archivSaetze(tag);
     b.fehlt = vollstaendigeSaetze(datei) - jetzt;
@@ -113,6 +115,7 @@ Tagesdateischreiber::Bericht Tagesdateischreiber::schreibeTag(const QString& dat
     }
     if (ergebnis == Dateiergebnis::Ok) {
         b.ergebnis = Ergebnis::Geschrieben;
+        b.tag = dekodiereTag(tagesdateiName(datei), text);
         m_vollstaendig.clear();  // the day may hold more than the others
     }
     return b;

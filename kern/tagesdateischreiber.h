@@ -52,6 +52,8 @@ public:
         QSet<int> hinzu;
         /// The bytes the file now holds (Geschrieben, Unveraendert).
         QByteArray inhalt;
+        /// Its day, decoded as the daily viewer decodes the file (Geschrieben).
+        Archivtag tag;
     };
 
     /// Writes `datei`.csv atomically with the union of the lines of `AZeile` and those of the

@@ -196,9 +196,7 @@ void Zyklus::legeTagAb(const QString& datei, const ArchivZeilen& zeilen)
     std::optional<QString> nichtGehalten;
     switch (b.ergebnis) {
     case Tagesdateischreiber::Ergebnis::Geschrieben: {
-        Tagesdatei t = Tagesdatei::aus(datei, b.inhalt);
-        t.hinzu = b.hinzu;
-        Q_EMIT tagesdateiGeschrieben(t);
+        Q_EMIT tagesdateiGeschrieben(Tagesdatei{datei, b.inhalt, b.tag, b.hinzu});
         break;
     }
     case Tagesdateischreiber::Ergebnis::Abgelehnt:

@@ -401,7 +401,8 @@ TEST_F(Mqtt, TageOhneBrokerNachgereicht)
         SCOPED_TRACE(fall);
         QList<QByteArray> erwartet;
         for (int i = 0; i < fall; ++i) {
-            const Tagesdatei d = Tagesdatei::aus(QDate(2026, 1, 1).addDays(i).toString(u"'A'yyMMdd"_s), inhalt);
+            const QString datei = QDate(2026, 1, 1).addDays(i).toString(u"'A'yyMMdd"_s);
+            const Tagesdatei d{datei, inhalt, dekodiereTag(datei, vonAnsi(inhalt)), {}};
             bruecke.nimmArchiv(d);
             erwartet << Nachricht::archiv(d.tag);
         }
