@@ -1,5 +1,6 @@
 // One running program, two receivers: the main window and the service take the same owner and
 // get the same answers, days and line states from the same bytes, each read once.
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include "common/widgets/vbcontrols.h"
 #include "kern/simulation.h"
 #include "kern/zustand.h"
+#include "link/empfangslog.h"
 #include "link/geteilteleitung.h"
 #include "tests/testkit.h"
 
@@ -96,4 +98,34 @@ TEST(Betrieb, FensterUndDienstBekommenDasselbe)
     EXPECT_FALSE(leitung.at(1).at(0).value<Leitungsstand>().verloren);
     EXPECT_FALSE(kopplung->toolTip().startsWith(u"Verbindung zu "_s));
     dienst.beende(u"the test"_s);
+}
+
+// The rest of an answer that comes after a pause completes its day, and the service says with
+// which records.
+TEST(Betrieb, DienstNenntDenErgaenztenTag)
+{
+    TestProgramm t;
+    t.uhr.stellen(QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
+    Dienst dienst(t.betrieb());
+    ASSERT_TRUE(dienst.starte());
+    const auto zeilen = [](int von, int bis) {
+        QString text = von == 1 ? u"04.01.27;10:00:01;A000;03.01.27;Archivname\r\n"_s : QString();
+        for (int i = von; i <= bis; ++i)
+            text += u"04.01.27;10:00:01;A%1;%2;Text\r\n"_s.arg(i, 3, 10, QChar(u'0')).arg(i);
+        return text;
+    };
+    const auto sekunden = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            t.uhr.stellen(t.uhr.jetzt().addSecs(1));
+            dienst.takt();
+        }
+    };
+    const QString datei = QDir(t.archiv()).filePath(u"A270103.csv"_s);
+    EmpfangsLog(t.z(), t.uhr, t.puffer(), zeilen(1, 5));
+    sekunden(3);
+    EmpfangsLog(t.z(), t.uhr, t.puffer(), zeilen(6, 17));
+    sekunden(3);
+    EXPECT_EQ(leseBytes(datei).count("\r\n"), 17);
+    EXPECT_EQ(t.logZeilen.filter(u"daily file "_s + datei + u" completed with A006–A017"_s).size(), 1)
+        << t.logZeilen.join(u'\n').toStdString();
 }
