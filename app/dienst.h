@@ -60,8 +60,9 @@ private:
 /// Polls in a row without a V answer before the log says so.
 inline constexpr int AbfragenBisMeldung = 3;
 
-/// A start without a window: runs until SIGTERM, SIGINT or SIGHUP; the exit status. With `mqtt` the
-/// values also go to that broker once the line is open, with `web` to the web page.
+/// The service on a running program, for the start without a window: runs until SIGTERM, SIGINT
+/// or SIGHUP; the exit status. With `mqtt` the values also go to that broker once the line is
+/// open, with `web` to the web page.
 int laufeOhneFenster(Betrieb& betrieb, const std::optional<MqttStart>& mqtt = std::nullopt,
                      const std::optional<WebStart>& web = std::nullopt);
 

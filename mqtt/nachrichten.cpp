@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
-#include <tuple>
+#include <string_view>
 
 #include "kern/satztabelle.h"
 #include "kern/skalen.h"
@@ -50,8 +50,6 @@ std::optional<double> zahl(const QString& text)
         return std::nullopt;
     return d;
 }
-
-constexpr QStringView Celsius = u"°C";
 
 /// Opens a record's entry: {"id", "name", ... up to the caller, who closes it.
 JsonSchreiber& eintrag(JsonSchreiber& j, const Satz& s)
@@ -119,6 +117,106 @@ QTime zeitAus(QStringView t)
         return {};
     return QTime(h, m, s);
 }
+
+/// What a field of the archive message is: the day's totals, each of its own day, or a
+/// temperature's minimum, maximum or 8 o'clock value. The discovery lists the totals by kind.
+enum class Feldart { Laufzeit, Schaltungen, Verbrauch, Temperatur };
+
+/// A whole count of the day's file.
+std::optional<double> ganz(const std::optional<std::int32_t>& w)
+{
+    return w ? std::optional<double>(*w) : std::nullopt;
+}
+
+/// A consumption as the viewer shows it, in thousandths of its unit.
+std::optional<double> tausendstel(const std::optional<std::int64_t>& w)
+{
+    return w ? std::optional<double>(double(*w) / 1000) : std::nullopt;
+}
+
+/// A temperature of record A`nr` in degrees.
+template <typename T>
+std::optional<double> grad(int nr, const std::optional<T>& w)
+{
+    return w ? inGrad(u'A', nr, double(*w)) : std::nullopt;
+}
+
+/// One field of the archive message, `gruppe.feld`, and its entity in home automation.
+struct ArchivFeld {
+    const char* gruppe;
+    const char* feld;
+    Feldart art;
+    std::optional<double> (*wert)(const Archivtag&);
+    const char16_t* name;
+    const char16_t* einheit;  // nullptr: none
+    const char16_t* klasse;  // the device class; nullptr: none
+    int stellen;  // the suggested display precision; -1: none
+};
+
+/// Every field of the archive message, in its order; a group's fields stand together. The
+/// temperatures' minimum, maximum and 8 o'clock value are the records A006 to A017 in turn.
+// clang-format off
+constexpr ArchivFeld ArchivFelder[] = {
+    {"brenner", "laufzeit_min", Feldart::Laufzeit, [](const Archivtag& t) { return ganz(t.brennerMinuten); },
+     u"Brenner Laufzeit", u"min", u"duration", -1},
+    {"brenner", "schaltungen", Feldart::Schaltungen, [](const Archivtag& t) { return ganz(t.brennerSchaltungen); },
+     u"Brenner Schaltungen", nullptr, nullptr, -1},
+    {"brenner", "verbrauch_qm", Feldart::Verbrauch, [](const Archivtag& t) { return tausendstel(t.gasverbrauch()); },
+     u"Brenner Verbrauch", u"m³", u"gas", -1},
+    {"heizpumpe", "laufzeit_min", Feldart::Laufzeit, [](const Archivtag& t) { return ganz(t.heizpumpeMinuten); },
+     u"Heizpumpe Laufzeit", u"min", u"duration", -1},
+    {"heizpumpe", "verbrauch_kwh", Feldart::Verbrauch,
+     [](const Archivtag& t) { return tausendstel(t.heizpumpeVerbrauch()); },
+     u"Heizpumpe Verbrauch", u"kWh", u"energy", -1},
+    {"wasserpumpe", "laufzeit_min", Feldart::Laufzeit, [](const Archivtag& t) { return ganz(t.wasserpumpeMinuten); },
+     u"Wasserpumpe Laufzeit", u"min", u"duration", -1},
+    {"wasserpumpe", "schaltungen", Feldart::Schaltungen,
+     [](const Archivtag& t) { return ganz(t.wasserpumpeSchaltungen); },
+     u"Wasserpumpe Schaltungen", nullptr, nullptr, -1},
+    {"wasserpumpe", "verbrauch_kwh", Feldart::Verbrauch,
+     [](const Archivtag& t) { return tausendstel(t.wasserpumpeVerbrauch()); },
+     u"Wasserpumpe Verbrauch", u"kWh", u"energy", -1},
+    {"raum", "min", Feldart::Temperatur, [](const Archivtag& t) { return grad(6, t.innen.min); },
+     u"Raum Tagesminimum", u"°C", u"temperature", 1},
+    {"raum", "max", Feldart::Temperatur, [](const Archivtag& t) { return grad(7, t.innen.max); },
+     u"Raum Tagesmaximum", u"°C", u"temperature", 1},
+    {"raum", "8uhr", Feldart::Temperatur, [](const Archivtag& t) { return grad(8, t.innen.achtUhr); },
+     u"Raum 8 Uhr", u"°C", u"temperature", 1},
+    {"aussen", "min", Feldart::Temperatur, [](const Archivtag& t) { return grad(9, t.aussen.min); },
+     u"Aussen Tagesminimum", u"°C", u"temperature", 0},
+    {"aussen", "max", Feldart::Temperatur, [](const Archivtag& t) { return grad(10, t.aussen.max); },
+     u"Aussen Tagesmaximum", u"°C", u"temperature", 0},
+    {"aussen", "8uhr", Feldart::Temperatur, [](const Archivtag& t) { return grad(11, t.aussen.achtUhr); },
+     u"Aussen 8 Uhr", u"°C", u"temperature", 0},
+    {"wasser", "min", Feldart::Temperatur, [](const Archivtag& t) { return grad(12, t.wasser.min); },
+     u"Wasser Tagesminimum", u"°C", u"temperature", 0},
+    {"wasser", "max", Feldart::Temperatur, [](const Archivtag& t) { return grad(13, t.wasser.max); },
+     u"Wasser Tagesmaximum", u"°C", u"temperature", 0},
+    {"wasser", "8uhr", Feldart::Temperatur, [](const Archivtag& t) { return grad(14, t.wasser.achtUhr); },
+     u"Wasser 8 Uhr", u"°C", u"temperature", 0},
+    {"vorlauf", "min", Feldart::Temperatur, [](const Archivtag& t) { return grad(15, t.vorlauf.min); },
+     u"Vorlauf Tagesminimum", u"°C", u"temperature", 0},
+    {"vorlauf", "max", Feldart::Temperatur, [](const Archivtag& t) { return grad(16, t.vorlauf.max); },
+     u"Vorlauf Tagesmaximum", u"°C", u"temperature", 0},
+    {"vorlauf", "8uhr", Feldart::Temperatur, [](const Archivtag& t) { return grad(17, t.vorlauf.achtUhr); },
+     u"Vorlauf 8 Uhr", u"°C", u"temperature", 0},
+};
+// clang-format on
+
+constexpr bool gleich(const char* a, const char* b) { return std::string_view(a) == std::string_view(b); }
+
+/// The message opens each group once: no group comes back after another.
+constexpr bool gruppenBeisammen()
+{
+    for (std::size_t i = 1; i < std::size(ArchivFelder); ++i) {
+        for (std::size_t k = 0; k + 1 < i && !gleich(ArchivFelder[i].gruppe, ArchivFelder[i - 1].gruppe); ++k) {
+            if (gleich(ArchivFelder[i].gruppe, ArchivFelder[k].gruppe))
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(gruppenBeisammen());
 
 }  // namespace
 
@@ -191,12 +289,6 @@ QByteArray parameter(const WerteTabelle& P)
 
 QByteArray archiv(const Archivtag& tag)
 {
-    const auto wert = [](const auto& w) { return w ? std::optional<double>(*w) : std::nullopt; };
-    // Consumptions as the viewer shows them, in thousandths of their unit.
-    const auto verbrauch = [](std::optional<std::int64_t> tausendstel) {
-        return tausendstel ? std::optional<double>(double(*tausendstel) / 1000) : std::nullopt;
-    };
-
     JsonSchreiber j;
     j.auf().text("datum", tag.datum);
     if (tag.tag.isValid()) {
@@ -208,30 +300,16 @@ QByteArray archiv(const Archivtag& tag)
     } else {
         j.null("tag").null("beginn");
     }
-    j.auf("brenner")
-        .zahl("laufzeit_min", wert(tag.brennerMinuten))
-        .zahl("schaltungen", wert(tag.brennerSchaltungen))
-        .zahl("verbrauch_qm", verbrauch(tag.gasverbrauch()))
-        .zu();
-    j.auf("heizpumpe")
-        .zahl("laufzeit_min", wert(tag.heizpumpeMinuten))
-        .zahl("verbrauch_kwh", verbrauch(tag.heizpumpeVerbrauch()))
-        .zu();
-    j.auf("wasserpumpe")
-        .zahl("laufzeit_min", wert(tag.wasserpumpeMinuten))
-        .zahl("schaltungen", wert(tag.wasserpumpeSchaltungen))
-        .zahl("verbrauch_kwh", verbrauch(tag.wasserpumpeVerbrauch()))
-        .zu();
-    // Minimum, maximum and the value at 8 o'clock are the records nr, nr + 1 and nr + 2.
-    const auto temperaturen = [&](const char* schluessel, int nr, const auto& t) {
-        const auto grad = [](int n, const auto& w) { return w ? inGrad(u'A', n, double(*w)) : std::nullopt; };
-        j.auf(schluessel).zahl("min", grad(nr, t.min)).zahl("max", grad(nr + 1, t.max));
-        j.zahl("8uhr", grad(nr + 2, t.achtUhr)).zu();
-    };
-    temperaturen("raum", 6, tag.innen);
-    temperaturen("aussen", 9, tag.aussen);
-    temperaturen("wasser", 12, tag.wasser);
-    temperaturen("vorlauf", 15, tag.vorlauf);
+    const char* gruppe = nullptr;
+    for (const ArchivFeld& f : ArchivFelder) {
+        if (!gruppe || !gleich(gruppe, f.gruppe)) {
+            if (gruppe)
+                j.zu();
+            j.auf(gruppe = f.gruppe);
+        }
+        j.zahl(f.feld, f.wert(tag));
+    }
+    j.zu();
     return std::move(j.zu()).ergebnis();
 }
 
@@ -265,20 +343,70 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
         n.push_back({QStringLiteral("%1/%2/%3/config").arg(g.entdeckungsPraefix, komponente, id),
                      std::move(j.zu()).ergebnis()});
     };
-    const auto vorlage = [](const QString& pfad) { return QStringLiteral("{{ value_json.%1 }}").arg(pfad); };
 
-    // The live values and the set points that are entities of their own, by kind.
-    const auto entitaeten = [](QChar familie, auto art) {
-        std::vector<const Satz*> liste;
+    // Each record that is an entity of its own, of the kinds `passt` takes, under its key, its
+    // value read by `muster` (%1 the key) from the message of `thema`.
+    const auto jeSatz = [&](QChar familie, auto passt, QStringView komponente, const QString& thema,
+                            const QString& muster, const auto& teil) {
         for (const Satz& s : saetze(familie)) {
-            if (s.entitaet && art(s.art))
-                liste.push_back(&s);
+            if (!s.entitaet || !passt(s.art))
+                continue;
+            const QString schluessel = QString::fromLatin1(s.schluessel);
+            config(komponente, schluessel, s.name, thema, muster.arg(schluessel),
+                   [&](JsonSchreiber& j) { teil(j, s); });
         }
-        return liste;
     };
     const auto istArt = [](Satzart gesucht) { return [gesucht](Satzart a) { return a == gesucht; }; };
-    // Tenths show one decimal, whole degrees none.
-    const auto stellen = [](const Satz& s) { return s.skala == Skala::Zehntel ? 1 : 0; };
+    const QString wert = QStringLiteral("{{ value_json.%1.wert }}");
+    // A temperature; a live one is a measurement. Tenths show one decimal, whole degrees none.
+    const auto temperatur = [](bool messung) {
+        return [messung](JsonSchreiber& j, const Satz& s) {
+            j.text("unit_of_measurement", s.einheit).text("device_class", u"temperature");
+            if (messung)
+                j.text("state_class", u"measurement");
+            j.zahl("suggested_display_precision", s.skala == Skala::Zehntel ? 1 : 0);
+        };
+    };
+    const auto einAus = [](QStringView klasse) {
+        return [klasse](JsonSchreiber& j, const Satz&) {
+            j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", klasse);
+        };
+    };
+    // The archive's fields of the kinds `passt` takes, in their order.
+    const auto jeArchivfeld = [&](auto passt) {
+        for (const ArchivFeld& f : ArchivFelder) {
+            if (!passt(f.art))
+                continue;
+            const QString gruppe = QString::fromLatin1(f.gruppe), feld = QString::fromLatin1(f.feld);
+            const bool istTemperatur = f.art == Feldart::Temperatur;
+            // "8uhr" is no name a template may use after a dot.
+            const QString vorlage = istTemperatur ? QStringLiteral("{{ value_json['%1']['%2'] }}").arg(gruppe, feld)
+                                                  : QStringLiteral("{{ value_json.%1.%2 }}").arg(gruppe, feld);
+            config(
+                u"sensor", gruppe + u'_' + feld, f.name, archivThema(g), vorlage,
+                [&](JsonSchreiber& j) {
+                    if (f.einheit)
+                        j.text("unit_of_measurement", f.einheit);
+                    if (f.klasse)
+                        j.text("device_class", f.klasse);
+                    if (f.stellen >= 0)
+                        j.zahl("suggested_display_precision", f.stellen);
+                    if (istTemperatur) {
+                        // Each with the day it belongs to.
+                        j.text("json_attributes_topic", archivThema(g))
+                            .text("json_attributes_template", u"{{ {'tag': value_json.tag} | tojson }}");
+                    } else {
+                        // The day's totals come once a day, each a total of its own day: "total"
+                        // with the day's start as the last reset, so that statistics add whole
+                        // days (a total that only grows would count a day with more minutes than
+                        // the day before as the difference only).
+                        j.text("state_class", u"total").text("last_reset_value_template", u"{{ value_json.beginn }}");
+                    }
+                },
+                false);
+        }
+    };
+
     config(
         u"binary_sensor", QStringLiteral("regler_verbunden"), u"Regler verbunden", reglerThema(g), QString(),
         [](JsonSchreiber& j) {
@@ -288,99 +416,26 @@ std::vector<MqttNachricht> entdeckung(const MqttGeraet& g)
                 .text("entity_category", u"diagnostic");
         },
         false);
-    for (const Satz* t : entitaeten(u'V', istArt(Satzart::Temperatur))) {
-        const QString s = QString::fromLatin1(t->schluessel);
-        config(u"sensor", s, t->name, zustandThema(g), vorlage(s + QStringLiteral(".wert")), [&](JsonSchreiber& j) {
-            j.text("unit_of_measurement", t->einheit)
-                .text("device_class", u"temperature")
-                .text("state_class", u"measurement")
-                .zahl("suggested_display_precision", stellen(*t));
-        });
-    }
-    for (const Satz* a : entitaeten(u'V', istArt(Satzart::Ausgang))) {
-        const QString s = QString::fromLatin1(a->schluessel);
-        config(u"binary_sensor", s, a->name, zustandThema(g), vorlage(s + QStringLiteral(".wert")),
-               [](JsonSchreiber& j) {
-                   j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"running");
-               });
-    }
-    // The day's totals come once a day, each a total of its own day: "total" with the day's
-    // start as the last reset, so that statistics add whole days (a total that only grows would
-    // count a day with more minutes than the day before as the difference only).
-    const auto tagessumme = [&](const char* geraetTeil, const char* feld, QStringView name, const char16_t* einheit,
-                                const char16_t* klasse) {
-        const QString pfad = QString::fromLatin1(geraetTeil) + u'.' + QString::fromLatin1(feld);
-        const QString objekt = QString::fromLatin1(geraetTeil) + u'_' + QString::fromLatin1(feld);
-        config(
-            u"sensor", objekt, name, archivThema(g), vorlage(pfad),
-            [&](JsonSchreiber& j) {
-                if (einheit)
-                    j.text("unit_of_measurement", einheit);
-                if (klasse)
-                    j.text("device_class", klasse);
-                j.text("state_class", u"total").text("last_reset_value_template", u"{{ value_json.beginn }}");
-            },
-            false);
-    };
-    tagessumme("brenner", "laufzeit_min", u"Brenner Laufzeit", u"min", u"duration");
-    tagessumme("heizpumpe", "laufzeit_min", u"Heizpumpe Laufzeit", u"min", u"duration");
-    tagessumme("wasserpumpe", "laufzeit_min", u"Wasserpumpe Laufzeit", u"min", u"duration");
-    tagessumme("brenner", "schaltungen", u"Brenner Schaltungen", nullptr, nullptr);
-    tagessumme("wasserpumpe", "schaltungen", u"Wasserpumpe Schaltungen", nullptr, nullptr);
-    tagessumme("brenner", "verbrauch_qm", u"Brenner Verbrauch", u"m³", u"gas");
-    tagessumme("heizpumpe", "verbrauch_kwh", u"Heizpumpe Verbrauch", u"kWh", u"energy");
-    tagessumme("wasserpumpe", "verbrauch_kwh", u"Wasserpumpe Verbrauch", u"kWh", u"energy");
-
+    jeSatz(u'V', istArt(Satzart::Temperatur), u"sensor", zustandThema(g), wert, temperatur(true));
+    jeSatz(u'V', istArt(Satzart::Ausgang), u"binary_sensor", zustandThema(g), wert, einAus(u"running"));
+    // The day's totals: run times, then switchings, then consumptions.
+    for (const Feldart art : {Feldart::Laufzeit, Feldart::Schaltungen, Feldart::Verbrauch})
+        jeArchivfeld([art](Feldart a) { return a == art; });
     // Modes and steps with the captions the main window shows.
-    for (const Satz* t : entitaeten(u'V', [](Satzart a) { return a == Satzart::Betrieb || a == Satzart::Schritt; })) {
-        const QString s = QString::fromLatin1(t->schluessel);
-        config(u"sensor", s, t->name, zustandThema(g), vorlage(s + QStringLiteral(".text")), [](JsonSchreiber&) {});
-    }
+    jeSatz(
+        u'V', [](Satzart a) { return a == Satzart::Betrieb || a == Satzart::Schritt; }, u"sensor", zustandThema(g),
+        QStringLiteral("{{ value_json.%1.text }}"), [](JsonSchreiber&, const Satz&) {});
     // Any stage above 0 is emergency operation; no value yet is none.
-    for (const Satz* n : entitaeten(u'V', istArt(Satzart::Notbetrieb))) {
-        const QString s = QString::fromLatin1(n->schluessel);
-        config(u"binary_sensor", s, n->name, zustandThema(g),
-               QStringLiteral("{{ 'ein' if (value_json.%1.wert or 0) > 0 else 'aus' }}").arg(s), [](JsonSchreiber& j) {
-                   j.text("payload_on", u"ein").text("payload_off", u"aus").text("device_class", u"problem");
-               });
-    }
+    jeSatz(u'V', istArt(Satzart::Notbetrieb), u"binary_sensor", zustandThema(g),
+           QStringLiteral("{{ 'ein' if (value_json.%1.wert or 0) > 0 else 'aus' }}"), einAus(u"problem"));
     // The controller's own clock, as it stamped the last answer.
     config(u"sensor", QStringLiteral("reglerzeit"), u"Reglerzeit", zustandThema(g),
-           vorlage(QStringLiteral("zeitpunkt")), [](JsonSchreiber& j) { j.text("entity_category", u"diagnostic"); });
-
+           QStringLiteral("{{ value_json.zeitpunkt }}"),
+           [](JsonSchreiber& j) { j.text("entity_category", u"diagnostic"); });
     // The set points, from the parameters.
-    for (const Satz* t : entitaeten(u'P', istArt(Satzart::Temperatur))) {
-        const QString s = QString::fromLatin1(t->schluessel);
-        config(u"sensor", s, t->name, parameterThema(g), vorlage(s + QStringLiteral(".wert")), [&](JsonSchreiber& j) {
-            j.text("unit_of_measurement", t->einheit)
-                .text("device_class", u"temperature")
-                .zahl("suggested_display_precision", stellen(*t));
-        });
-    }
-
-    // The day's minima, maxima and 8 o'clock values, each with the day it belongs to.
-    for (const auto& [teil, name, stellen] :
-         {std::tuple{"raum", u"Raum", 1}, std::tuple{"aussen", u"Aussen", 0}, std::tuple{"wasser", u"Wasser", 0},
-          std::tuple{"vorlauf", u"Vorlauf", 0}}) {
-        for (const auto& [feld, wort] :
-             {std::pair{"min", u"Tagesminimum"}, std::pair{"max", u"Tagesmaximum"}, std::pair{"8uhr", u"8 Uhr"}}) {
-            const QString objekt = QString::fromLatin1(teil) + u'_' + QString::fromLatin1(feld);
-            const QString anzeige = QString::fromUtf16(name) + u' ' + QString::fromUtf16(wort);
-            const int n = stellen;
-            config(
-                u"sensor", objekt, anzeige, archivThema(g),
-                QStringLiteral("{{ value_json['%1']['%2'] }}")
-                    .arg(QString::fromLatin1(teil), QString::fromLatin1(feld)),
-                [&](JsonSchreiber& j) {
-                    j.text("unit_of_measurement", Celsius)
-                        .text("device_class", u"temperature")
-                        .zahl("suggested_display_precision", n)
-                        .text("json_attributes_topic", archivThema(g))
-                        .text("json_attributes_template", u"{{ {'tag': value_json.tag} | tojson }}");
-                },
-                false);
-        }
-    }
+    jeSatz(u'P', istArt(Satzart::Temperatur), u"sensor", parameterThema(g), wert, temperatur(false));
+    // The day's minima, maxima and 8 o'clock values.
+    jeArchivfeld([](Feldart a) { return a == Feldart::Temperatur; });
     return n;
 }
 

@@ -8,9 +8,9 @@
 # (desktop-file-utils) the service unit and the desktop entry in the test `einheiten`. The MQTT
 # tests start a broker of their own and subscribe with its command-line client; the network line's
 # tests put ser2net in front of the emulator, and one of them puts it in a network namespace of its
-# own (iproute2) whose traffic it then drops (nftables). The web page is served with Qt HttpServer and
-# pushed over Qt WebSockets, draws its charts with Debian's Chart.js, and is tested in a headless
-# chromium driven by node.)
+# own (iproute2) whose traffic it then drops (nftables). The web page is served with Qt HttpServer
+# (whose CMake package wants Qt WebSockets' too) and pushed as Server-Sent Events, draws its charts
+# with Debian's Chart.js, and is tested in a headless chromium driven by node.)
 set -euo pipefail
 pakete=(cmake ninja-build g++ clang libclang-rt-14-dev qt6-base-dev qt6-serialport-dev qt6-charts-dev
         qt6-svg-dev libqt6svg6 libqt6opengl6-dev libgtest-dev libbenchmark-dev fonts-liberation fonts-dejavu-core libgl-dev libxcb1-dev x11-utils

@@ -1,5 +1,6 @@
 // The messages of the MQTT bridge, built from the tables as the cycle fills them: compared with
 // the files under data/mqtt/ (WARMEX_GOLDEN=schreiben writes them anew), and their edges.
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +14,7 @@
 #include "kern/simulation.h"
 #include "kern/tagesdatei.h"
 #include "kern/werte.h"
+#include "kern/zustand.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/jsonschreiber.h"
 #include "mqtt/nachrichten.h"
@@ -95,6 +97,19 @@ TEST_F(Nachrichten, AntwortenWieAbgelegt)
     for (const MqttNachricht& n : Nachricht::entdeckung(Geraet))
         entdeckung.insert(n.thema, objekt(n.inhalt));
     vergleiche(QStringLiteral("entdeckung.json"), QJsonDocument(entdeckung).toJson(QJsonDocument::Compact));
+}
+
+// The files above compare values, not their order; what home automation gets is also pinned
+// to the byte: the archive message and every discovery configuration in the order they are
+// published, the program version left out. A change that is meant renews the figure printed.
+TEST_F(Nachrichten, ArchivUndEntdeckungAufsByte)
+{
+    QByteArray alles = Nachricht::archiv(dekodiereTag(u"A260109.csv", simAntwortText(u"A"))) + '\n';
+    for (const MqttNachricht& n : Nachricht::entdeckung(Geraet))
+        alles += n.thema.toUtf8() + '\n' + n.inhalt + '\n';
+    alles.replace(ProgrammVersion, "<version>");
+    EXPECT_EQ(QCryptographicHash::hash(alles, QCryptographicHash::Sha256).toHex().toStdString(),
+              "81aadf26a50a0be785c2dae98a2b39384b420ff885c3dcc076f6e0431d2b5054");
 }
 
 TEST_F(Nachrichten, WerteUndIhreRaender)
