@@ -38,7 +38,6 @@
 #include <vector>
 
 #include "app/befehlszeile.h"
-#include "app/widgets/form1.h"
 #include "common/dateien.h"
 #include "link/geteilteleitung.h"
 #include "link/leitungsteilung.h"
@@ -843,11 +842,7 @@ TEST(Teilung, AbgewiesenerLeserErfaehrtWarum)
         EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 0);
         EXPECT_EQ(fehler, u"Fehler (2): Device or resource busy: another program has %1 open (%2 refused: 1 readers "
                           u"attached)"_s.arg(geraet, besitzer));
-        // The window's box says the same, the device below it.
-        TestProgramm fenster(true, geraet);
-        Form1 form1(fenster.betrieb());
-        EXPECT_EQ(fenster.letzterFehler, fehler + u"\nGerät: "_s + geraet);
-        EXPECT_EQ(fenster.exitStatus, 1);
+        // (The window's box says the same: test_leitung_fenster.)
         b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, LeitungsVerteiler::StandardLeser);
     }
     {
