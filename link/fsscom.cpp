@@ -153,6 +153,10 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
         return;
     if (m_schliesst || !m_port.isOpen())
         return;
+    // What the port tells of it. Its text is the system's last error, which after a read that
+    // found the line hung up is older than the loss and would mislead.
+    const QString grund = fehlerArt == QSerialPort::ResourceError ? QStringLiteral("the device became unavailable")
+                                                                  : QStringLiteral("reading from it failed");
     empfange();  // what had arrived before the loss still counts
     m_herkunft.verloren(m_port.handle());
     schliesse();
@@ -163,12 +167,11 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
         return;
     }
     const bool nurNeuerVerweis = m_herkunft.pseudoTerminal() && m_herkunft.ueberVerweis();
-    m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms%3")
-                                    .arg(geraet())
-                                    .arg(m_wiederholung.interval())
-                                    .arg(nurNeuerVerweis
-                                             ? QStringLiteral(" (another terminal only once the link is pointed anew)")
-                                             : QString()));
+    m_umgebung.logbuch.schreibe(verlorenZeile(
+        grund, QStringLiteral("trying to reopen it every %1 ms%2")
+                   .arg(m_wiederholung.interval())
+                   .arg(nurNeuerVerweis ? QStringLiteral(" (another terminal only once the link is pointed anew)")
+                                        : QString())));
     m_wiederholung.start();
 }
 
@@ -202,7 +205,7 @@ void fSSCom::versucheWiederzuoeffnen()
     }
     m_wiederholung.stop();
     setzeVerloren(false, *m_umgebung.uhr);
-    m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 is back").arg(geraet()));
+    m_umgebung.logbuch.schreibe(zurueckZeile());
 }
 
 }  // namespace warmex

@@ -122,8 +122,8 @@ TEST(Logbuch, JedesEreignisEineZeile)
              QTest::qWait(150);
          },
          [](TestProgramm& t) {
-             return QStringLiteral("serial line %1 lost; trying to reopen it every 50 ms (another terminal only once "
-                                   "the link is pointed anew)")
+             return QStringLiteral("line %1 lost: reading from it failed; trying to reopen it every 50 ms "
+                                   "(another terminal only once the link is pointed anew)")
                  .arg(t.wurzel.filePath(QStringLiteral("com1")));
          }},
     };

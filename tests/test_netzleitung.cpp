@@ -94,7 +94,7 @@ TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
     EXPECT_TRUE(dienst.zeilen().filter(u" sent ("_s).isEmpty()) << "nothing goes out while the line is not there";
 
     starteBeide(u"2026-01-10T08:00:00"_s);
-    ASSERT_TRUE(dienst.warteAufZeile(u"network line %1 is back"_s.arg(url))) << dienst.alles().toStdString();
+    ASSERT_TRUE(dienst.warteAufZeile(u"line %1 is back"_s.arg(url))) << dienst.alles().toStdString();
     ASSERT_TRUE(dienst.warteAufZeile(u"request P sent (start-up)"_s)) << dienst.alles().toStdString();
     ASSERT_TRUE(dienst.warteAufZeile(u"request A sent (archive at start)"_s)) << dienst.alles().toStdString();
     const QString datei = wurzel.archiv(u"A260109.csv"_s);
@@ -104,10 +104,10 @@ TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
     EXPECT_EQ(dienst.zeilen().filter(u"cannot connect"_s).size(), 1) << "one line for the outage";
 
     bruecke.stop();
-    ASSERT_TRUE(dienst.warteAufZeile(u"network line %1 lost: "_s.arg(url))) << dienst.alles().toStdString();
+    ASSERT_TRUE(dienst.warteAufZeile(u"line %1 lost: "_s.arg(url))) << dienst.alles().toStdString();
     const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
     ASSERT_TRUE(bruecke.start());
-    ASSERT_TRUE(warteBis([&] { return dienst.zeilen().filter(u"network line %1 is back"_s.arg(url)).size() == 2; }))
+    ASSERT_TRUE(warteBis([&] { return dienst.zeilen().filter(u"line %1 is back"_s.arg(url)).size() == 2; }))
         << dienst.alles().toStdString();
     // The poll's "V" reaches the emulator again, and its answer comes back as a new history row.
     ASSERT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) > vorher; }))
