@@ -1023,6 +1023,8 @@ TEST(Teilung, VerlorenerBesitzerSchliesstSichAn)
     ASSERT_EQ(b.k().com.herkunft(), link);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !com->istVerloren(); }, 3000)) << a.logZeilen.join(u'\n').toStdString();
     EXPECT_FALSE(verloren) << "told that the line is back";
+    EXPECT_EQ(a.logZeilen.filter(u" is back"_s), QStringList{u"line %1 is back"_s.arg(link)})
+        << a.logZeilen.join(u'\n').toStdString();
     EXPECT_EQ(com->herkunft(), u"über Warmex (PID %1) an %2"_s.arg(QCoreApplication::applicationPid()).arg(link));
     ASSERT_TRUE(zweites.schreibe("V001;12;\r\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return a.puffer().text().contains(u"V001;12;"_s); }, 2000));
