@@ -8,6 +8,14 @@
 
 namespace warmex {
 
+namespace {
+
+/// What comes of a pseudo terminal opened by its number once it is gone.
+const QString NieWieder
+    = QStringLiteral("not reopened: the number of a pseudo terminal goes to the next program that asks for one");
+
+}  // namespace
+
 fSSCom::fSSCom(Umgebung& umgebung, QObject* parent)
     : Schnittstelle(parent), m_umgebung(umgebung), m_port(this), m_wiederholung(this)
 {
@@ -163,7 +171,8 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
     m_port.clearError();
     setzeVerloren(true, *m_umgebung.uhr);
     if (m_herkunft.pruefe(geraet()) == LeitungsHerkunft::Wiederoeffnen::Nie) {
-        gibAuf();
+        m_wiederholung.stop();
+        m_umgebung.logbuch.schreibe(verlorenZeile(grund, NieWieder));
         return;
     }
     const bool nurNeuerVerweis = m_herkunft.pseudoTerminal() && m_herkunft.ueberVerweis();
@@ -178,10 +187,7 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
 void fSSCom::gibAuf()
 {
     m_wiederholung.stop();
-    m_umgebung.logbuch.schreibe(
-        QStringLiteral("serial line %1 gone; not reopened: the number of a pseudo terminal goes to the "
-                       "next program that asks for one")
-            .arg(geraet()));
+    m_umgebung.logbuch.schreibe(QStringLiteral("line %1 gone; %2").arg(geraet(), NieWieder));
 }
 
 void fSSCom::versucheWiederzuoeffnen()

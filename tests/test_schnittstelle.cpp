@@ -306,9 +306,14 @@ TEST(Schnittstelle, VerlorenesPseudoTerminalNurUeberNeuenLink)
             pruefeNichtGeoeffnet(t, *neues, QStringLiteral("vorher\r\n"));
         }
         const QString meldungen = QString::fromStdString(testing::internal::GetCapturedStderr());
-        // Only a terminal opened by its number can never come back, and that is said once.
-        EXPECT_EQ(meldungen.count(QStringLiteral("gone; not reopened")), f.ueberLink ? 0 : 1)
-            << meldungen.toStdString();
+        // Only a terminal opened by its number can never come back, and that is said once, in
+        // the line that tells of the loss.
+        EXPECT_EQ(meldungen.count(QStringLiteral("not reopened")), f.ueberLink ? 0 : 1) << meldungen.toStdString();
+        if (!f.ueberLink) {
+            EXPECT_TRUE(
+                meldungen.contains(QStringLiteral("line %1 lost: reading from it failed; not reopened: ").arg(nummer)))
+                << meldungen.toStdString();
+        }
         EXPECT_EQ(fehler.count(), 0);
     }
 }
