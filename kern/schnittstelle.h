@@ -69,6 +69,15 @@ protected:
         m_verlorenGrund = verloren ? grund : QString();
         Q_EMIT verlorenGeaendert(verloren);
     }
+    /// The log's line for this line lost, the same for every kind of line: "line DEVICE lost:
+    /// REASON; WHAT NEXT", without ": REASON" when none is known.
+    [[nodiscard]] QString verlorenZeile(const QString& grund, const QString& weiter) const
+    {
+        return QStringLiteral("line %1 lost%2; %3")
+            .arg(geraet(), grund.isEmpty() ? QString() : QStringLiteral(": ") + grund, weiter);
+    }
+    /// The log's line for this line back again: "line DEVICE is back".
+    [[nodiscard]] QString zurueckZeile() const { return QStringLiteral("line %1 is back").arg(geraet()); }
     /// True while the port stays closed for the simulation the program was started in
     /// (`gestartet`).
     [[nodiscard]] bool inStartSimulation(bool gestartet) const { return gestartet && !m_simulationVerlassen; }

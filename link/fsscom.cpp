@@ -8,6 +8,14 @@
 
 namespace warmex {
 
+namespace {
+
+/// What comes of a pseudo terminal opened by its number once it is gone.
+const QString NieWieder
+    = QStringLiteral("not reopened: the number of a pseudo terminal goes to the next program that asks for one");
+
+}  // namespace
+
 fSSCom::fSSCom(Umgebung& umgebung, QObject* parent)
     : Schnittstelle(parent), m_umgebung(umgebung), m_port(this), m_wiederholung(this)
 {
@@ -153,32 +161,33 @@ void fSSCom::portFehler(QSerialPort::SerialPortError fehlerArt)
         return;
     if (m_schliesst || !m_port.isOpen())
         return;
+    // What the port tells of it. Its text is the system's last error, which after a read that
+    // found the line hung up is older than the loss and would mislead.
+    const QString grund = fehlerArt == QSerialPort::ResourceError ? QStringLiteral("the device became unavailable")
+                                                                  : QStringLiteral("reading from it failed");
     empfange();  // what had arrived before the loss still counts
     m_herkunft.verloren(m_port.handle());
     schliesse();
     m_port.clearError();
     setzeVerloren(true, *m_umgebung.uhr);
     if (m_herkunft.pruefe(geraet()) == LeitungsHerkunft::Wiederoeffnen::Nie) {
-        gibAuf();
+        m_wiederholung.stop();
+        m_umgebung.logbuch.schreibe(verlorenZeile(grund, NieWieder));
         return;
     }
     const bool nurNeuerVerweis = m_herkunft.pseudoTerminal() && m_herkunft.ueberVerweis();
-    m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 lost; trying to reopen it every %2 ms%3")
-                                    .arg(geraet())
-                                    .arg(m_wiederholung.interval())
-                                    .arg(nurNeuerVerweis
-                                             ? QStringLiteral(" (another terminal only once the link is pointed anew)")
-                                             : QString()));
+    m_umgebung.logbuch.schreibe(verlorenZeile(
+        grund, QStringLiteral("trying to reopen it every %1 ms%2")
+                   .arg(m_wiederholung.interval())
+                   .arg(nurNeuerVerweis ? QStringLiteral(" (another terminal only once the link is pointed anew)")
+                                        : QString())));
     m_wiederholung.start();
 }
 
 void fSSCom::gibAuf()
 {
     m_wiederholung.stop();
-    m_umgebung.logbuch.schreibe(
-        QStringLiteral("serial line %1 gone; not reopened: the number of a pseudo terminal goes to the "
-                       "next program that asks for one")
-            .arg(geraet()));
+    m_umgebung.logbuch.schreibe(QStringLiteral("line %1 gone; %2").arg(geraet(), NieWieder));
 }
 
 void fSSCom::versucheWiederzuoeffnen()
@@ -202,7 +211,7 @@ void fSSCom::versucheWiederzuoeffnen()
     }
     m_wiederholung.stop();
     setzeVerloren(false, *m_umgebung.uhr);
-    m_umgebung.logbuch.schreibe(QStringLiteral("serial line %1 is back").arg(geraet()));
+    m_umgebung.logbuch.schreibe(zurueckZeile());
 }
 
 }  // namespace warmex

@@ -481,13 +481,12 @@ void GeteilteLeitung::getrennt()
     m_rest.clear();
     m_grund = warum.isEmpty() ? QString() : m_besitzer + u' ' + warum;
     setzeVerloren(true, *m_umgebung.uhr);
-    m_umgebung.logbuch.schreibe(
-        QStringLiteral("line %1 lost: %2; attaching again, or opening the device once it is free, every %3 ms")
-            .arg(geraet(), warum.isEmpty()
-                               ? QStringLiteral("%1 has ended it").arg(m_besitzer)
-                               : QStringLiteral("%1 %2 this program: %3")
-                                     .arg(m_besitzer, warum.section(u':', 0, 0), warum.section(u':', 1).trimmed()))
-            .arg(m_wiederholung.interval()));
+    m_umgebung.logbuch.schreibe(verlorenZeile(
+        warum.isEmpty() ? QStringLiteral("%1 has ended it").arg(m_besitzer)
+                        : QStringLiteral("%1 %2 this program: %3")
+                              .arg(m_besitzer, warum.section(u':', 0, 0), warum.section(u':', 1).trimmed()),
+        QStringLiteral("attaching again, or opening the device once it is free, every %1 ms")
+            .arg(m_wiederholung.interval())));
     m_wiederholung.start();
 }
 
@@ -506,6 +505,7 @@ void GeteilteLeitung::versucheWieder()
         m_wiederholung.stop();
         m_art = Art::Angeschlossen;
         m_direkt.ComPortZu();  // its own attempts end; its change is not this line's
+        m_umgebung.logbuch.schreibe(zurueckZeile());
         Q_EMIT verlorenGeaendert(false);
         return;
     }
@@ -524,7 +524,7 @@ void GeteilteLeitung::versucheWieder()
         m_gemeldet.clear();
         m_umgebung.logbuch.schreibe(
             vorher == Art::Wartet ? QStringLiteral("serial line %1 is free now, opened by this program").arg(geraet())
-                                  : QStringLiteral("serial line %1 is back, opened by this program").arg(geraet()));
+                                  : zurueckZeile());
         teile();
         setzeVerloren(false, *m_umgebung.uhr);
         return;
@@ -534,6 +534,8 @@ void GeteilteLeitung::versucheWieder()
     if (schliesseAn()) {
         m_wiederholung.stop();
         m_art = Art::Angeschlossen;
+        if (vorher == Art::Angeschlossen)
+            m_umgebung.logbuch.schreibe(zurueckZeile());
         setzeVerloren(false, *m_umgebung.uhr);
         return;
     }

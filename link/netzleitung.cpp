@@ -162,13 +162,13 @@ void NetzLeitung::bestaetige()
         return;
     m_warVerbunden = true;
     m_abgewiesen.clear();
-    const QString gegenueber
-        = QStringLiteral("%1 port %2").arg(m_socket.peerAddress().toString()).arg(m_socket.peerPort());
     if (istVerloren()) {
         setzeVerloren(false, *m_umgebung.uhr);
-        m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 is back (%2)").arg(geraet(), gegenueber));
+        m_umgebung.logbuch.schreibe(zurueckZeile());
     } else {
-        m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 connected to %2").arg(geraet(), gegenueber));
+        m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 connected to %2 port %3")
+                                        .arg(geraet(), m_socket.peerAddress().toString())
+                                        .arg(m_socket.peerPort()));
     }
     const QByteArray bytes = std::exchange(m_probeBytes, {});
     if (!bytes.isEmpty()) {
@@ -200,7 +200,7 @@ void NetzLeitung::zustandGeaendert()
         = QStringLiteral("trying again in %1, then at longer pauses up to %2").arg(sekunden(pause), sekunden(m_grenze));
     // One line for each outage, however often it is tried meanwhile.
     if (m_warVerbunden)
-        m_umgebung.logbuch.schreibe(QStringLiteral("network line %1 lost: %2; %3").arg(geraet(), grund, weiter));
+        m_umgebung.logbuch.schreibe(verlorenZeile(grund, weiter));
     else if (!istVerloren() || (abgewiesen && grund != m_abgewiesen))
         m_umgebung.logbuch.schreibe(
             QStringLiteral("network line %1: cannot connect: %2; %3").arg(geraet(), grund, weiter));

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "app/widgets/form1.h"
+#include "app/betrieb.h"
 #include "common/ansi.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
@@ -641,15 +641,16 @@ TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)
     }
 }
 
-TEST(Archivdatei, ZyklusDesHauptfensters)
+TEST(Archivdatei, ZyklusDesLaufenden)
 {
     TestProgramm t;
     t.z().SimModus = 1;
-    Form1 form(t.betrieb());
+    Betrieb& betrieb = t.betrieb();
+    betrieb.oeffneLeitung();
     const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
 
     SimAntwort(t.puffer(), u"A");
-    form.Timer1_Timer();
+    (void)betrieb.schritt(false);
     EXPECT_EQ(leseBytes(datei), golden());
     EXPECT_EQ(t.z().AZeile[0], "31.06.11");
 
@@ -657,7 +658,7 @@ TEST(Archivdatei, ZyklusDesHauptfensters)
     const QStringList vorher = alleDateien(t.wurzel.path());
     Fehlerausgabe fehler;
     t.puffer().setText(antwort(QStringLiteral("/x/../..")) + simAntwortText(u"V"));
-    form.Timer1_Timer();
+    (void)betrieb.schritt(false);
     EXPECT_FALSE(fehler.text().isEmpty());
     // The V answer beside it is recorded in the value history, which is no archive file.
     QStringList nachher = alleDateien(t.wurzel.path());

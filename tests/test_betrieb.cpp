@@ -1,15 +1,18 @@
 // One running program, two receivers: the main window and the service take the same owner and
-// get the same answers, days and line states from the same bytes, each read once.
+// get the same answers, days and line states from the same bytes, each read once; and the same
+// bytes, once driven by the window and once by the service, hand each the same.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "app/betrieb.h"
 #include "app/dienst.h"
@@ -128,4 +131,139 @@ TEST(Betrieb, DienstNenntDenErgaenztenTag)
     EXPECT_EQ(leseBytes(datei).count("\r\n"), 17);
     EXPECT_EQ(t.logZeilen.filter(u"daily file "_s + datei + u" completed with A006–A017"_s).size(), 1)
         << t.logZeilen.join(u'\n').toStdString();
+}
+
+namespace {
+
+/// What the running program handed its receivers in one run, in order, with the files it left in
+/// its data root; the run's own folders are named by placeholders.
+struct Mitschrift {
+    QStringList uebergeben;
+    QStringList dateien;
+};
+
+/// The controller's bytes of one day on the line, pulled and plugged in again, with the PC clock
+/// a second further at each cycle; the cycle driven by the main window (`mitFenster`) or by the
+/// service.
+Mitschrift lauf(bool mitFenster)
+{
+    Mitschrift m;
+    QTemporaryDir geraete;
+    const QString link = geraete.filePath(u"com1"_s);
+    auto regler = std::make_unique<PseudoTerminal>();
+    if (!regler->ok() || !QFile::link(regler->slave(), link)) {
+        ADD_FAILURE() << "no pseudo terminal";
+        return m;
+    }
+    TestProgramm t(true, link);
+    t.uhr.stellen(QDateTime(QDate(2027, 1, 4), QTime(10, 0)));
+    const auto ohneOrte
+        = [&](QString text) { return text.replace(t.wurzel.path(), u"<wurzel>"_s).replace(link, u"<geraet>"_s); };
+    Betrieb& betrieb = t.betrieb();
+    const auto werte = [](const WerteTabelle& w) { return QStringList(w.begin(), w.end()).join(u'|'); };
+    QObject::connect(&betrieb, &Betrieb::vAntwort, [&](const VAntwort& a) {
+        m.uebergeben << u"V %1 %2 %3"_s.arg(a.reglerDatum, a.reglerZeit, werte(a.werte));
+    });
+    QObject::connect(&betrieb, &Betrieb::pAntwort, [&](const PAntwort& a) {
+        m.uebergeben << u"P %1 %2 %3"_s.arg(a.reglerDatum, a.reglerZeit, werte(a.werte));
+    });
+    QObject::connect(&betrieb, &Betrieb::neueVAntwort,
+                     [&](const VAntwort& a) { m.uebergeben << u"neue V %1 %2"_s.arg(a.reglerDatum, a.reglerZeit); });
+    QObject::connect(&betrieb, &Betrieb::tagesdateiGeschrieben, [&](const Tagesdatei& tag) {
+        m.uebergeben << u"Tag %1 %2"_s.arg(tag.datei, QString::fromLatin1(tag.inhalt.toBase64()));
+    });
+    QObject::connect(&betrieb, &Betrieb::tagesdateiAbgelehnt, [&](const QString& datei, const QString& grund) {
+        m.uebergeben << u"abgelehnt %1 %2"_s.arg(datei, ohneOrte(grund));
+    });
+    QObject::connect(&betrieb, &Betrieb::tagesdateiUnvollstaendig,
+                     [&](const QString& datei, const QString& fehlt, bool geschrieben) {
+                         m.uebergeben << u"unvollständig %1 %2 %3"_s.arg(datei, fehlt).arg(geschrieben);
+                     });
+    QObject::connect(&betrieb, &Betrieb::tagNachgeholt, [&](const QString& datei, int versuche) {
+        m.uebergeben << u"nachgeholt %1 %2"_s.arg(datei).arg(versuche);
+    });
+    QObject::connect(&betrieb, &Betrieb::anfrageGesendet, [&](const QString& zeichen, Anlass anlass) {
+        m.uebergeben << u"Anfrage %1 %2"_s.arg(zeichen).arg(int(anlass));
+    });
+    QObject::connect(&betrieb, &Betrieb::leitungGeaendert, [&](const Leitungsstand& l) {
+        m.uebergeben << u"Leitung %1 %2 %3 %4 %5"_s.arg(l.verloren)
+                            .arg(l.seit.toString(Qt::ISODate), ohneOrte(l.grund), ohneOrte(l.herkunft))
+                            .arg(l.simulation);
+    });
+    QObject::connect(&betrieb, &Betrieb::sekunde, [&](const ZyklusErgebnis& e) {
+        m.uebergeben << u"Sekunde %1 %2 %3 %4"_s.arg(e.jetzt.toString(Qt::ISODate))
+                            .arg(e.empfang)
+                            .arg(e.reglerDatum.value_or(u"-"_s), e.reglerZeit.value_or(u"-"_s));
+    });
+    qsizetype angekommen = 0;
+    QObject::connect(&t.k().com, &Schnittstelle::empfangen, [&](const QByteArray& b) { angekommen += b.size(); });
+
+    std::unique_ptr<Form1> fenster;
+    std::unique_ptr<Dienst> dienst;
+    if (mitFenster) {
+        fenster = std::make_unique<Form1>(betrieb);
+    } else {
+        dienst = std::make_unique<Dienst>(betrieb);
+        EXPECT_TRUE(dienst->starte());
+    }
+    dynamic_cast<GeteilteLeitung&>(t.k().com).setzeWiederholIntervall(50);
+    const auto sekunden = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            if (fenster)
+                fenster->Timer1_Timer();
+            else
+                dienst->takt();
+            t.uhr.stellen(t.uhr.jetzt().addSecs(1));
+        }
+    };
+    // Each piece has come whole before the next second, so that both runs cut it alike.
+    qsizetype gesendet = 0;
+    const auto sende = [&](const QString& text) {
+        const QByteArray bytes = zuAnsi(text);
+        gesendet += bytes.size();
+        EXPECT_TRUE(regler->schreibe(bytes));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return angekommen == gesendet; }, 3000));
+    };
+
+    sekunden(1);
+    sende(simAntwortText(u"P") + simAntwortText(u"V"));
+    sekunden(3);
+    const QString archiv = simAntwortText(u"A");
+    sende(archiv.first(archiv.size() / 2));
+    sekunden(1);
+    sende(archiv.sliced(archiv.size() / 2));
+    sekunden(3);
+    // Pulled, a second without the line, plugged in again.
+    regler.reset();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return t.k().com.istVerloren(); }, 3000));
+    sekunden(1);
+    regler = std::make_unique<PseudoTerminal>();
+    EXPECT_TRUE(QFile::remove(link) && QFile::link(regler->slave(), link));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !t.k().com.istVerloren(); }, 3000));
+    angekommen = gesendet = 0;
+    sende(simAntwortText(u"V").replace(u";44;"_s, u";45;"_s));
+    sekunden(3);
+    if (dienst)
+        dienst->beende(u"the test"_s);
+
+    QDirIterator it(t.wurzel.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString pfad = it.next();
+        m.dateien << ohneOrte(pfad) + u' ' + QString::fromLatin1(leseBytes(pfad).toBase64());
+    }
+    m.dateien.sort();
+    return m;
+}
+
+}  // namespace
+
+TEST(Betrieb, DieselbenBytesGebenFensterUndDienstDasselbe)
+{
+    const Mitschrift fenster = lauf(true);
+    const Mitschrift dienst = lauf(false);
+    // The runs saw what they are about: both answers, the day, the line lost and back.
+    for (const QString& teil : {u"P "_s, u"V "_s, u"neue V "_s, u"Tag "_s, u"Leitung 1 "_s, u"Leitung 0 "_s})
+        EXPECT_FALSE(fenster.uebergeben.filter(QRegularExpression(u"^"_s + teil)).isEmpty()) << teil.toStdString();
+    EXPECT_EQ(fenster.uebergeben, dienst.uebergeben);
+    EXPECT_EQ(fenster.dateien, dienst.dateien);
 }

@@ -11,9 +11,6 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <QLineEdit>
-
-#include "app/widgets/form1.h"
 #include "common/ansi.h"
 #include "common/satz.h"
 #include "kern/simulation.h"
@@ -147,26 +144,6 @@ TEST(EndeZuEnde, NeustartDesReglersAufDemselbenLink)
 
     warmex.befehl("V");
     EXPECT_TRUE(warteBis([&] { return zweiter.protokoll(50).contains(u"< V"_s); }, 5000));
-}
-
-// The main window in this process on the emulator's line, for a look at it with live values.
-TEST(EndeZuEnde, HauptfensterMitLebendenWerten)
-{
-    Aufbau a;
-    ReglerProzess regler;
-    ASSERT_TRUE(regler.start(a.reglerArgs(u"2026-01-10T08:00:00"_s)));
-    TestProgramm tp(true, a.link);
-    Form1 form1(tp.betrieb());
-    form1.show();
-    auto* text6 = form1.findChild<QLineEdit*>(u"Text6"_s);
-    auto* text9 = form1.findChild<QLineEdit*>(u"Text9"_s);
-    ASSERT_TRUE(text6 && text9);
-    ASSERT_TRUE(warteBis([&] {
-        form1.Timer1_Timer();
-        return text9->text() == u"07:00:00" && text6->text() != u"00" && !text6->text().isEmpty();
-    })) << tp.letzterFehler.toStdString();
-    EXPECT_TRUE(werte(regler.protokoll(50), u"V001").contains(text6->text()));
-    speichereBild(&form1, u"e2e_form1_live"_s);
 }
 
 // A simulated week of archive answers, sent byte by byte at the line's pace with control

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <vector>
@@ -11,8 +10,6 @@
 #include "app/befehlszeile.h"
 #include "app/datenordner.h"
 #include "app/einstellungen.h"
-#include "app/widgets/form1.h"
-#include "app/widgets/ordnerhinweis.h"
 #include "common/dateien.h"
 #include "tests/testkit.h"
 
@@ -431,27 +428,4 @@ TEST(Datenordner, StandardWirdAngelegtGenannterNicht)
     schreibeBytes(t.filePath(QStringLiteral("datei")), "x");
     const QString versperrt = t.filePath(QStringLiteral("datei/warmex"));
     EXPECT_EQ(waehleDatenordner(std::nullopt, versperrt).fehlendesArchiv, versperrt + QStringLiteral("/Archiv"));
-}
-
-// The window says so when the folder for the daily files is missing, naming it, without
-// holding up the start: the main window's cycle runs on while the box is open.
-TEST(Datenordner, FensterNenntFehlendenOrdner)
-{
-    TestProgramm t(false);
-    Form1 form1(t.betrieb());
-    form1.show();
-    const Datenordner d = waehleDatenordner(t.wurzel.path(), QString());
-    ASSERT_EQ(d.fehlendesArchiv, t.archiv());
-    QMessageBox* box = zeigeOrdnerHinweis(form1, d);
-    ASSERT_EQ(form1.findChild<QMessageBox*>(QStringLiteral("OrdnerHinweis")), box);
-    EXPECT_TRUE(box->isVisible());
-    EXPECT_FALSE(box->isModal());
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);
-    EXPECT_EQ(box->text(), QStringLiteral("Der Ordner für die Tagesdateien fehlt:\n") + t.archiv()
-                               + QStringLiteral("\n\nWarmex legt einen angegebenen Ordner nicht selbst an. Solange es "
-                                                "ihn nicht gibt, werden keine Tagesdateien geschrieben."));
-    speichereBild(box, QStringLiteral("ordnerhinweis"));
-    form1.Timer1_Timer();
-    EXPECT_EQ(form1.sekunden(), 1);
-    box->close();
 }

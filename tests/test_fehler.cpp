@@ -11,7 +11,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "app/widgets/form1.h"
+#include "app/betrieb.h"
 #include "kern/archivscan.h"
 #include "kern/simulation.h"
 #include "kern/tagesdateischreiber.h"
@@ -147,14 +147,15 @@ TEST(Dateifehler, ArchivordnerVerschwindetWaehrendDesLaufs)
 {
     TestProgramm t;
     t.z().SimModus = 1;
-    Form1 form(t.betrieb());
+    Betrieb& betrieb = t.betrieb();
+    betrieb.oeffneLeitung();
     const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
     ASSERT_TRUE(QDir(t.archiv()).removeRecursively());
     SimAntwort(t.puffer(), u"A");
-    form.Timer1_Timer();
+    (void)betrieb.schritt(false);
     EXPECT_FALSE(QFileInfo::exists(t.archiv())) << "the folder is never created";
     ASSERT_TRUE(QDir(t.wurzel.path()).mkdir(QStringLiteral("Archiv")));
     SimAntwort(t.puffer(), u"A");
-    form.Timer1_Timer();
+    (void)betrieb.schritt(false);
     EXPECT_EQ(leseBytes(datei).count("\r\n"), 14) << "writing resumes once the folder is back";
 }

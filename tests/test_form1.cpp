@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -10,17 +11,21 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "app/datenordner.h"
 #include "app/widgets/form1.h"
+#include "app/widgets/ordnerhinweis.h"
 #include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
 #include "link/widgets/form4.h"
 #include "tests/echteanzeige.h"
+#include "tests/prozesse.h"
 #include "tests/testkit.h"
 #include "views/widgets/frmabout.h"
 
 using namespace warmex;
 using namespace warmex::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -505,4 +510,48 @@ TEST(Form1AufEchterAnzeige, OhneFensterknoepfe)
     EXPECT_EQ(h[2] & (1u | 16u | 32u | 64u), 0u) << "no decoration all, menu, minimise or maximise";
     EXPECT_EQ(h[2] & (2u | 8u), 2u | 8u) << "border and title";
     speichereAnzeige(QStringLiteral("anzeige_form1_fensterknoepfe"));
+}
+
+// The window says so when the folder for the daily files is missing, naming it, without
+// holding up the start: the main window's cycle runs on while the box is open.
+TEST(Datenordner, FensterNenntFehlendenOrdner)
+{
+    TestProgramm t(false);
+    Form1 form1(t.betrieb());
+    form1.show();
+    const Datenordner d = waehleDatenordner(t.wurzel.path(), QString());
+    ASSERT_EQ(d.fehlendesArchiv, t.archiv());
+    QMessageBox* box = zeigeOrdnerHinweis(form1, d);
+    ASSERT_EQ(form1.findChild<QMessageBox*>(QStringLiteral("OrdnerHinweis")), box);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), QStringLiteral("Der Ordner für die Tagesdateien fehlt:\n") + t.archiv()
+                               + QStringLiteral("\n\nWarmex legt einen angegebenen Ordner nicht selbst an. Solange es "
+                                                "ihn nicht gibt, werden keine Tagesdateien geschrieben."));
+    speichereBild(box, QStringLiteral("ordnerhinweis"));
+    form1.Timer1_Timer();
+    EXPECT_EQ(form1.sekunden(), 1);
+    box->close();
+}
+
+// The main window in this process on the emulator's line, for a look at it with live values.
+TEST(EndeZuEnde, HauptfensterMitLebendenWerten)
+{
+    Datenwurzel a;
+    ReglerProzess regler;
+    ASSERT_TRUE(regler.start({u"--link"_s, a.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s,
+                              u"2026-01-10T08:00:00"_s}));
+    TestProgramm tp(true, a.link);
+    Form1 form1(tp.betrieb());
+    form1.show();
+    auto* text6 = form1.findChild<QLineEdit*>(u"Text6"_s);
+    auto* text9 = form1.findChild<QLineEdit*>(u"Text9"_s);
+    ASSERT_TRUE(text6 && text9);
+    ASSERT_TRUE(warteBis([&] {
+        form1.Timer1_Timer();
+        return text9->text() == u"07:00:00" && text6->text() != u"00" && !text6->text().isEmpty();
+    })) << tp.letzterFehler.toStdString();
+    EXPECT_TRUE(werte(regler.protokoll(50), u"V001").contains(text6->text()));
+    speichereBild(&form1, u"e2e_form1_live"_s);
 }

@@ -1,8 +1,10 @@
 // What every kind of line promises the rest of the program, checked alike for a serial device (a
 // pseudo terminal), a serial-to-network bridge (a TCP server of the test's own) and a line shared
 // by another Warmex: it opens, delivers the bytes in order as they came, takes requests out, is
-// lost and back with a signal each time, and the bytes it delivers reach the receive buffer.
+// lost and back with a signal and a log line of one shape each time, and the bytes it delivers
+// reach the receive buffer.
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -66,12 +68,14 @@ struct Geraet {
     }
 };
 
-struct SeriellesGeraet final : Gegenseite {
+/// The controller at a pseudo terminal behind a link: the serial device itself, or the line
+/// another Warmex holds there.
+struct AmGeraet : Gegenseite {
     Geraet g;
-    std::unique_ptr<TestProgramm> programm() override
+
+    /// A program on the link, trying a lost line again every 50 ms.
+    std::unique_ptr<TestProgramm> programmAmLink()
     {
-        if (!g.stecke())
-            return nullptr;
         auto t = std::make_unique<TestProgramm>(true, g.link);
         dynamic_cast<GeteilteLeitung&>(t->k().com).setzeWiederholIntervall(50);
         return t;
@@ -80,6 +84,10 @@ struct SeriellesGeraet final : Gegenseite {
     QByteArray lies(int ms) override { return g.lies(ms); }
     void ziehe() override { g.pty->schliesse(); }
     bool stecke() override { return g.stecke(); }
+};
+
+struct SeriellesGeraet final : AmGeraet {
+    std::unique_ptr<TestProgramm> programm() override { return g.stecke() ? programmAmLink() : nullptr; }
 };
 
 struct Netzbruecke final : Gegenseite {
@@ -127,27 +135,30 @@ struct Netzbruecke final : Gegenseite {
 };
 
 /// The device is another Warmex's, which offers it; this program attaches to that line.
-struct GeteilteGegenseite final : Gegenseite {
-    Geraet g;
+struct GeteilteGegenseite final : AmGeraet {
     std::unique_ptr<TestProgramm> besitzer;
 
     std::unique_ptr<TestProgramm> programm() override
     {
         if (!g.stecke())
             return nullptr;
-        besitzer = std::make_unique<TestProgramm>(true, g.link);
-        dynamic_cast<GeteilteLeitung&>(besitzer->k().com).setzeWiederholIntervall(50);
+        besitzer = programmAmLink();
         if (SchnittstelleInit(besitzer->z(), besitzer->k().com) != 1)
             return nullptr;
-        auto t = std::make_unique<TestProgramm>(true, g.link);
-        dynamic_cast<GeteilteLeitung&>(t->k().com).setzeWiederholIntervall(50);
-        return t;
+        return programmAmLink();
     }
-    bool schreibe(const QByteArray& bytes) override { return g.pty->schreibe(bytes); }
-    QByteArray lies(int ms) override { return g.lies(ms); }
-    void ziehe() override { g.pty->schliesse(); }
-    bool stecke() override { return g.stecke(); }
 };
+
+/// The log's lines about the line lost or back.
+QStringList meldungen(const TestProgramm& t)
+{
+    QStringList z;
+    for (const QString& zeile : t.logZeilen) {
+        if (zeile.contains(u" lost"_s) || zeile.contains(u" is back"_s))
+            z << zeile;
+    }
+    return z;
+}
 
 struct Art {
     const char* name;
@@ -197,6 +208,13 @@ TEST(Leitungsvertrag, JedeArtLeitungHaeltIhnEin)
         gegenseite->ziehe();
         ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 5000));
         ASSERT_EQ(verloren.count(), 1);
+        // The log says so in one line of the shape every kind of line shares: the device as
+        // given, why, and what comes next.
+        const QRegularExpression verlorenForm(u"^line "_s + QRegularExpression::escape(com.geraet())
+                                              + u" lost: [^;]+; .+$"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !meldungen(*t).isEmpty(); }, 3000));
+        EXPECT_EQ(meldungen(*t).size(), 1) << meldungen(*t).join(u'\n').toStdString();
+        EXPECT_TRUE(verlorenForm.match(meldungen(*t).value(0)).hasMatch()) << meldungen(*t).value(0).toStdString();
         EXPECT_TRUE(verloren.at(0).at(0).toBool());
         EXPECT_FALSE(com.istOffen());
         EXPECT_TRUE(com.verlorenSeit().isValid());
@@ -207,6 +225,9 @@ TEST(Leitungsvertrag, JedeArtLeitungHaeltIhnEin)
             << t->logZeilen.join(u'\n').toStdString();
         ASSERT_EQ(verloren.count(), 2);
         EXPECT_FALSE(verloren.at(1).at(0).toBool());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return meldungen(*t).size() > 1; }, 3000));
+        EXPECT_EQ(meldungen(*t).mid(1), QStringList{u"line "_s + com.geraet() + u" is back"_s})
+            << meldungen(*t).join(u'\n').toStdString();
         const QByteArray dritte = "04.01.27;10:00:02;V001;13;Text\r\n";
         empfangen.clear();
         ASSERT_TRUE(gegenseite->schreibe(dritte));

@@ -8,7 +8,7 @@
 #include <functional>
 #include <unistd.h>
 
-#include "app/widgets/form1.h"
+#include "app/betrieb.h"
 #include "kern/empfangspuffer.h"
 #include "kern/simulation.h"
 #include "kern/zustand.h"
@@ -51,10 +51,10 @@ TEST(Logbuch, JedesEreignisEineZeile)
 {
     struct Fall {
         const char* name;
-        /// Sets the scene before the main window starts.
+        /// Sets the scene before the running program starts.
         std::function<void(TestProgramm&)> vorher;
         /// The event, the `mal`-th time.
-        std::function<void(TestProgramm&, Form1&, int mal)> ereignis;
+        std::function<void(TestProgramm&, Betrieb&, int mal)> ereignis;
         std::function<QString(TestProgramm&)> zeile;
     };
     const Fall faelle[] = {
@@ -65,18 +65,18 @@ TEST(Logbuch, JedesEreignisEineZeile)
              schreibeBytes(fremd, "fremd");
              ASSERT_TRUE(QFile::link(fremd, QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"))));
          },
-         [](TestProgramm& t, Form1& f, int) {
+         [](TestProgramm& t, Betrieb& b, int) {
              SimAntwort(t.puffer(), u"A");
-             f.Timer1_Timer();
+             (void)b.schritt(false);
          },
          [](TestProgramm& t) {
              return pfad(QDir(t.archiv()).filePath(QStringLiteral("A110631.csv")))
                     + QStringLiteral(" is a symbolic link and is not written");
          }},
         {"daily file with an unsafe name", [](TestProgramm&) {},
-         [](TestProgramm& t, Form1& f, int mal) {
+         [](TestProgramm& t, Betrieb& b, int mal) {
              t.puffer().setText(archivAntwort(QStringLiteral("/x/../..")) + vAntwort(mal));
-             f.Timer1_Timer();
+             (void)b.schritt(false);
          },
          [](TestProgramm&) { return QStringLiteral("archive name \"A....%2Fx\" refused; no file written"); }},
         {"history file with a second name",
@@ -86,9 +86,9 @@ TEST(Logbuch, JedesEreignisEineZeile)
              const QString zweiter = t.wurzel.filePath(QStringLiteral("zweiter Name.csv"));
              ASSERT_EQ(::link(QFile::encodeName(tag).constData(), QFile::encodeName(zweiter).constData()), 0);
          },
-         [](TestProgramm& t, Form1& f, int mal) {
+         [](TestProgramm& t, Betrieb& b, int mal) {
              t.puffer().empfangen(vAntwort(mal));
-             f.Timer1_Timer();
+             (void)b.schritt(false);
          },
          [](TestProgramm& t) {
              return QStringLiteral("history file %1 has a second name (a hard link); rows are lost")
@@ -96,9 +96,9 @@ TEST(Logbuch, JedesEreignisEineZeile)
          }},
         {"history row that cannot be written",
          [](TestProgramm& t) { schreibeBytes(t.wurzel.filePath(QStringLiteral("Verlauf")), "kein Ordner"); },
-         [](TestProgramm& t, Form1& f, int mal) {
+         [](TestProgramm& t, Betrieb& b, int mal) {
              t.puffer().empfangen(vAntwort(mal));
-             f.Timer1_Timer();
+             (void)b.schritt(false);
          },
          [](TestProgramm& t) {
              return QStringLiteral("history file %1 cannot be written (no permission, or the disk full); rows are lost")
@@ -111,7 +111,7 @@ TEST(Logbuch, JedesEreignisEineZeile)
              t.programm->umgebung().portGeraete[1] = link;
              dynamic_cast<GeteilteLeitung&>(t.programm->com()).setzeWiederholIntervall(50);
          },
-         [](TestProgramm& t, Form1&, int mal) {
+         [](TestProgramm& t, Betrieb&, int mal) {
              // Unplugged: the line hangs up and its name goes away; then some attempts to reopen it.
              if (mal == 0) {
                  ASSERT_TRUE(t.k().com.istOffen());
@@ -122,8 +122,8 @@ TEST(Logbuch, JedesEreignisEineZeile)
              QTest::qWait(150);
          },
          [](TestProgramm& t) {
-             return QStringLiteral("serial line %1 lost; trying to reopen it every 50 ms (another terminal only once "
-                                   "the link is pointed anew)")
+             return QStringLiteral("line %1 lost: reading from it failed; trying to reopen it every 50 ms "
+                                   "(another terminal only once the link is pointed anew)")
                  .arg(t.wurzel.filePath(QStringLiteral("com1")));
          }},
     };
@@ -135,10 +135,11 @@ TEST(Logbuch, JedesEreignisEineZeile)
         f.vorher(t);
         if (testing::Test::HasFatalFailure())
             continue;
-        Form1 form(t.betrieb());
+        Betrieb& betrieb = t.betrieb();
+        betrieb.oeffneLeitung();
         for (int mal = 0; mal < 3; ++mal) {
             t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, mal)));
-            f.ereignis(t, form, mal);
+            f.ereignis(t, betrieb, mal);
         }
         EXPECT_EQ(t.logZeilen, QStringList{f.zeile(t)});
         EXPECT_TRUE(t.letzterFehler.isEmpty()) << t.letzterFehler.toStdString();

@@ -4,7 +4,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -16,15 +15,14 @@
 #include <memory>
 #include <unistd.h>
 
-#include "app/widgets/form1.h"
 #include "common/ansi.h"
 #include "common/satz.h"
-#include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
 #include "link/msscom.h"
 #include "link/netzleitung.h"
 #include "tests/freierport.h"
 #include "tests/prozesse.h"
+#include "tests/ser2net.h"
 #include "tests/testkit.h"
 
 using namespace warmex;
@@ -32,103 +30,6 @@ using namespace warmex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString ser2netProgramm() { return QStandardPaths::findExecutable(u"ser2net"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}); }
-
-/// True when something listens on `port` of the IPv4 address `adresse` (read from the kernel's
-/// table of the network namespace that `tabelle` belongs to, so that no connection is made to find
-/// out).
-bool lauschtAuf(int port, const QString& adresse = u"127.0.0.1"_s, const QString& tabelle = u"/proc/net/tcp"_s)
-{
-    QFile f(tabelle);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    // The table writes the address as the number in memory, in hexadecimal: 127.0.0.1 is 0100007F.
-    QByteArray hex;
-    for (const QString& teil : adresse.split(u'.'))
-        hex.prepend(QByteArray::number(teil.toInt(), 16).toUpper().rightJustified(2, '0'));
-    const QByteArray gesucht = hex + ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
-    for (const QByteArray& zeile : f.readAll().split('\n')) {
-        const QList<QByteArray> teile = zeile.simplified().split(' ');
-        if (teile.size() > 3 && teile[1] == gesucht && teile[3] == "0A")
-            return true;
-    }
-    return false;
-}
-
-/// ser2net with a configuration of its own: raw TCP on `adresse`:`port`, the serial side the
-/// device `geraet` at 19200,N,8,1 without modem lines; in the network namespace `netzraum` when
-/// one is named.
-struct Ser2net {
-    QTemporaryDir ordner;
-    QProcess p;
-    int port = freierPort();
-    QString geraet;
-    QString adresse = u"127.0.0.1"_s;
-    QString netzraum;
-
-    bool start()
-    {
-        const QString konfig = ordner.filePath(u"ser2net.yaml"_s);
-        QFile f(konfig);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write(QStringLiteral("connection: &warmex\n"
-                               "  accepter: tcp,%3,%1\n"
-                               "  connector: serialdev,%2,19200n81,local\n"
-                               "  options:\n"
-                               "    mdns: false\n")
-                    .arg(port)
-                    .arg(geraet, adresse)
-                    .toUtf8());
-        f.close();
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        const QStringList args{u"-n"_s, u"-u"_s, u"-c"_s, konfig, u"-P"_s, ordner.filePath(u"ser2net.pid"_s)};
-        // `ip netns exec` runs the program in place of itself, so the process is ser2net.
-        if (netzraum.isEmpty())
-            p.start(ser2netProgramm(), args);
-        else
-            p.start(u"ip"_s, QStringList{u"netns"_s, u"exec"_s, netzraum, ser2netProgramm()} + args);
-        if (!p.waitForStarted(5000))
-            return false;
-        const QString tabelle = u"/proc/%1/net/tcp"_s.arg(p.processId());
-        return warteBis([&] { return lauschtAuf(port, adresse, tabelle) || p.state() == QProcess::NotRunning; }, 5000)
-               && p.state() == QProcess::Running;
-    }
-    void stop()
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.terminate();
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-    [[nodiscard]] QString url() const { return u"tcp://127.0.0.1:"_s + QString::number(port); }
-    ~Ser2net() { stop(); }
-};
-
-/// The emulator on its link, with ser2net in front of it.
-class Netzleitung : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (ser2netProgramm().isEmpty())
-            GTEST_SKIP() << "ser2net is not installed (scripts/deps.sh installs it)";
-    }
-    void starteBeide(const QString& beginn)
-    {
-        ASSERT_TRUE(regler.start(
-            {u"--link"_s, wurzel.link, u"--trace"_s, u"--push"_s, u"1"_s, u"--seed"_s, u"7"_s, u"--start"_s, beginn}));
-        bruecke.geraet = wurzel.link;
-        ASSERT_TRUE(bruecke.start()) << bruecke.p.readAll().toStdString();
-    }
-
-    Datenwurzel wurzel;
-    ReglerProzess regler;
-    Ser2net bruecke;
-};
 
 /// The 17 archive lines the emulator sent after its last "A", as the daily file holds them.
 QByteArray archivZeilen(const QStringList& prot)
@@ -193,7 +94,7 @@ TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
     EXPECT_TRUE(dienst.zeilen().filter(u" sent ("_s).isEmpty()) << "nothing goes out while the line is not there";
 
     starteBeide(u"2026-01-10T08:00:00"_s);
-    ASSERT_TRUE(dienst.warteAufZeile(u"network line %1 is back"_s.arg(url))) << dienst.alles().toStdString();
+    ASSERT_TRUE(dienst.warteAufZeile(u"line %1 is back"_s.arg(url))) << dienst.alles().toStdString();
     ASSERT_TRUE(dienst.warteAufZeile(u"request P sent (start-up)"_s)) << dienst.alles().toStdString();
     ASSERT_TRUE(dienst.warteAufZeile(u"request A sent (archive at start)"_s)) << dienst.alles().toStdString();
     const QString datei = wurzel.archiv(u"A260109.csv"_s);
@@ -203,10 +104,10 @@ TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
     EXPECT_EQ(dienst.zeilen().filter(u"cannot connect"_s).size(), 1) << "one line for the outage";
 
     bruecke.stop();
-    ASSERT_TRUE(dienst.warteAufZeile(u"network line %1 lost: "_s.arg(url))) << dienst.alles().toStdString();
+    ASSERT_TRUE(dienst.warteAufZeile(u"line %1 lost: "_s.arg(url))) << dienst.alles().toStdString();
     const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
     ASSERT_TRUE(bruecke.start());
-    ASSERT_TRUE(warteBis([&] { return dienst.zeilen().filter(u"network line %1 is back"_s.arg(url)).size() == 2; }))
+    ASSERT_TRUE(warteBis([&] { return dienst.zeilen().filter(u"line %1 is back"_s.arg(url)).size() == 2; }))
         << dienst.alles().toStdString();
     // The poll's "V" reaches the emulator again, and its answer comes back as a new history row.
     ASSERT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) > vorher; }))
@@ -221,47 +122,6 @@ TEST_F(Netzleitung, OhneFensterBrueckeSpaeterUndNeustart)
     const qsizetype jetzt = zeilen();
     EXPECT_TRUE(warteBis([&] { return zeilen() > jetzt; })) << "no values after the reconnect";
     EXPECT_EQ(dienst.p.state(), QProcess::Running) << dienst.alles().toStdString();
-}
-
-// The main window on a network line: orange "Kopplung" with the address and since when while
-// the bridge is gone, as before once it is back; a request after that reaches the controller.
-TEST_F(Netzleitung, KopplungZeigtDieVerloreneLeitung)
-{
-    starteBeide(u"2026-01-10T08:00:00"_s);
-    TestProgramm tp(true, bruecke.url());
-    auto& com = dynamic_cast<NetzLeitung&>(tp.k().com);
-    com.setzeZeiten(50, 400, 2000);
-    Form1 form1(tp.betrieb());
-    form1.show();
-    auto* text2 = steuerelement<QLineEdit>(&form1, u"Text2"_s);
-    auto* kopplung = steuerelement<VbKnopf>(&form1, u"Command15"_s);
-    ASSERT_TRUE(warteBis([&] {
-        form1.Timer1_Timer();
-        return text2->text() == u"10.01.26";
-    })) << tp.letzterFehler.toStdString();
-    EXPECT_TRUE(kopplung->toolTip().isEmpty());
-    EXPECT_TRUE(tp.letzterFehler.isEmpty());
-
-    const QColor normal = kopplung->palette().color(QPalette::Button);
-    tp.uhr.stellen(QDateTime(QDate(2026, 1, 10), QTime(8, 5, 7)));
-    bruecke.stop();
-    ASSERT_TRUE(warteBis([&] { return com.istVerloren(); }));
-    EXPECT_EQ(kopplung->toolTip(), u"Verbindung zu %1 unterbrochen seit 10.01.26 08:05:07"_s.arg(bruecke.url()));
-    EXPECT_NE(kopplung->palette().color(QPalette::Button), normal);
-    EXPECT_EQ(kopplung->text(), u"Kopplung 19200,N,8,1");
-    speichereBild(&form1, u"netzleitung_verloren"_s);
-    com.ComSende(u"V");  // dropped, as on a lost serial line
-
-    ASSERT_TRUE(bruecke.start());
-    // Back once the bridge passes the controller's records.
-    ASSERT_TRUE(warteBis([&] { return com.istOffen() && !com.istVerloren(); }, 5000));
-    EXPECT_TRUE(kopplung->toolTip().isEmpty());
-    EXPECT_EQ(kopplung->palette().color(QPalette::Button), normal);
-    const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
-    com.ComSende(u"V");
-    EXPECT_TRUE(warteBis([&] { return regler.protokoll(50).count(u"< V"_s) == vorher + 1; }, 5000));
-    EXPECT_EQ(vorher, 0) << "the request made while the line was lost went nowhere";
-    EXPECT_TRUE(tp.letzterFehler.isEmpty()) << tp.letzterFehler.toStdString();
 }
 
 namespace {

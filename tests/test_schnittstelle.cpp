@@ -1,11 +1,7 @@
 // The serial line on a real pseudo terminal: the test is the controller on the master side, the
 // program's own port code opens the slave.
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdio>
@@ -16,18 +12,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/widgets/form1.h"
-#include "common/ansi.h"
-#include "common/widgets/vbcontrols.h"
 #include "kern/empfangspuffer.h"
-#include "kern/simulation.h"
-#include "link/alleinzugriff.h"
 #include "link/fsscom.h"
 #include "link/geteilteleitung.h"
 #include "link/leitungsteilung.h"
 #include "link/msscom.h"
-#include "link/widgets/form4.h"
-#include "link/widgets/pufferansicht.h"
 #include "tests/pseudoterminal.h"
 #include "tests/testkit.h"
 
@@ -37,23 +26,6 @@ using namespace warmex::test;
 namespace {
 
 const QString Zeile = QStringLiteral("01.07.11;08:04:41;V001;44;AI00 Temperatur Wohnen\r\n");
-
-/// Lets the port's receive events run until the buffer holds `text`.
-bool wartePuffer(TestProgramm& t, const QString& text)
-{
-    return QTest::qWaitFor([&] { return t.puffer().text() == text; }, 3000);
-}
-
-/// A pseudo terminal of its own as COM1, through `link`: removing the link unplugs the line, a
-/// link made anew plugs one in again under the same name. Null when it cannot be made.
-std::unique_ptr<PseudoTerminal> steckeAnCom1(TestProgramm& t, const QString& link)
-{
-    auto geraet = std::make_unique<PseudoTerminal>();
-    if (!geraet->ok() || !QFile::link(geraet->slave(), link))
-        return nullptr;
-    t.programm->umgebung().portGeraete[1] = link;
-    return geraet;
-}
 
 int ptsNummer(const QString& pfad) { return pfad.startsWith(u"/dev/pts/") ? pfad.mid(9).toInt() : -1; }
 
@@ -172,85 +144,10 @@ TEST(Schnittstelle, SimulationsEintragLiestUndVerwirft)
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("X"))) << t.puffer().text().toStdString();
 }
 
-// A missing device ends the program after the box, which names the device, the serial devices
-// the machine has (none, or the fake ones of a device folder: adapters by their stable name and
-// where it points, a link whose adapter is gone left out) and where to choose one.
-TEST(Schnittstelle, FehlendesGeraetMeldetUndBeendet)
-{
-    struct Fall {
-        const char* name;
-        std::vector<std::pair<const char*, const char*>> geraete;  // name below dev/, link target or none
-        QStringList hinweis;  // %1: dev/
-        QStringList protokoll;  // the same in the log
-    };
-    const Fall faelle[] = {
-        {"keine",
-         {},
-         {QStringLiteral("Kein serielles Gerät gefunden (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*).")},
-         {QStringLiteral("no serial device found (%1/serial/by-id, %1/ttyUSB*, %1/ttyACM*)")}},
-        {"einige",
-         {{"ttyS0", nullptr},
-          {"ttyUSB10", nullptr},
-          {"ttyUSB0", nullptr},
-          {"ttyUSB2", nullptr},
-          {"ttyACM0", nullptr},
-          {"serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "../../ttyUSB0"},
-          {"serial/by-id/usb-Arduino_Mega_2560-if00", "../../ttyACM0"},
-          {"serial/by-id/usb-Prolific_weg-if00-port0", "../../ttyUSB7"}},
-         {QStringLiteral("Serielle Geräte auf diesem Rechner:"),
-          QStringLiteral("  %1/serial/by-id/usb-Arduino_Mega_2560-if00 -> %1/ttyACM0"),
-          QStringLiteral("  %1/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> %1/ttyUSB0"),
-          QStringLiteral("  %1/ttyUSB0"), QStringLiteral("  %1/ttyUSB2"), QStringLiteral("  %1/ttyUSB10"),
-          QStringLiteral("  %1/ttyACM0")},
-         {QStringLiteral("serial devices on this machine:"),
-          QStringLiteral("  %1/serial/by-id/usb-Arduino_Mega_2560-if00 -> %1/ttyACM0"),
-          QStringLiteral("  %1/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> %1/ttyUSB0"),
-          QStringLiteral("  %1/ttyUSB0"), QStringLiteral("  %1/ttyUSB2"), QStringLiteral("  %1/ttyUSB10"),
-          QStringLiteral("  %1/ttyACM0")}},
-    };
-    for (const Fall& f : faelle) {
-        SCOPED_TRACE(f.name);
-        TestProgramm t;
-        const QString dev = QFileInfo(t.wurzel.filePath(QStringLiteral("dev"))).absoluteFilePath();
-        for (const auto& [name, ziel] : f.geraete) {
-            const QString pfad = dev + u'/' + QString::fromLatin1(name);
-            ASSERT_TRUE(QDir().mkpath(QFileInfo(pfad).path()));
-            if (ziel)
-                ASSERT_TRUE(QFile::link(QString::fromLatin1(ziel), pfad));
-            else
-                schreibeBytes(pfad, {});
-        }
-        const QString fehlt = t.wurzel.filePath(QStringLiteral("ttyUSB9"));
-        const QString konf = t.wurzel.filePath(QStringLiteral("warmex.conf"));
-        t.programm->umgebung().portGeraete[1] = fehlt;
-        t.programm->umgebung().einstellungsDatei = konf;
-        Fehlerausgabe stderrText;
-        Form1 form(t.betrieb());
-        QStringList zeilen{QStringLiteral("Fehler (1): No such file or directory"), QStringLiteral("Gerät: ") + fehlt};
-        for (const QString& h : f.hinweis)
-            zeilen << QString(h).replace(QStringLiteral("%1"), dev);
-        zeilen << QStringLiteral("Gerät wählen mit --port GERÄT oder mit port=GERÄT in %1.").arg(konf);
-        EXPECT_EQ(t.letzterFehler, zeilen.join(u'\n'));
-        QStringList log{QStringLiteral("cannot open serial line %1: Fehler (1): No such file or directory").arg(fehlt)};
-        for (const QString& h : f.protokoll)
-            log << QString(h).replace(QStringLiteral("%1"), dev);
-        log << QStringLiteral("choose one with --port DEVICE or port=DEVICE in %1").arg(konf);
-        EXPECT_EQ(QString::fromLocal8Bit(stderrText.text()),
-                  QStringLiteral("warmex: ") + log.join(u"\nwarmex: ") + u'\n');
-        EXPECT_EQ(t.exitStatus, 1);
-        EXPECT_FALSE(t.k().com.istOffen());
-        // For a look: the text in a box like the program's.
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Warmex"), t.letzterFehler, QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
-        box.show();
-        speichereBild(&box, QStringLiteral("fehler_geraet_") + QString::fromLatin1(f.name));
-    }
-}
-
 // A second Warmex on the same line, by its device or through a link to it, attaches to the
-// first one's line: it receives what the line delivers and its requests go out there. A program
-// that holds the device without sharing it still refuses it, with a clear message. Once the
-// first has closed its line, the attached ones have lost theirs, and the device is free.
+// first one's line: it receives what the line delivers and its requests go out there. Once the
+// first has closed its line, the attached ones have lost theirs, and the device is free. (A
+// program that holds the device without sharing it: test_leitung_fenster.)
 TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
 {
     TestProgramm erstes;
@@ -282,64 +179,13 @@ TEST(Schnittstelle, ZweitesProgrammAufDerselbenLeitung)
     for (auto& t : weitere)
         EXPECT_TRUE(wartePuffer(*t, Zeile));
 
-    {
-        // A program that holds the device for itself and shares nothing.
-        SchnittstelleEnde(erstes.k().com);
-        for (auto& t : weitere)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return t->k().com.istVerloren(); }));
-        weitere.clear();
-        const int fremd = ::open(QFile::encodeName(pty.slave()).constData(), O_RDWR | O_NOCTTY);
-        ASSERT_GE(fremd, 0);
-        ASSERT_TRUE(nimmAlleinzugriff(fremd));
-        for (const QString& geraet : {pty.slave(), link}) {
-            TestProgramm zweites(true, geraet);
-            Form1 form(zweites.betrieb());
-            EXPECT_EQ(zweites.letzterFehler,
-                      QStringLiteral("Fehler (2): Device or resource busy: another program has %1 open\nGerät: %1")
-                          .arg(geraet));
-            EXPECT_EQ(zweites.exitStatus, 1);
-            EXPECT_FALSE(zweites.k().com.istOffen());
-        }
-        ::close(fremd);
-    }
+    SchnittstelleEnde(erstes.k().com);
+    for (auto& t : weitere)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t->k().com.istVerloren(); }));
+    weitere.clear();
     TestProgramm danach(true, link);
     EXPECT_EQ(SchnittstelleInit(danach.z(), danach.k().com), 1) << danach.letzterFehler.toStdString();
     EXPECT_EQ(danach.k().com.herkunft(), link);
-}
-
-TEST(Schnittstelle, FormLadenOeffnetEntladenSchliesst)
-{
-    {
-        TestProgramm t;
-        PseudoTerminal& pty = *t.leitung;
-        Form1 form(t.betrieb());
-        EXPECT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
-        EXPECT_EQ(t.z().PortTab[1].Baud, 19200);
-        EXPECT_EQ(t.z().PortTab[2].Baud, 9600);
-        // What arrives while the receive buffer window is hidden is there when it is shown: in
-        // front of the blank TextRecv starts with, where its caret stands.
-        ASSERT_TRUE(pty.schreibe(Zeile.toLatin1()));
-        ASSERT_TRUE(wartePuffer(t, Zeile + u' '));
-        form.form4().show();
-        auto* recv = form.form4().findChild<PufferAnsicht*>(QStringLiteral("TextRecv"));
-        ASSERT_NE(recv, nullptr);
-        EXPECT_EQ(recv->anzeigeText(), Zeile.chopped(2) + QStringLiteral("\n "));
-        speichereBild(&form.form4(), QStringLiteral("form4_empfangen"));
-        form.form4().hide();
-        form.show();
-        form.close();
-        EXPECT_FALSE(t.k().com.istOffen());
-        EXPECT_TRUE(t.letzterFehler.isEmpty());
-    }
-    {
-        // With the simulation the line stays closed, and nothing is reported.
-        TestProgramm t;
-        t.programm->umgebung().simulation = true;
-        Form1 form(t.betrieb());
-        EXPECT_FALSE(t.k().com.istOffen());
-        EXPECT_TRUE(t.letzterFehler.isEmpty());
-        EXPECT_EQ(t.exitStatus, -1);
-    }
 }
 
 TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
@@ -376,61 +222,6 @@ TEST(Schnittstelle, VerlorenesGeraetKommtWieder)
     ASSERT_TRUE(zweites.schreibe("nachher\r\n"));
     EXPECT_TRUE(wartePuffer(t, QStringLiteral("vorher\r\nnachher\r\n")));
     EXPECT_EQ(fehler.count(), 0) << "a lost line does not end the program";
-}
-
-// While the line is lost, the main window's "Kopplung" button says so, naming the device and
-// since when, and looks as before once the line is back; with the simulation chosen it stays as
-// it is.
-TEST(Schnittstelle, VerloreneLeitungImHauptfenster)
-{
-    struct Fall {
-        const char* name;
-        std::int16_t simModus;
-        bool warnt;
-    };
-    const Fall faelle[] = {{"line", 0, true}, {"simulation", 1, false}};
-    for (const Fall& f : faelle) {
-        SCOPED_TRACE(f.name);
-        TestProgramm t;
-        const QString link = t.wurzel.filePath(QStringLiteral("com1"));
-        auto erstes = steckeAnCom1(t, link);
-        ASSERT_TRUE(erstes);
-        t.z().SimModus = f.simModus;
-        auto& com = dynamic_cast<GeteilteLeitung&>(t.programm->com());
-        com.setzeWiederholIntervall(50);
-        Form1 form(t.betrieb());
-        form.show();
-        ASSERT_TRUE(com.istOffen()) << t.letzterFehler.toStdString();
-        auto* knopf = steuerelement<VbKnopf>(&form, QStringLiteral("Command15"));
-        const QString text = knopf->text();
-        const QColor normal = knopf->palette().color(QPalette::Button);
-        EXPECT_TRUE(knopf->toolTip().isEmpty());
-
-        t.uhr.stellen(QDateTime(QDate(2026, 12, 23), QTime(21, 5, 9)));
-        erstes.reset();  // hung up and unplugged
-        ASSERT_TRUE(QFile::remove(link));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return com.istVerloren(); }, 3000));
-        QTest::qWait(100);
-        EXPECT_EQ(knopf->text(), text);
-        if (f.warnt) {
-            EXPECT_EQ(knopf->palette().color(QPalette::Button), vbFarbe(Orange));
-            EXPECT_EQ(knopf->toolTip(),
-                      QStringLiteral("Verbindung zu %1 unterbrochen seit 23.12.26 21:05:09").arg(link));
-            speichereBild(&form, QStringLiteral("form1_leitung_verloren"));
-        } else {
-            EXPECT_EQ(knopf->palette().color(QPalette::Button), normal);
-            EXPECT_TRUE(knopf->toolTip().isEmpty());
-        }
-
-        PseudoTerminal zweites;
-        ASSERT_TRUE(zweites.ok());
-        ASSERT_TRUE(QFile::link(zweites.slave(), link));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return com.istOffen(); }, 3000));
-        EXPECT_EQ(knopf->text(), text);
-        EXPECT_EQ(knopf->palette().color(QPalette::Button), normal);
-        EXPECT_TRUE(knopf->toolTip().isEmpty());
-        form.hide();
-    }
 }
 
 TEST(Schnittstelle, AufgelegteLeitungWirdWiederGeoeffnet)
@@ -515,9 +306,14 @@ TEST(Schnittstelle, VerlorenesPseudoTerminalNurUeberNeuenLink)
             pruefeNichtGeoeffnet(t, *neues, QStringLiteral("vorher\r\n"));
         }
         const QString meldungen = QString::fromStdString(testing::internal::GetCapturedStderr());
-        // Only a terminal opened by its number can never come back, and that is said once.
-        EXPECT_EQ(meldungen.count(QStringLiteral("gone; not reopened")), f.ueberLink ? 0 : 1)
-            << meldungen.toStdString();
+        // Only a terminal opened by its number can never come back, and that is said once, in
+        // the line that tells of the loss.
+        EXPECT_EQ(meldungen.count(QStringLiteral("not reopened")), f.ueberLink ? 0 : 1) << meldungen.toStdString();
+        if (!f.ueberLink) {
+            EXPECT_TRUE(
+                meldungen.contains(QStringLiteral("line %1 lost: reading from it failed; not reopened: ").arg(nummer)))
+                << meldungen.toStdString();
+        }
         EXPECT_EQ(fehler.count(), 0);
     }
 }
@@ -549,51 +345,4 @@ TEST(Schnittstelle, AufgelegteLeitungOhneReglerBleibtZu)
     if (!neues)
         GTEST_SKIP() << nummer.toStdString() << " was taken by another program";
     pruefeNichtGeoeffnet(t, *neues, QStringLiteral("vorher\r\n"));
-}
-
-TEST(Schnittstelle, ReglerAntwortImHauptfenster)
-{
-    // The program against a controller on the line: the first cycle asks for the parameters,
-    // the answers show at the next cycle.
-    TestProgramm t;
-    PseudoTerminal& pty = *t.leitung;
-    ASSERT_TRUE(pty.ok());
-    Form1 form(t.betrieb());
-    ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
-    form.Timer1_Timer();
-    ASSERT_EQ(pty.lies(300), "P");
-    const QString antwort = simAntwortText(u"P") + simAntwortText(u"V");
-    ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
-    ASSERT_TRUE(wartePuffer(t, antwort));
-    form.Timer1_Timer();
-    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text9"))->text(), "07:00:00");
-    EXPECT_EQ(form.findChild<QLineEdit*>(QStringLiteral("Text7"))->text(), "-264");
-    EXPECT_EQ(form.findChild<VbKnopf*>(QStringLiteral("Command16"))->backColor(), Gruen) << "receive indicator";
-    // The sample V answer stops at V016: it has ended with the first quiet cycle.
-    form.Timer1_Timer();
-    EXPECT_EQ(t.puffer().text(), "") << "a complete answer goes with the cycle that found it";
-    form.show();
-    speichereBild(&form, QStringLiteral("form1_leitung"));
-}
-
-TEST(Schnittstelle, EndeSchreibtDenZurueckgehaltenenTag)
-{
-    // "Ende" in the cycle that holds back the file of an archive answer (it came in this second,
-    // so more of it might follow): the day is written before the program ends.
-    TestProgramm t;
-    PseudoTerminal& pty = *t.leitung;
-    ASSERT_TRUE(pty.ok());
-    Form1 form(t.betrieb());
-    ASSERT_TRUE(t.k().com.istOffen()) << t.letzterFehler.toStdString();
-    form.Timer1_Timer();
-    const QString antwort = simAntwortText(u"A");
-    ASSERT_TRUE(pty.schreibe(zuAnsi(antwort)));
-    ASSERT_TRUE(wartePuffer(t, antwort));
-    form.Timer1_Timer();
-    const QString datei = QDir(t.archiv()).filePath(QStringLiteral("A110631.csv"));
-    ASSERT_FALSE(QFileInfo::exists(datei)) << "held back while its answer may still be arriving";
-    form.findChild<QPushButton*>(QStringLiteral("Command1"))->click();
-    EXPECT_EQ(leseBytes(datei),
-              leseBytes(QDir(qEnvironmentVariable("WARMEX_TESTDATA")).filePath(QStringLiteral("A110631.csv"))));
-    EXPECT_FALSE(t.k().com.istOffen());
 }

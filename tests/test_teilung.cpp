@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -38,7 +39,6 @@
 #include <vector>
 
 #include "app/befehlszeile.h"
-#include "app/widgets/form1.h"
 #include "common/dateien.h"
 #include "link/geteilteleitung.h"
 #include "link/leitungsteilung.h"
@@ -54,6 +54,27 @@ using namespace warmex::test;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+/// One line from `fd`, without its end, read a byte at a time (nothing after it is taken) while
+/// this program's events run, as the owner is in this process; what has come when `ms` are up or
+/// the other side has closed.
+QByteArray zeileVon(int fd, int ms)
+{
+    QByteArray aus;
+    QElapsedTimer z;
+    z.start();
+    while (z.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5) <= 0)
+            continue;
+        char c = 0;
+        if (::read(fd, &c, 1) <= 0 || c == '\n')
+            break;
+        aus.append(c);
+    }
+    return aus;
+}
 
 /// A reader on a plain socket: it reads only when told to.
 struct RoherLeser {
@@ -90,24 +111,8 @@ struct RoherLeser {
         }
         return true;
     }
-    /// The owner's first line (its proof, or why it refuses), read while the owner's events run.
-    QByteArray zeile(int ms = 3000) const
-    {
-        QByteArray aus;
-        QElapsedTimer z;
-        z.start();
-        while (z.elapsed() < ms) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 5) <= 0)
-                continue;
-            char c = 0;
-            if (::recv(fd, &c, 1, 0) <= 0 || c == '\n')
-                break;
-            aus.append(c);
-        }
-        return aus;
-    }
+    /// The owner's first line (its proof, or why it refuses).
+    QByteArray zeile(int ms = 3000) const { return zeileVon(fd, ms); }
     /// What has arrived; `ende` is set once the owner has closed the connection.
     QByteArray lies(bool& ende) const
     {
@@ -124,6 +129,13 @@ struct RoherLeser {
             }
             aus.append(puffer, n);
         }
+    }
+    /// Reads on, adding to `da`, until the owner has closed the connection; false when it has not
+    /// within `ms`.
+    bool liesBisZumEnde(QByteArray& da, int ms) const
+    {
+        bool ende = false;
+        return QTest::qWaitFor([&] { return (da += lies(ende)), ende; }, ms);
     }
 };
 
@@ -241,25 +253,8 @@ struct KindLeser {
         if (pid > 0)
             ::waitpid(pid, nullptr, 0);
     }
-    /// The child's report, while the owner's events run.
-    QByteArray antwort(int ms = 5000) const
-    {
-        QByteArray aus;
-        QElapsedTimer z;
-        z.start();
-        while (z.elapsed() < ms && !aus.endsWith('\n')) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            pollfd p{ergebnis, POLLIN, 0};
-            if (::poll(&p, 1, 5) <= 0)
-                continue;
-            char puffer[256];
-            const ssize_t n = ::read(ergebnis, puffer, sizeof puffer);
-            if (n <= 0)
-                break;
-            aus.append(puffer, n);
-        }
-        return aus.trimmed();
-    }
+    /// The child's report.
+    QByteArray antwort(int ms = 5000) const { return zeileVon(ergebnis, ms).trimmed(); }
 };
 
 /// The test users and their group: wxh38a, wxh38b (in wxh38g), wxh38c; false when they cannot
@@ -296,6 +291,22 @@ struct Testnutzer {
 
 /// Opens a folder of the test to other users, so that a reader of theirs reaches its socket.
 bool oeffneOrdner(const QString& ordner) { return ::chmod(QFile::encodeName(ordner).constData(), 0711) == 0; }
+
+/// Has `fenster` send `befehl`, again every 1.5 s, until `angekommen` (8 s at most): an attached
+/// window's request may wait behind its start-up requests, or find the line not there yet.
+bool fragtBis(WarmexProzess& fenster, const QByteArray& befehl, const std::function<bool()>& angekommen)
+{
+    QElapsedTimer seit;
+    return warteBis(
+        [&] {
+            if (!seit.isValid() || seit.elapsed() > 1500) {
+                fenster.befehl(befehl);
+                seit.start();
+            }
+            return angekommen();
+        },
+        8000);
+}
 
 }  // namespace
 
@@ -388,7 +399,7 @@ TEST(Teilung, GrenzenJeNutzer)
         da += leser[0]->lies(ende);
         b.t.uhr.stellen(b.t.uhr.jetzt().addSecs(1));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (da += leser[0]->lies(ende)), ende; }, 2000));
+    EXPECT_TRUE(leser[0]->liesBisZumEnde(da, 2000));
     EXPECT_TRUE(da.endsWith("dropped: sending too much\n")) << da.toStdString();
     EXPECT_EQ(b.verteiler->leserZahl(), 3);
     EXPECT_TRUE(b.gesendet().isEmpty());
@@ -470,11 +481,10 @@ TEST(Teilung, VerloreneLeitungLaesstDieLeserGehen)
     ASSERT_TRUE(leser.zeile().startsWith("line "));
     ASSERT_TRUE(b.warteLeser(1));
     b.t.leitung->schliesse();
-    bool ende = false;
     QByteArray da;
     QElapsedTimer z;
     z.start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (da += leser.lies(ende)), ende; }, 1000));
+    EXPECT_TRUE(leser.liesBisZumEnde(da, 1000));
     EXPECT_LT(z.elapsed(), 1000);
     EXPECT_EQ(da, "dropped: the line is lost\n");
 }
@@ -530,9 +540,8 @@ TEST(Teilung, NutzerOhneGeraeterechtWirdAbgewiesen)
         RoherLeser leser(pfad);
         ASSERT_GE(leser.fd, 0);
         (void)leser.sende("A\n");
-        bool ende = false;
         QByteArray da;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (da += leser.lies(ende)), ende; }, 3000));
+        EXPECT_TRUE(leser.liesBisZumEnde(da, 3000));
         EXPECT_EQ(da, "refused: not allowed to open " + qgetenv("WARMEX_TEIL_GERAET") + "\n")
             << "told why, nothing else";
         return;
@@ -616,16 +625,7 @@ TEST(TeilungProzesse, DienstUndZweiFenster)
     EXPECT_FALSE(QFile::exists(a.archiv(tag)));
     // The owner passes on one request a second from each user; the window's "A" waits its turn
     // after the start-up requests, and is asked again should it not get one.
-    QElapsedTimer seit;
-    EXPECT_TRUE(warteBis(
-        [&] {
-            if (!seit.isValid() || seit.elapsed() > 1500) {
-                fenster[1].befehl("A");
-                seit.start();
-            }
-            return regler.protokoll(50).contains(u"< A"_s);
-        },
-        8000))
+    EXPECT_TRUE(fragtBis(fenster[1], "A", [&] { return regler.protokoll(50).contains(u"< A"_s); }))
         << dienst->alles().toStdString();
     EXPECT_TRUE(dienst->warteAufZeile(u"daily file "_s + a.archiv(tag) + u" written"_s))
         << dienst->alles().toStdString();
@@ -650,16 +650,7 @@ TEST(TeilungProzesse, DienstUndZweiFenster)
             15000))
             << woher[i].toStdString();
     const qsizetype vorher = regler.protokoll(50).count(u"< V"_s);
-    seit.invalidate();
-    EXPECT_TRUE(warteBis(
-        [&] {
-            if (!seit.isValid() || seit.elapsed() > 1500) {
-                fenster[0].befehl("V");
-                seit.start();
-            }
-            return regler.protokoll(50).count(u"< V"_s) > vorher;
-        },
-        8000))
+    EXPECT_TRUE(fragtBis(fenster[0], "V", [&] { return regler.protokoll(50).count(u"< V"_s) > vorher; }))
         << woher[0].toStdString() << "\n"
         << neuer->alles().toStdString();
 }
@@ -843,11 +834,7 @@ TEST(Teilung, AbgewiesenerLeserErfaehrtWarum)
         EXPECT_EQ(SchnittstelleInit(t.z(), t.k().com), 0);
         EXPECT_EQ(fehler, u"Fehler (2): Device or resource busy: another program has %1 open (%2 refused: 1 readers "
                           u"attached)"_s.arg(geraet, besitzer));
-        // The window's box says the same, the device below it.
-        TestProgramm fenster(true, geraet);
-        Form1 form1(fenster.betrieb());
-        EXPECT_EQ(fenster.letzterFehler, fehler + u"\nGerät: "_s + geraet);
-        EXPECT_EQ(fenster.exitStatus, 1);
+        // (The window's box says the same: test_leitung_fenster.)
         b.verteiler->setzeGrenzen(LeitungsVerteiler::StandardWarteschlange, LeitungsVerteiler::StandardLeser);
     }
     {
@@ -1036,6 +1023,8 @@ TEST(Teilung, VerlorenerBesitzerSchliesstSichAn)
     ASSERT_EQ(b.k().com.herkunft(), link);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !com->istVerloren(); }, 3000)) << a.logZeilen.join(u'\n').toStdString();
     EXPECT_FALSE(verloren) << "told that the line is back";
+    EXPECT_EQ(a.logZeilen.filter(u" is back"_s), QStringList{u"line %1 is back"_s.arg(link)})
+        << a.logZeilen.join(u'\n').toStdString();
     EXPECT_EQ(com->herkunft(), u"über Warmex (PID %1) an %2"_s.arg(QCoreApplication::applicationPid()).arg(link));
     ASSERT_TRUE(zweites.schreibe("V001;12;\r\n"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return a.puffer().text().contains(u"V001;12;"_s); }, 2000));
@@ -1211,16 +1200,7 @@ TEST(TeilungProzesse, UeberTcp)
         return s.value(u"Leitung"_s).toString() == adresse && s.value(u"Text2"_s).toString() == u"10.01.26";
     })) << QJsonDocument(fenster.status()).toJson().toStdString();
     const QString tag = u"A260109.csv"_s;
-    QElapsedTimer seit;
-    EXPECT_TRUE(warteBis(
-        [&] {
-            if (!seit.isValid() || seit.elapsed() > 1500) {
-                fenster.befehl("A");
-                seit.start();
-            }
-            return regler.protokoll(50).contains(u"< A"_s);
-        },
-        8000))
+    EXPECT_TRUE(fragtBis(fenster, "A", [&] { return regler.protokoll(50).contains(u"< A"_s); }))
         << dienst.alles().toStdString();
     EXPECT_TRUE(dienst.warteAufZeile(u"daily file "_s + a.archiv(tag) + u" written"_s)) << dienst.alles().toStdString();
     EXPECT_TRUE(warteBis([&] { return QFile::exists(f.archiv(tag)); })) << "the window writes its own too";

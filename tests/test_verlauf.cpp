@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/widgets/form1.h"
+#include "app/betrieb.h"
 #include "common/anhaengen.h"
 #include "kern/empfangspuffer.h"
 #include "kern/zustand.h"
@@ -34,7 +34,7 @@ QString vAntwort(const char* datum, const char* zeit, int raum)
     return text;
 }
 
-/// The cycle with the history recorder connected, as the main window has them.
+/// The cycle with the history recorder connected, as the running program has them.
 struct Aufnahme {
     TestProgramm t;
     Zyklus zyklus{t.k()};
@@ -307,19 +307,6 @@ TEST(Verlauf, ErsteZeileAufVollerPlatteLaesstKeineLeereDatei)
     EXPECT_TRUE(z[1].startsWith("2026-02-01T08:00:01;01.02.26;08:00:01;211;")) << z[1].constData();
 }
 
-TEST(Verlauf, HauptfensterZeichnetAuf)
-{
-    TestProgramm t;
-    t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 0)));
-    Form1 f(t.betrieb());
-    t.puffer().empfangen(vAntwort("01.02.26", "08:00:00", 215));
-    f.Timer1_Timer();
-    f.Timer1_Timer();
-    const QByteArray inhalt = leseBytes(verlaufsdatei(t.wurzel.filePath(QStringLiteral("Verlauf")), QDate(2026, 2, 1)));
-    EXPECT_EQ(inhalt.count("\r\n"), 2) << inhalt.constData();
-    EXPECT_TRUE(inhalt.contains("\r\n2026-02-01T08:00:00;01.02.26;08:00:00;215;-26;"));
-}
-
 // Answers that come faster than the cycle: each one is a row of its own, written when its last
 // record has come, before the next cycle, with its own values; half an answer is none yet. The
 // cycle, which shows the first answer in the buffer, records nothing twice, and an answer that
@@ -328,7 +315,8 @@ TEST(Verlauf, JedeAntwortAmEmpfangsweg)
 {
     TestProgramm t;
     t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 0)));
-    Form1 f(t.betrieb());
+    Betrieb& b = t.betrieb();
+    b.oeffneLeitung();
     const QString pfad = verlaufsdatei(t.wurzel.filePath(QStringLiteral("Verlauf")), QDate(2026, 2, 1));
     const QString zwei = vAntwort("01.02.26", "08:00:00", 215) + vAntwort("01.02.26", "08:00:01", 216);
     const QString dritte = vAntwort("01.02.26", "08:00:02", 217);
@@ -339,14 +327,14 @@ TEST(Verlauf, JedeAntwortAmEmpfangsweg)
     EXPECT_EQ(inhalt.count("\r\n"), 3) << inhalt.constData();
     EXPECT_TRUE(inhalt.contains(";08:00:00;215;") && inhalt.contains(";08:00:01;216;")) << inhalt.constData();
     t.puffer().empfangen(QStringView(dritte).sliced(mitten));
-    f.Timer1_Timer();
-    f.Timer1_Timer();
+    (void)b.schritt(false);
+    (void)b.schritt(false);
     inhalt = leseBytes(pfad);
     EXPECT_EQ(inhalt.count("\r\n"), 4) << inhalt.constData();
     EXPECT_LT(inhalt.indexOf(";216;"), inhalt.indexOf(";08:00:02;217;")) << inhalt.constData();
 
     t.puffer().empfangen(dritte + dritte);
-    f.Timer1_Timer();
+    (void)b.schritt(false);
     EXPECT_EQ(leseBytes(pfad), inhalt) << "the same answer again";
     Verlaufsschreiber neu(t.uhr, t.wurzel.filePath(QStringLiteral("Verlauf")), t.k().umgebung.logbuch);
     neu.nimm(VAntwort{QStringLiteral("01.02.26"), QStringLiteral("08:00:02"), {}});

@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstdlib>
 #include <future>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+
+#include "kern/empfangspuffer.h"
 
 namespace warmex::test {
 
@@ -45,6 +48,20 @@ Betrieb& TestProgramm::betrieb()
         laufend = std::make_unique<Betrieb>(k());
     }
     return *laufend;
+}
+
+bool wartePuffer(TestProgramm& t, const QString& text)
+{
+    return QTest::qWaitFor([&] { return t.puffer().text() == text; }, 3000);
+}
+
+std::unique_ptr<PseudoTerminal> steckeAnCom1(TestProgramm& t, const QString& link)
+{
+    auto geraet = std::make_unique<PseudoTerminal>();
+    if (!geraet->ok() || !QFile::link(geraet->slave(), link))
+        return nullptr;
+    t.programm->umgebung().portGeraete[1] = link;
+    return geraet;
 }
 
 QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen)

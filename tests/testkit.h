@@ -61,6 +61,12 @@ struct TestProgramm {
     QString jahr() const { return wurzel.filePath(QStringLiteral("Jahr")); }
 };
 
+/// Lets the line's receive events run until the receive buffer of `t` holds `text` (3 s at most).
+bool wartePuffer(TestProgramm& t, const QString& text);
+/// A pseudo terminal of its own as COM1 of `t`, through `link`: removing the link unplugs the
+/// line, a link made anew plugs one in again under the same name. Null when it cannot be made.
+std::unique_ptr<PseudoTerminal> steckeAnCom1(TestProgramm& t, const QString& link);
+
 /// Reads a whole file as bytes ("" when missing).
 QByteArray leseBytes(const QString& pfad);
 /// Writes bytes to a file, creating folders as needed.
