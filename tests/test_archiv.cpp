@@ -311,7 +311,7 @@ TEST(ScanZyklus, UeberDieNahtWieAmStueck)
             << naht;
 }
 
-TEST(Archivdatei, Dateiinhalt)
+TEST(Tagesdateischreiber, Dateiinhalt)
 {
     ArchivZeilen a;
     EXPECT_EQ(archivInhalt(a), QByteArray());
@@ -323,7 +323,7 @@ TEST(Archivdatei, Dateiinhalt)
     EXPECT_EQ(archivInhalt(a), QByteArray("zwei\r\nvier \xB0\r\nzwanzig\r\n"));
 }
 
-TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
+TEST(Tagesdateischreiber, ErsetztGanzUndNurBeiAenderung)
 {
     TestProgramm t;
     Tagesdateischreiber archiv(t.archiv());
@@ -375,7 +375,7 @@ TEST(Archivdatei, ErsetztGanzUndNurBeiAenderung)
 // answer for it (whole, the first half, the other half, whole with new values). A day is the
 // union of what came, a file that cannot be read is never replaced, and the day counts as whole
 // only with every record of the folder's days.
-TEST(Archivdatei, TagIstDieVereinigungDesGekommenen)
+TEST(Tagesdateischreiber, TagIstDieVereinigungDesGekommenen)
 {
     const auto antwort = [](int von, int bis, const QString& wert) {
         ArchivZeilen a;
@@ -447,7 +447,7 @@ TEST(Archivdatei, TagIstDieVereinigungDesGekommenen)
     }
 }
 
-TEST(Archivdatei, NeuerTagGegenDenVortag)
+TEST(Tagesdateischreiber, NeuerTagGegenDenVortag)
 {
     // A day written anew is told against the newest day before it: a cut answer shows what it
     // lacks, and is written all the same, as the only one of its day so far.
@@ -473,7 +473,7 @@ TEST(Archivdatei, NeuerTagGegenDenVortag)
 // The lines A018 to A020, the highest an archive answer may hold, are records of the day like
 // the others: they stand in its file, an answer for the day that lacks one of them does not
 // replace it, and a whole answer with new values does.
-TEST(Archivdatei, SaetzeBisA020BleibenImTag)
+TEST(Tagesdateischreiber, SaetzeBisA020BleibenImTag)
 {
     TestProgramm t;
     Tagesdateischreiber archiv(t.archiv());
@@ -515,7 +515,7 @@ TEST(Archivdatei, SaetzeBisA020BleibenImTag)
     EXPECT_EQ(saetzeText(b.fehlt), QStringLiteral("A020"));
 }
 
-TEST(Archivdatei, SchreibgeschuetzterOrdnerLaesstAlteDatei)
+TEST(Tagesdateischreiber, SchreibgeschuetzterOrdnerLaesstAlteDatei)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders; the disk fault test mounts a read-only file system";
@@ -531,7 +531,7 @@ TEST(Archivdatei, SchreibgeschuetzterOrdnerLaesstAlteDatei)
     EXPECT_EQ(alleDateien(t.archiv()), QStringList{QStringLiteral("A110631.csv")});
 }
 
-TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
+TEST(Tagesdateischreiber, VerknuepfungenUndFallenImOrdner)
 {
     TestProgramm t;
     QTemporaryDir aussen;
@@ -587,7 +587,7 @@ TEST(Archivdatei, VerknuepfungenUndFallenImOrdner)
     EXPECT_GT(QFileInfo(pfad("A110605")).size(), GroessteTagesdatei);
 }
 
-TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)
+TEST(Tagesdateischreiber, GefaehrlicheNamenSchreibenNichts)
 {
     TestProgramm t;
     Tagesdateischreiber archiv(t.archiv());
@@ -641,7 +641,7 @@ TEST(Archivdatei, GefaehrlicheNamenSchreibenNichts)
     }
 }
 
-TEST(Archivdatei, ZyklusDesLaufenden)
+TEST(Tagesdateischreiber, ZyklusDesLaufenden)
 {
     TestProgramm t;
     t.z().SimModus = 1;
