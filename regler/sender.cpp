@@ -11,7 +11,11 @@ namespace {
 constexpr int PauseAllein = 25;  // ms around a control character
 constexpr int PauseVoll = 10;  // ms before trying a full line again
 constexpr qsizetype TaktStueck = 16;  // bytes per paced write: about 8 ms of line time
-constexpr qint64 LeserFrist = 2000;  // ms a piece of its own waits for the reader at most
+// ms a piece of its own waits for the reader at most: as long as the controller keeps output
+// nobody takes (Regler::schiebeVariable), since a reader held up for seconds (a disk that takes
+// its time to sync a daily file on a busy machine) would otherwise get the end of an answer in
+// one read with the next answer's STX, which drops it.
+constexpr qint64 LeserFrist = 5000;
 
 }  // namespace
 
