@@ -86,9 +86,10 @@ struct Browser {
 };
 
 /// The window's controls that the plant page shows with the same text.
-const QStringList AnlagenTexte{u"Text6"_s,   u"Text7"_s,  u"Text13"_s,  u"Text12"_s,  u"Text4"_s,     u"Text5"_s,
-                               u"Text2"_s,   u"Text3"_s,  u"Text9"_s,   u"Text8"_s,   u"Text15"_s,    u"Text14"_s,
-                               u"Label12"_s, u"Label2"_s, u"Label14"_s, u"Label18"_s, u"Command19"_s, u"Command20"_s};
+const QStringList AnlagenTexte{u"Text6"_s,   u"Text7"_s,     u"Text13"_s,    u"Text12"_s,   u"Text4"_s,
+                               u"Text5"_s,   u"Text2"_s,     u"Text3"_s,     u"Text9"_s,    u"Text8"_s,
+                               u"Text15"_s,  u"Text14"_s,    u"Label12"_s,   u"Label2"_s,   u"Label14"_s,
+                               u"Label18"_s, u"Command19"_s, u"Command20"_s, u"Command15"_s};
 
 QString seitenId(const QString& name) { return name.startsWith(u"Command") ? name + u"-text"_s : name; }
 
@@ -224,6 +225,7 @@ TEST(Seiten, ImBrowser)
         15000))
         << b.lies({u"leitung"_s})[u"leitung"_s].toString().toStdString();
     EXPECT_TRUE(b.warte(u"getComputedStyle(document.getElementById('leitung')).display !== 'none'"_s));
+    EXPECT_TRUE(b.warte(u"document.getElementById('Command15').classList.contains('verloren')"_s));
     b.bild(u"web_leitung"_s);
 
     // Warmex gone: the page says so and comes back with it.

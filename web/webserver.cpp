@@ -11,12 +11,14 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <cmath>
+#include <sys/socket.h>
 #include <utility>
 
 #if QT_CONFIG(ssl)
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
+#include <QSslSocket>
 #endif
 
 #include "common/dateien.h"
@@ -126,6 +128,27 @@ constexpr Seite Seiten[] = {
 
 // Debian's Chart.js (libjs-chart.js), which the package depends on.
 constexpr char ChartJs[] = "/usr/share/javascript/chart.js/chart.min.js";
+
+/// Writes to the connection's socket at once when nothing waits before it: QAbstractSocket's
+/// own buffer switches its write notifier on and off for every write, and each switch wakes the
+/// event loop, which with a score of open pages cost more than the writes themselves. What the
+/// socket does not take, and all of TLS, goes through the buffer as before.
+void schreibe(QTcpSocket& s, const QByteArray& bytes)
+{
+    qsizetype geschrieben = 0;
+#if QT_CONFIG(ssl)
+    const bool tls = qobject_cast<QSslSocket*>(&s) != nullptr;
+#else
+    const bool tls = false;
+#endif
+    if (!tls && s.bytesToWrite() == 0 && s.state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(s.socketDescriptor()), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
+        if (n > 0)
+            geschrieben = n;
+    }
+    if (geschrieben < bytes.size())
+        s.write(bytes.constData() + geschrieben, bytes.size() - geschrieben);
+}
 
 QByteArray jsonVon(const QJsonValue& v)
 {
@@ -274,9 +297,13 @@ Webserver::Webserver(WebOrdner ordner, const Uhr& uhr, Zugang zugang, QObject* p
     : QAbstractHttpServer(parent), m_ordner(std::move(ordner)), m_uhr(uhr), m_zugang(std::move(zugang))
 {
     ladeSeiten();
-    // A comment now and then, so that a page whose peer went away is noticed and its slot freed.
+    // A comment when nothing else went out for a while, so that a page whose peer went away is
+    // noticed and its slot freed.
     m_herzschlag.setInterval(15000);
-    connect(&m_herzschlag, &QTimer::timeout, this, [this] { pushe({}, {}); });
+    connect(&m_herzschlag, &QTimer::timeout, this, [this] {
+        if (!std::exchange(m_gepusht, false))
+            pushe({}, {});
+    });
     m_herzschlag.start();
 }
 
@@ -349,20 +376,31 @@ void Webserver::zaehle(QTcpSocket* s)
 
 void Webserver::nimmV(const VAntwort& a)
 {
-    m_stand.nimmV(a, m_uhr.jetzt());
-    pushe("zustand", m_stand.json(m_uhr.jetzt()));
+    const QDateTime jetzt = m_uhr.jetzt();
+    m_stand.nimmV(a, jetzt);
+    pusheZustand(jetzt);
 }
 
 void Webserver::nimmP(const PAntwort& a)
 {
-    m_stand.nimmP(a, m_uhr.jetzt());
-    pushe("zustand", m_stand.json(m_uhr.jetzt()));
+    const QDateTime jetzt = m_uhr.jetzt();
+    m_stand.nimmP(a, jetzt);
+    pusheZustand(jetzt);
 }
 
 void Webserver::setzeLeitung(const Leitungsstand& l)
 {
+    if (l == m_stand.leitung())
+        return;
     m_stand.setzeLeitung(l);
-    pushe("zustand", m_stand.json(m_uhr.jetzt()));
+    pusheZustand(m_uhr.jetzt());
+}
+
+void Webserver::pusheZustand(const QDateTime& jetzt)
+{
+    // Built only for open pages; a request builds it when it comes.
+    if (!m_stroeme.isEmpty())
+        pushe("zustand", m_stand.json(jetzt));
 }
 
 void Webserver::neuerTag(const Tagesdatei& tag)
@@ -382,8 +420,9 @@ void Webserver::pushe(const QByteArray& ereignis, const QByteArray& daten)
             s->abort();
             continue;
         }
-        s->write(nachricht);
+        schreibe(*s, nachricht);
     }
+    m_gepusht = !ereignis.isEmpty();
 }
 
 bool Webserver::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -414,7 +453,7 @@ void Webserver::sende(QTcpSocket* socket, const Antwort& a)
     for (const auto& [name, wert] : a.koepfe)
         k += name + ": " + wert + "\r\n";
     k += "\r\n";
-    socket->write(k + a.inhalt);
+    schreibe(*socket, k + a.inhalt);
 }
 
 void Webserver::oeffneStrom(QTcpSocket* socket)
@@ -423,7 +462,7 @@ void Webserver::oeffneStrom(QTcpSocket* socket)
     k += QByteArray("Content-Security-Policy: ") + Sicherheit + "\r\nX-Content-Type-Options: nosniff\r\n\r\n";
     // The first event is the state as it is, so that a page that reconnects misses nothing.
     k += "retry: 2000\n\nevent: zustand\ndata: " + m_stand.json(m_uhr.jetzt()) + "\n\n";
-    socket->write(k);
+    schreibe(*socket, k);
     m_stroeme.append(socket);
 }
 
@@ -436,7 +475,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         a.inhalt = QByteArray(text) + '\n';
         return a;
     };
-    switch (m_zugang.pruefe(request.remoteAddress(), request.value("authorization"), m_uhr.jetzt())) {
+    const QDateTime jetzt = m_uhr.jetzt();
+    switch (m_zugang.pruefe(request.remoteAddress(), request.value("authorization"), jetzt)) {
     case Zugang::Urteil::Ja:
         break;
     case Zugang::Urteil::Gesperrt:
@@ -473,7 +513,7 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         return a;
     }
     if (pfad == u"/api/zustand") {
-        a.inhalt = m_stand.json(m_uhr.jetzt());
+        a.inhalt = m_stand.json(jetzt);
         return a;
     }
     if (pfad == u"/api/ereignisse") {

@@ -74,6 +74,7 @@ private:
     void sende(QTcpSocket* socket, const Antwort& a);
     void oeffneStrom(QTcpSocket* socket);
     void pushe(const QByteArray& ereignis, const QByteArray& daten);
+    void pusheZustand(const QDateTime& jetzt);
     void zaehle(QTcpSocket* socket);
 
     WebOrdner m_ordner;
@@ -82,6 +83,8 @@ private:
     Anlagenstand m_stand;
     QList<QPointer<QTcpSocket>> m_stroeme;
     QTimer m_herzschlag;
+    /// An event went out since the last beat.
+    bool m_gepusht = false;
     QTcpServer* m_tcp = nullptr;
     int m_verbindungen = 0;
 #if QT_CONFIG(ssl)
