@@ -159,6 +159,11 @@ TEST(Seiten, ImBrowser)
     for (int i = 1; i <= 21; ++i)
         EXPECT_EQ(seite[ids[i - 1]].toString(), viewer[i - 1]) << ids[i - 1].toStdString();
     EXPECT_FALSE(viewer[0].isEmpty());
+    // 31 June is no real day: its figures show all the same, and where its chart would be the
+    // page says there is no history for it.
+    EXPECT_TRUE(b.warte(u"document.body.dataset.verlauf === 'nein'"_s));
+    EXPECT_TRUE(b.warte(u"getComputedStyle(document.getElementById('ohneVerlauf')).display !== 'none'"_s));
+    EXPECT_EQ(b.lies({u"ohneVerlauf"_s})[u"ohneVerlauf"_s].toString(), u"Für diesen Tag gibt es keinen Verlauf.");
     b.bild(u"web_tage"_s);
 
     // The year file's months and sums.
