@@ -243,6 +243,32 @@ TEST(WebApi, Passwortdatei)
         EXPECT_FALSE(Passworthash::lies(kaputt)) << kaputt;
 }
 
+// A page that keeps its connection: request after request on it is answered, however much they
+// add up to, since the bound is on what comes before each answer.
+TEST(WebApi, VieleAnfragenAufEinerVerbindung)
+{
+    Webdaten d;
+    Webserver s(d.ordner, d.uhr, Zugang());
+    QString fehler;
+    ASSERT_TRUE(s.lausche(QHostAddress::LocalHost, 0, fehler));
+    QTcpSocket c;
+    c.connectToHost(QHostAddress::LocalHost, s.port());
+    ASSERT_TRUE(warteBis([&] { return c.state() == QAbstractSocket::ConnectedState; }, 5000));
+    const QByteArray anfrage = get("/api/zustand", "X-Seite: " + QByteArray(1000, 'x') + "\r\n");
+    QByteArray da;
+    for (int i = 0; i < 3 * GroessteAnfrage / anfrage.size(); ++i) {
+        c.write(anfrage);
+        QElapsedTimer t;
+        t.start();
+        while (!da.contains("\"leitung\"") && c.state() == QAbstractSocket::ConnectedState && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            da += c.readAll();
+        }
+        ASSERT_TRUE(da.startsWith("HTTP/1.1 200")) << i << ": " << da.left(40).toStdString();
+        da.clear();
+    }
+}
+
 // At most 32 connections: the 33rd is told and closed, and a slot that is freed is taken again.
 TEST(WebApi, HoechstensZweiunddreissigVerbindungen)
 {

@@ -18,7 +18,6 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslServer>
-#include <QSslSocket>
 #endif
 
 #include "common/dateien.h"
@@ -128,27 +127,6 @@ constexpr Seite Seiten[] = {
 
 // Debian's Chart.js (libjs-chart.js), which the package depends on.
 constexpr char ChartJs[] = "/usr/share/javascript/chart.js/chart.min.js";
-
-/// Writes to the connection's socket at once when nothing waits before it: QAbstractSocket's
-/// own buffer switches its write notifier on and off for every write, and each switch wakes the
-/// event loop, which with a score of open pages cost more than the writes themselves. What the
-/// socket does not take, and all of TLS, goes through the buffer as before.
-void schreibe(QTcpSocket& s, const QByteArray& bytes)
-{
-    qsizetype geschrieben = 0;
-#if QT_CONFIG(ssl)
-    const bool tls = qobject_cast<QSslSocket*>(&s) != nullptr;
-#else
-    const bool tls = false;
-#endif
-    if (!tls && s.bytesToWrite() == 0 && s.state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(int(s.socketDescriptor()), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
-        if (n > 0)
-            geschrieben = n;
-    }
-    if (geschrieben < bytes.size())
-        s.write(bytes.constData() + geschrieben, bytes.size() - geschrieben);
-}
 
 QByteArray jsonVon(const QJsonValue& v)
 {
@@ -354,16 +332,18 @@ quint16 Webserver::port() const { return m_tcp ? m_tcp->serverPort() : 0; }
 void Webserver::zaehle(QTcpSocket* s)
 {
     ++m_verbindungen;
-    connect(s, &QObject::destroyed, this, [this] { --m_verbindungen; });
+    m_gesendet.insert(s, 0);
+    connect(s, &QObject::destroyed, this, [this, s] {
+        --m_verbindungen;
+        m_gesendet.remove(s);
+    });
     connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     // Connected before the server's own reader: what a client sends before it has had an answer
     // is counted here, and one that sends too much is answered and closed before it is parsed.
-    auto* gesendet = new qint64(0);
-    connect(s, &QObject::destroyed, this, [gesendet] { delete gesendet; });
-    connect(s, &QTcpSocket::bytesWritten, s, [gesendet] { *gesendet = 0; });
-    connect(s, &QTcpSocket::readyRead, s, [s, gesendet] {
-        *gesendet += s->bytesAvailable();
-        if (*gesendet <= GroessteAnfrage)
+    connect(s, &QTcpSocket::readyRead, s, [this, s] {
+        qint64& gesendet = m_gesendet[s];
+        gesendet += s->bytesAvailable();
+        if (gesendet <= GroessteAnfrage)
             return;
         // Read away, so that the server's own reader after this one parses none of it, and closed
         // at once, so that nothing after it is read either.
@@ -372,6 +352,30 @@ void Webserver::zaehle(QTcpSocket* s)
         s->flush();
         s->abort();
     });
+}
+
+void Webserver::schreibe(QTcpSocket& s, const QByteArray& bytes)
+{
+    // What the client sends next is counted afresh: it has had its answer.
+    if (const auto zaehler = m_gesendet.find(&s); zaehler != m_gesendet.end())
+        *zaehler = 0;
+    // Written to the socket at once when nothing waits before it: QAbstractSocket's own buffer
+    // switches its write notifier on and off for every write, and each switch wakes the event
+    // loop, which with a score of open pages cost more than the writes themselves. What the
+    // socket does not take, and all of TLS, goes through the buffer.
+    qsizetype geschrieben = 0;
+#if QT_CONFIG(ssl)
+    const bool tls = m_tls;
+#else
+    const bool tls = false;
+#endif
+    if (!tls && s.bytesToWrite() == 0 && s.state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(int(s.socketDescriptor()), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
+        if (n > 0)
+            geschrieben = n;
+    }
+    if (geschrieben < bytes.size())
+        s.write(bytes.constData() + geschrieben, bytes.size() - geschrieben);
 }
 
 void Webserver::nimmV(const VAntwort& a)

@@ -2,6 +2,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -76,6 +77,7 @@ private:
     void pushe(const QByteArray& ereignis, const QByteArray& daten);
     void pusheZustand(const QDateTime& jetzt);
     void zaehle(QTcpSocket* socket);
+    void schreibe(QTcpSocket& socket, const QByteArray& bytes);
 
     WebOrdner m_ordner;
     const Uhr& m_uhr;
@@ -87,6 +89,8 @@ private:
     bool m_gepusht = false;
     QTcpServer* m_tcp = nullptr;
     int m_verbindungen = 0;
+    /// What each connection has sent since its last answer.
+    QHash<QTcpSocket*, qint64> m_gesendet;
 #if QT_CONFIG(ssl)
     bool m_tls = false;
 #endif
