@@ -11,7 +11,6 @@
 #include <QUrlQuery>
 #include <algorithm>
 #include <cmath>
-#include <sys/socket.h>
 #include <utility>
 
 #if QT_CONFIG(ssl)
@@ -359,23 +358,7 @@ void Webserver::schreibe(QTcpSocket& s, const QByteArray& bytes)
     // What the client sends next is counted afresh: it has had its answer.
     if (const auto zaehler = m_gesendet.find(&s); zaehler != m_gesendet.end())
         *zaehler = 0;
-    // Written to the socket at once when nothing waits before it: QAbstractSocket's own buffer
-    // switches its write notifier on and off for every write, and each switch wakes the event
-    // loop, which with a score of open pages cost more than the writes themselves. What the
-    // socket does not take, and all of TLS, goes through the buffer.
-    qsizetype geschrieben = 0;
-#if QT_CONFIG(ssl)
-    const bool tls = m_tls;
-#else
-    const bool tls = false;
-#endif
-    if (!tls && s.bytesToWrite() == 0 && s.state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(int(s.socketDescriptor()), bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
-        if (n > 0)
-            geschrieben = n;
-    }
-    if (geschrieben < bytes.size())
-        s.write(bytes.constData() + geschrieben, bytes.size() - geschrieben);
+    s.write(bytes);
 }
 
 void Webserver::nimmV(const VAntwort& a)
