@@ -63,7 +63,12 @@ void Betrieb::verbindeMqtt(const MqttStart& start)
 Leitungsstand Betrieb::leitungsstand() const
 {
     const Schnittstelle& com = m_kontext.com;
-    return {com.istVerloren(), com.verlorenSeit(), com.verlorenGrund(), com.herkunft()};
+    Leitungsstand l;
+    l.verloren = com.istVerloren();
+    l.seit = com.verlorenSeit();
+    l.grund = com.verlorenGrund();
+    l.herkunft = com.herkunft();
+    return l;
 }
 
 }  // namespace warmex

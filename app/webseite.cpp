@@ -40,9 +40,16 @@ Webseite::Webseite(const WebStart& start, Betrieb& betrieb)
     QObject::connect(&betrieb, &Betrieb::tagesdateiGeschrieben, &m_server, &Webserver::neuerTag);
     const auto leitung = [this, &k](Leitungsstand stand) {
         stand.simulation = k.zustand.SimModus != 0;
+        stand.einstellung = k.zustand.PortEinstellung;
         m_server.setzeLeitung(stand);
     };
     QObject::connect(&betrieb, &Betrieb::leitungGeaendert, &m_server, leitung);
+    // The window's port dialog changes the simulation and the setting with the line as it is.
+    QObject::connect(&betrieb, &Betrieb::sekunde, &m_server, [this, &k, &betrieb, leitung] {
+        const Leitungsstand& l = m_server.stand().leitung();
+        if (l.simulation != (k.zustand.SimModus != 0) || l.einstellung != k.zustand.PortEinstellung)
+            leitung(betrieb.leitungsstand());
+    });
     leitung(betrieb.leitungsstand());
 }
 

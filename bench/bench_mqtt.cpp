@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/programm.h"
+#include "bench/benchhilfen.h"
 #include "kern/zyklus.h"
 #include "mqtt/bruecke.h"
 #include "mqtt/verbindung.h"
@@ -21,17 +22,6 @@ using namespace warmex;
 using warmex::test::freierPort;
 
 namespace {
-
-/// V001 to V017 stamped with second `n` of the day, so that every answer is a new one.
-QString vAntwort(int n)
-{
-    const QString zeit = QTime(0, 0).addSecs(n % 86400).toString(QStringLiteral("HH:mm:ss"));
-    QString text;
-    for (int i = 1; i <= 17; ++i)
-        text += QStringLiteral("01.02.26;%1;V%2;%3;Wert\r\n")
-                    .arg(zeit, QString::number(i).rightJustified(3, u'0'), QString::number(i == 1 ? 215 : i));
-    return text;
-}
 
 enum class Ziel { Aus, Abgewiesen, Schwarzes_Loch, Broker };
 
@@ -87,7 +77,7 @@ void BM_Zyklus(benchmark::State& state)
     Aufbau a(z);
     std::vector<QString> antworten;
     for (int n = 0; n < 4096; ++n)
-        antworten.push_back(vAntwort(n));
+        antworten.push_back(warmex::bench::vAntwortText(n));
     std::size_t i = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -106,7 +96,7 @@ void BM_ZustandVeroeffentlichen(benchmark::State& state)
         return;
     }
     Aufbau a(z);
-    a.programm->puffer().setText(vAntwort(0));
+    a.programm->puffer().setText(warmex::bench::vAntwortText(0));
     (void)a.zyklus->schritt(false);
     const VAntwort antwort{QStringLiteral("01.02.26"), QStringLiteral("08:00:00"), a.programm->zustand().VWert};
     for (auto _ : state)

@@ -19,39 +19,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/benchhilfen.h"
 #include "tests/freierport.h"
 #include "tests/pseudoterminal.h"
 
+using namespace warmex::bench;
 using namespace warmex::test;
 using Uhr = std::chrono::steady_clock;
 
 namespace {
-
-QByteArray vAntwort(int n)
-{
-    const QString zeit = QTime(0, 0).addSecs(n % 86400).toString(QStringLiteral("HH:mm:ss"));
-    QByteArray text;
-    for (int i = 1; i <= 17; ++i)
-        text += QStringLiteral("01.02.26;%1;V%2;%3;Wert\r\n")
-                    .arg(zeit, QString::number(i).rightJustified(3, u'0'), QString::number(i == 1 ? 215 : i))
-                    .toLatin1();
-    return text;
-}
-
-double ms(Uhr::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-void bericht(const char* was, std::vector<double> werte, int gesendet)
-{
-    std::sort(werte.begin(), werte.end());
-    if (werte.empty()) {
-        std::printf("%-34s none of %d arrived\n", was, gesendet);
-        return;
-    }
-    const auto rang
-        = [&](double q) { return werte[std::min(werte.size() - 1, std::size_t(q * double(werte.size())))]; };
-    std::printf("%-34s %4zu/%d  median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", was, werte.size(), gesendet, rang(0.5),
-                rang(0.99), werte.back());
-}
 
 /// Reads the stream until `kennzeichen` appears after what was read before; its arrival time.
 std::optional<Uhr::time_point> warte(QTcpSocket& s, QByteArray& da, const QByteArray& kennzeichen, int ms)

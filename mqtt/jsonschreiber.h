@@ -24,6 +24,15 @@ public:
     /// A number in its shortest exact form; nothing is null.
     JsonSchreiber& zahl(const char* schluessel, std::optional<double> wert);
     JsonSchreiber& null(const char* schluessel) { return schluesselFuer(schluessel).roh("null"); }
+    JsonSchreiber& wahr(const char* schluessel, bool wert)
+    {
+        return schluesselFuer(schluessel).roh(wert ? "true" : "false");
+    }
+    /// A value that is JSON already, such as another message, taken as it is.
+    JsonSchreiber& json(const char* schluessel, const QByteArray& fertig)
+    {
+        return schluesselFuer(schluessel).roh(fertig.constData());
+    }
 
     [[nodiscard]] QByteArray ergebnis() && { return std::move(m_text); }
 

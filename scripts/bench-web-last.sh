@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The web page under load: the headless program on the controller emulator (pushing every 2 s)
 # runs MINUTES without a page, then MINUTES with PAGES open push streams and a state request
-# from each page every 10 s. Prints the program's CPU seconds and RSS growth in each phase and
-# the ratio of the CPU times.
+# from each page every 10 s. Prints the program's CPU seconds and RSS growth in each phase (and
+# in each half of it) and the ratio of the CPU times.
 #
 #   bash scripts/bench-web-last.sh [MINUTES] [PAGES]      (default 10 minutes, 20 pages)
 #
@@ -43,7 +43,7 @@ cpu() {
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$warmex/status"; }
 
 phase() {  # name, with pages (0/1)
-  local name=$1 mit=$2 c0 r0 c1 r1 s
+  local name=$1 mit=$2 c0 r0 rm c1 r1 s
   local seitenpids=()
   if [ "$mit" = 1 ]; then
     for ((s = 0; s < seiten; ++s)); do
@@ -56,11 +56,16 @@ phase() {  # name, with pages (0/1)
   # A minute to settle, then the measured span.
   sleep 60
   c0=$(cpu) r0=$(rss)
-  sleep "$sekunden"
+  # RSS at half time too: growth that keeps on in the second half is a leak, growth only in the
+  # first is the allocator and the pages settling.
+  sleep $((sekunden / 2))
+  rm=$(rss)
+  sleep $((sekunden - sekunden / 2))
   c1=$(cpu) r1=$(rss)
   for p in "${seitenpids[@]}"; do kill "$p" 2>/dev/null || true; done
-  awk -v n="$name" -v c0="$c0" -v c1="$c1" -v r0="$r0" -v r1="$r1" \
-    'BEGIN { printf "%s cpu_s=%.4f rss_start_kB=%d rss_growth_kB=%d\n", n, c1 - c0, r0, r1 - r0 }'
+  awk -v n="$name" -v c0="$c0" -v c1="$c1" -v r0="$r0" -v rm="$rm" -v r1="$r1" \
+    'BEGIN { printf "%s cpu_s=%.4f rss_start_kB=%d rss_growth_kB=%d (first half %d, second half %d)\n",
+             n, c1 - c0, r0, r1 - r0, rm - r0, r1 - rm }'
 }
 
 ohne=$(phase without_pages 0)
@@ -69,4 +74,4 @@ mit=$(phase "with_${seiten}_pages" 1)
 echo "$mit"
 awk -v a="$ohne" -v b="$mit" 'BEGIN {
   split(a, x, "cpu_s="); split(x[2], y, " "); split(b, u, "cpu_s="); split(u[2], v, " ");
-  printf "cpu with pages / without: %.2fx\n", (y[1] > 0 ? v[1] / y[1] : 0) }'
+  printf "cpu with pages / without: %.2fx (the pages add %.4f s)\n", (y[1] > 0 ? v[1] / y[1] : 0), v[1] - y[1] }'

@@ -86,9 +86,10 @@ struct Browser {
 };
 
 /// The window's controls that the plant page shows with the same text.
-const QStringList AnlagenTexte{u"Text6"_s,   u"Text7"_s,  u"Text13"_s,  u"Text12"_s,  u"Text4"_s,     u"Text5"_s,
-                               u"Text2"_s,   u"Text3"_s,  u"Text9"_s,   u"Text8"_s,   u"Text15"_s,    u"Text14"_s,
-                               u"Label12"_s, u"Label2"_s, u"Label14"_s, u"Label18"_s, u"Command19"_s, u"Command20"_s};
+const QStringList AnlagenTexte{u"Text6"_s,   u"Text7"_s,     u"Text13"_s,    u"Text12"_s,   u"Text4"_s,
+                               u"Text5"_s,   u"Text2"_s,     u"Text3"_s,     u"Text9"_s,    u"Text8"_s,
+                               u"Text15"_s,  u"Text14"_s,    u"Label12"_s,   u"Label2"_s,   u"Label14"_s,
+                               u"Label18"_s, u"Command19"_s, u"Command20"_s, u"Command15"_s};
 
 QString seitenId(const QString& name) { return name.startsWith(u"Command") ? name + u"-text"_s : name; }
 
@@ -158,6 +159,11 @@ TEST(Seiten, ImBrowser)
     for (int i = 1; i <= 21; ++i)
         EXPECT_EQ(seite[ids[i - 1]].toString(), viewer[i - 1]) << ids[i - 1].toStdString();
     EXPECT_FALSE(viewer[0].isEmpty());
+    // 31 June is no real day: its figures show all the same, and where its chart would be the
+    // page says there is no history for it.
+    EXPECT_TRUE(b.warte(u"document.body.dataset.verlauf === 'nein'"_s));
+    EXPECT_TRUE(b.warte(u"getComputedStyle(document.getElementById('ohneVerlauf')).display !== 'none'"_s));
+    EXPECT_EQ(b.lies({u"ohneVerlauf"_s})[u"ohneVerlauf"_s].toString(), u"Für diesen Tag gibt es keinen Verlauf.");
     b.bild(u"web_tage"_s);
 
     // The year file's months and sums.
@@ -224,6 +230,7 @@ TEST(Seiten, ImBrowser)
         15000))
         << b.lies({u"leitung"_s})[u"leitung"_s].toString().toStdString();
     EXPECT_TRUE(b.warte(u"getComputedStyle(document.getElementById('leitung')).display !== 'none'"_s));
+    EXPECT_TRUE(b.warte(u"document.getElementById('Command15').classList.contains('verloren')"_s));
     b.bild(u"web_leitung"_s);
 
     // Warmex gone: the page says so and comes back with it.

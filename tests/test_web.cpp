@@ -6,7 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QNetworkInterface>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <memory>
 
@@ -236,6 +243,32 @@ TEST(WebApi, Passwortdatei)
         EXPECT_FALSE(Passworthash::lies(kaputt)) << kaputt;
 }
 
+// A page that keeps its connection: request after request on it is answered, however much they
+// add up to, since the bound is on what comes before each answer.
+TEST(WebApi, VieleAnfragenAufEinerVerbindung)
+{
+    Webdaten d;
+    Webserver s(d.ordner, d.uhr, Zugang());
+    QString fehler;
+    ASSERT_TRUE(s.lausche(QHostAddress::LocalHost, 0, fehler));
+    QTcpSocket c;
+    c.connectToHost(QHostAddress::LocalHost, s.port());
+    ASSERT_TRUE(warteBis([&] { return c.state() == QAbstractSocket::ConnectedState; }, 5000));
+    const QByteArray anfrage = get("/api/zustand", "X-Seite: " + QByteArray(1000, 'x') + "\r\n");
+    QByteArray da;
+    for (int i = 0; i < 3 * GroessteAnfrage / anfrage.size(); ++i) {
+        c.write(anfrage);
+        QElapsedTimer t;
+        t.start();
+        while (!da.contains("\"leitung\"") && c.state() == QAbstractSocket::ConnectedState && t.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            da += c.readAll();
+        }
+        ASSERT_TRUE(da.startsWith("HTTP/1.1 200")) << i << ": " << da.left(40).toStdString();
+        da.clear();
+    }
+}
+
 // At most 32 connections: the 33rd is told and closed, and a slot that is freed is taken again.
 TEST(WebApi, HoechstensZweiunddreissigVerbindungen)
 {
@@ -259,6 +292,51 @@ TEST(WebApi, HoechstensZweiunddreissigVerbindungen)
     offen.pop_back();
     ASSERT_TRUE(warteBis([&] { return s.verbindungen() < GroessteVerbindungen; }, 5000));
     EXPECT_EQ(frage(QHostAddress::LocalHost, s.port(), get("/api/zustand")).status, 200);
+}
+
+// HTTPS with a key pair made here, RSA and EC: a page and the state over TLS, the server checked
+// against its certificate; plain HTTP to the same port gets nothing of either.
+TEST(WebApi, Https)
+{
+    if (QStandardPaths::findExecutable(u"openssl"_s).isEmpty() || !QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no openssl to make a key pair, or Qt without TLS";
+    for (const QStringList& schluesselart :
+         {QStringList{u"rsa:2048"_s}, QStringList{u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:P-256"_s}}) {
+        SCOPED_TRACE(schluesselart.first().toStdString());
+        Webdaten d;
+        const QString zertifikat = d.wurzel.filePath(u"web.crt"_s), schluessel = d.wurzel.filePath(u"web.key"_s);
+        QProcess openssl;
+        openssl.start(u"openssl"_s, QStringList{u"req"_s, u"-x509"_s, u"-nodes"_s, u"-days"_s, u"2"_s, u"-subj"_s,
+                                                u"/CN=127.0.0.1"_s, u"-addext"_s, u"subjectAltName=IP:127.0.0.1"_s,
+                                                u"-keyout"_s, schluessel, u"-out"_s, zertifikat, u"-newkey"_s}
+                                        + schluesselart);
+        ASSERT_TRUE(openssl.waitForFinished(30000));
+        ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+
+        Webserver s(d.ordner, d.uhr, Zugang());
+        QString fehler;
+        ASSERT_TRUE(s.setzeTls(zertifikat, schluessel, fehler)) << fehler.toStdString();
+        ASSERT_TRUE(s.lausche(QHostAddress::LocalHost, 0, fehler)) << fehler.toStdString();
+        QNetworkAccessManager netz;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(zertifikat));
+        for (const auto& [pfad, enthaelt] : {std::pair{"/", "<svg"}, std::pair{"/api/zustand", "\"leitung\""}}) {
+            QNetworkRequest r(QUrl(u"https://127.0.0.1:%1%2"_s.arg(s.port()).arg(QLatin1String(pfad))));
+            r.setSslConfiguration(tls);
+            std::unique_ptr<QNetworkReply> antwort(netz.get(r));
+            ASSERT_TRUE(warteBis([&] { return antwort->isFinished(); }, 10000)) << pfad;
+            EXPECT_EQ(antwort->error(), QNetworkReply::NoError) << antwort->errorString().toStdString();
+            EXPECT_EQ(antwort->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200) << pfad;
+            EXPECT_TRUE(antwort->readAll().contains(enthaelt)) << pfad;
+        }
+        for (const char* pfad : {"/", "/api/zustand"}) {
+            const Antwort klar = frage(QHostAddress::LocalHost, s.port(), get(pfad), 2000);
+            EXPECT_EQ(klar.status, 0) << pfad;
+            EXPECT_FALSE(klar.koepfe.contains("HTTP/") || klar.inhalt.contains("<svg")
+                         || klar.inhalt.contains("leitung"))
+                << pfad;
+        }
+    }
 }
 
 // Two answers within one second of the cycle both reach an open page, in order, each with its

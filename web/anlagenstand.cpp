@@ -1,9 +1,7 @@
 #include "web/anlagenstand.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include "kern/satztabelle.h"
+#include "mqtt/jsonschreiber.h"
 #include "mqtt/nachrichten.h"
 
 namespace warmex {
@@ -18,14 +16,13 @@ void uebernimm(WerteTabelle& tabelle, const WerteTabelle& antwort)
             tabelle[i] = antwort[i];
 }
 
-QJsonObject objekt(const QByteArray& json) { return QJsonDocument::fromJson(json).object(); }
-
 }  // namespace
 
 Anlagenstand::Anlagenstand() = default;
 
 void Anlagenstand::nimmV(const VAntwort& a, const QDateTime& empfangen)
 {
+    m_rumpf.clear();
     uebernimm(m_V, a.werte);
     m_reglerDatum = a.reglerDatum;
     m_reglerZeit = a.reglerZeit;
@@ -43,6 +40,7 @@ void Anlagenstand::nimmV(const VAntwort& a, const QDateTime& empfangen)
 
 void Anlagenstand::nimmP(const PAntwort& a, const QDateTime& empfangen)
 {
+    m_rumpf.clear();
     uebernimm(m_P, a.werte);
     m_letzteAntwort = empfangen;
     ++m_pAntworten;
@@ -50,57 +48,77 @@ void Anlagenstand::nimmP(const PAntwort& a, const QDateTime& empfangen)
 
 QByteArray Anlagenstand::json(const QDateTime& jetzt) const
 {
+    // The rest is the same for every page and every request until the next answer or change of
+    // the line; only the PC's clock is written anew.
+    if (m_rumpf.isEmpty())
+        m_rumpf = rumpf();
+    JsonSchreiber j;
+    j.auf();
+    if (jetzt.isValid())
+        j.text("pc", jetzt.toString(Qt::ISODateWithMs));
+    else
+        j.null("pc");
+    QByteArray o = std::move(j).ergebnis();
+    o += ',';
+    o += m_rumpf;
+    return o;
+}
+
+QByteArray Anlagenstand::rumpf() const
+{
     const auto& V = m_V;
     const auto betrieb
         = [](const Satz& s, bool eins) { return QString::fromUtf16(findeBeschriftung(s, eins ? u"1" : u"0")->text); };
+    JsonSchreiber j;
+    j.auf();
+    if (m_letzteAntwort.isValid())
+        j.text("antwort", m_letzteAntwort.toString(Qt::ISODateWithMs));
+    else
+        j.null("antwort");
+    j.zahl("vAntworten", double(m_vAntworten)).zahl("pAntworten", double(m_pAntworten));
+    j.auf("leitung")
+        .wahr("simulation", m_leitung.simulation)
+        .wahr("verloren", m_leitung.verloren)
+        .text("herkunft", m_leitung.herkunft)
+        .text("einstellung", m_leitung.einstellung)
+        .text("text", leitungsText(m_leitung))
+        .zu();
     // The main window's controls by their names: texts, and for lamps and buttons whether they
     // are lit.
-    QJsonObject anzeige{
-        {QStringLiteral("Text6"), V[1]},
-        {QStringLiteral("Text7"), V[2]},
-        {QStringLiteral("Text13"), V[3]},
-        {QStringLiteral("Text12"), V[4]},
-        {QStringLiteral("Text4"), V[15]},
-        {QStringLiteral("Text5"), V[14]},
-        {QStringLiteral("Text2"), m_reglerDatum},
-        {QStringLiteral("Text3"), m_reglerZeit},
-        {QStringLiteral("Text9"), anzeigeText(satz(u'P', 1), m_P[1])},
-        {QStringLiteral("Text8"), anzeigeText(satz(u'P', 2), m_P[2])},
-        {QStringLiteral("Text15"), anzeigeText(satz(u'P', 8), m_P[8])},
-        {QStringLiteral("Text14"), anzeigeText(satz(u'P', 9), m_P[9])},
-        {QStringLiteral("Label12"), betrieb(satz(u'V', 9), V[9] == u"1")},
-        {QStringLiteral("Label2"), betrieb(satz(u'V', 10), V[10] == u"1")},
-        {QStringLiteral("Command19"), m_wasserSchritt},
-        {QStringLiteral("Label14"), m_wasserZeit},
-        {QStringLiteral("Command20"), m_heizSchritt},
-        {QStringLiteral("Label18"), m_heizZeit},
-    };
-    QJsonObject an{
-        {QStringLiteral("wasserpumpe"), V[6] == u"1"}, {QStringLiteral("brenner"), V[5] == u"1"},
-        {QStringLiteral("heizpumpe"), V[7] == u"1"},   {QStringLiteral("notbetrieb"), V[11] == u"1"},
-        {QStringLiteral("wasserTag"), V[9] == u"1"},   {QStringLiteral("heizenTag"), V[10] == u"1"},
-        {QStringLiteral("winter"), V[8] == u"0"},
-    };
-    QJsonObject leitung{
-        {QStringLiteral("simulation"), m_leitung.simulation},
-        {QStringLiteral("verloren"), m_leitung.verloren},
-        {QStringLiteral("herkunft"), m_leitung.herkunft},
-        {QStringLiteral("text"), leitungsText(m_leitung)},
-    };
-    const auto iso
-        = [](const QDateTime& t) { return t.isValid() ? QJsonValue(t.toString(Qt::ISODateWithMs)) : QJsonValue(); };
-    QJsonObject o{
-        {QStringLiteral("pc"), iso(jetzt)},
-        {QStringLiteral("antwort"), iso(m_letzteAntwort)},
-        {QStringLiteral("vAntworten"), double(m_vAntworten)},
-        {QStringLiteral("pAntworten"), double(m_pAntworten)},
-        {QStringLiteral("leitung"), leitung},
-        {QStringLiteral("anzeige"), anzeige},
-        {QStringLiteral("an"), an},
-        {QStringLiteral("werte"), objekt(Nachricht::zustand(m_V, m_reglerDatum, m_reglerZeit))},
-        {QStringLiteral("parameter"), objekt(Nachricht::parameter(m_P))},
-    };
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    j.auf("anzeige")
+        .text("Text6", V[1])
+        .text("Text7", V[2])
+        .text("Text13", V[3])
+        .text("Text12", V[4])
+        .text("Text4", V[15])
+        .text("Text5", V[14])
+        .text("Text2", m_reglerDatum)
+        .text("Text3", m_reglerZeit)
+        .text("Text9", anzeigeText(satz(u'P', 1), m_P[1]))
+        .text("Text8", anzeigeText(satz(u'P', 2), m_P[2]))
+        .text("Text15", anzeigeText(satz(u'P', 8), m_P[8]))
+        .text("Text14", anzeigeText(satz(u'P', 9), m_P[9]))
+        .text("Label12", betrieb(satz(u'V', 9), V[9] == u"1"))
+        .text("Label2", betrieb(satz(u'V', 10), V[10] == u"1"))
+        .text("Command19", m_wasserSchritt)
+        .text("Label14", m_wasserZeit)
+        .text("Command20", m_heizSchritt)
+        .text("Label18", m_heizZeit)
+        .zu();
+    j.auf("an")
+        .wahr("wasserpumpe", V[6] == u"1")
+        .wahr("brenner", V[5] == u"1")
+        .wahr("heizpumpe", V[7] == u"1")
+        .wahr("notbetrieb", V[11] == u"1")
+        .wahr("wasserTag", V[9] == u"1")
+        .wahr("heizenTag", V[10] == u"1")
+        .wahr("winter", V[8] == u"0")
+        .zu();
+    j.json("werte", Nachricht::zustand(m_V, m_reglerDatum, m_reglerZeit));
+    j.json("parameter", Nachricht::parameter(m_P));
+    QByteArray o = std::move(j.zu()).ergebnis();
+    // Without its brace: it follows the clock's key.
+    return o.sliced(1);
 }
 
 QString leitungsText(const Leitungsstand& l)

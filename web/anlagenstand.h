@@ -22,7 +22,11 @@ public:
 
     void nimmV(const VAntwort& a, const QDateTime& empfangen);
     void nimmP(const PAntwort& a, const QDateTime& empfangen);
-    void setzeLeitung(const Leitungsstand& l) { m_leitung = l; }
+    void setzeLeitung(const Leitungsstand& l)
+    {
+        m_leitung = l;
+        m_rumpf.clear();
+    }
 
     /// The state as JSON; `jetzt` is the PC's clock.
     [[nodiscard]] QByteArray json(const QDateTime& jetzt) const;
@@ -34,6 +38,9 @@ public:
     [[nodiscard]] std::int64_t pAntworten() const { return m_pAntworten; }
 
 private:
+    /// All but the PC's clock, without the opening brace.
+    [[nodiscard]] QByteArray rumpf() const;
+
     WerteTabelle m_V;
     WerteTabelle m_P;
     QString m_reglerDatum, m_reglerZeit;
@@ -44,6 +51,8 @@ private:
     /// A step value outside the table leaves its captions as they were, as in the window.
     QString m_wasserSchritt = QStringLiteral("Command19"), m_wasserZeit = QStringLiteral("Label14");
     QString m_heizSchritt = QStringLiteral("Command19"), m_heizZeit = QStringLiteral("Label14");
+    /// The JSON of the state but the clock, built when it is first asked for after a change.
+    mutable QByteArray m_rumpf;
 };
 
 /// "Verbindung zu … unterbrochen seit …" with its reason, as the window's "Kopplung" tip says it;

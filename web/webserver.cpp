@@ -274,9 +274,13 @@ Webserver::Webserver(WebOrdner ordner, const Uhr& uhr, Zugang zugang, QObject* p
     : QAbstractHttpServer(parent), m_ordner(std::move(ordner)), m_uhr(uhr), m_zugang(std::move(zugang))
 {
     ladeSeiten();
-    // A comment now and then, so that a page whose peer went away is noticed and its slot freed.
+    // A comment when nothing else went out for a while, so that a page whose peer went away is
+    // noticed and its slot freed.
     m_herzschlag.setInterval(15000);
-    connect(&m_herzschlag, &QTimer::timeout, this, [this] { pushe({}, {}); });
+    connect(&m_herzschlag, &QTimer::timeout, this, [this] {
+        if (!std::exchange(m_gepusht, false))
+            pushe({}, {});
+    });
     m_herzschlag.start();
 }
 
@@ -327,16 +331,18 @@ quint16 Webserver::port() const { return m_tcp ? m_tcp->serverPort() : 0; }
 void Webserver::zaehle(QTcpSocket* s)
 {
     ++m_verbindungen;
-    connect(s, &QObject::destroyed, this, [this] { --m_verbindungen; });
+    m_gesendet.insert(s, 0);
+    connect(s, &QObject::destroyed, this, [this, s] {
+        --m_verbindungen;
+        m_gesendet.remove(s);
+    });
     connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
     // Connected before the server's own reader: what a client sends before it has had an answer
     // is counted here, and one that sends too much is answered and closed before it is parsed.
-    auto* gesendet = new qint64(0);
-    connect(s, &QObject::destroyed, this, [gesendet] { delete gesendet; });
-    connect(s, &QTcpSocket::bytesWritten, s, [gesendet] { *gesendet = 0; });
-    connect(s, &QTcpSocket::readyRead, s, [s, gesendet] {
-        *gesendet += s->bytesAvailable();
-        if (*gesendet <= GroessteAnfrage)
+    connect(s, &QTcpSocket::readyRead, s, [this, s] {
+        qint64& gesendet = m_gesendet[s];
+        gesendet += s->bytesAvailable();
+        if (gesendet <= GroessteAnfrage)
             return;
         // Read away, so that the server's own reader after this one parses none of it, and closed
         // at once, so that nothing after it is read either.
@@ -347,22 +353,41 @@ void Webserver::zaehle(QTcpSocket* s)
     });
 }
 
+void Webserver::schreibe(QTcpSocket& s, const QByteArray& bytes)
+{
+    // What the client sends next is counted afresh: it has had its answer.
+    if (const auto zaehler = m_gesendet.find(&s); zaehler != m_gesendet.end())
+        *zaehler = 0;
+    s.write(bytes);
+}
+
 void Webserver::nimmV(const VAntwort& a)
 {
-    m_stand.nimmV(a, m_uhr.jetzt());
-    pushe("zustand", m_stand.json(m_uhr.jetzt()));
+    const QDateTime jetzt = m_uhr.jetzt();
+    m_stand.nimmV(a, jetzt);
+    pusheZustand(jetzt);
 }
 
 void Webserver::nimmP(const PAntwort& a)
 {
-    m_stand.nimmP(a, m_uhr.jetzt());
-    pushe("zustand", m_stand.json(m_uhr.jetzt()));
+    const QDateTime jetzt = m_uhr.jetzt();
+    m_stand.nimmP(a, jetzt);
+    pusheZustand(jetzt);
 }
 
 void Webserver::setzeLeitung(const Leitungsstand& l)
 {
+    if (l == m_stand.leitung())
+        return;
     m_stand.setzeLeitung(l);
-    pushe("zustand", m_stand.json(m_uhr.jetzt()));
+    pusheZustand(m_uhr.jetzt());
+}
+
+void Webserver::pusheZustand(const QDateTime& jetzt)
+{
+    // Built only for open pages; a request builds it when it comes.
+    if (!m_stroeme.isEmpty())
+        pushe("zustand", m_stand.json(jetzt));
 }
 
 void Webserver::neuerTag(const Tagesdatei& tag)
@@ -382,8 +407,9 @@ void Webserver::pushe(const QByteArray& ereignis, const QByteArray& daten)
             s->abort();
             continue;
         }
-        s->write(nachricht);
+        schreibe(*s, nachricht);
     }
+    m_gepusht = !ereignis.isEmpty();
 }
 
 bool Webserver::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
@@ -414,7 +440,7 @@ void Webserver::sende(QTcpSocket* socket, const Antwort& a)
     for (const auto& [name, wert] : a.koepfe)
         k += name + ": " + wert + "\r\n";
     k += "\r\n";
-    socket->write(k + a.inhalt);
+    schreibe(*socket, k + a.inhalt);
 }
 
 void Webserver::oeffneStrom(QTcpSocket* socket)
@@ -423,7 +449,7 @@ void Webserver::oeffneStrom(QTcpSocket* socket)
     k += QByteArray("Content-Security-Policy: ") + Sicherheit + "\r\nX-Content-Type-Options: nosniff\r\n\r\n";
     // The first event is the state as it is, so that a page that reconnects misses nothing.
     k += "retry: 2000\n\nevent: zustand\ndata: " + m_stand.json(m_uhr.jetzt()) + "\n\n";
-    socket->write(k);
+    schreibe(*socket, k);
     m_stroeme.append(socket);
 }
 
@@ -436,7 +462,8 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         a.inhalt = QByteArray(text) + '\n';
         return a;
     };
-    switch (m_zugang.pruefe(request.remoteAddress(), request.value("authorization"), m_uhr.jetzt())) {
+    const QDateTime jetzt = m_uhr.jetzt();
+    switch (m_zugang.pruefe(request.remoteAddress(), request.value("authorization"), jetzt)) {
     case Zugang::Urteil::Ja:
         break;
     case Zugang::Urteil::Gesperrt:
@@ -473,7 +500,7 @@ Webserver::Antwort Webserver::beantworte(const QHttpServerRequest& request, QTcp
         return a;
     }
     if (pfad == u"/api/zustand") {
-        a.inhalt = m_stand.json(m_uhr.jetzt());
+        a.inhalt = m_stand.json(jetzt);
         return a;
     }
     if (pfad == u"/api/ereignisse") {

@@ -2,6 +2,7 @@
 
 #include <QAbstractHttpServer>
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
@@ -74,7 +75,9 @@ private:
     void sende(QTcpSocket* socket, const Antwort& a);
     void oeffneStrom(QTcpSocket* socket);
     void pushe(const QByteArray& ereignis, const QByteArray& daten);
+    void pusheZustand(const QDateTime& jetzt);
     void zaehle(QTcpSocket* socket);
+    void schreibe(QTcpSocket& socket, const QByteArray& bytes);
 
     WebOrdner m_ordner;
     const Uhr& m_uhr;
@@ -82,8 +85,12 @@ private:
     Anlagenstand m_stand;
     QList<QPointer<QTcpSocket>> m_stroeme;
     QTimer m_herzschlag;
+    /// An event went out since the last beat.
+    bool m_gepusht = false;
     QTcpServer* m_tcp = nullptr;
     int m_verbindungen = 0;
+    /// What each connection has sent since its last answer.
+    QHash<QTcpSocket*, qint64> m_gesendet;
 #if QT_CONFIG(ssl)
     bool m_tls = false;
 #endif

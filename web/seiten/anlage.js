@@ -18,7 +18,7 @@ function zeige(s) {
   leitung.textContent = s.leitung.text;
   leitung.classList.toggle('sichtbar', s.leitung.text !== '');
   document.getElementById('Command15').classList.toggle('verloren', s.leitung.text !== '');
-  setzeText('Command15-text', s.leitung.simulation ? 'Simulation' : 'Kopplung');
+  setzeText('Command15-text', s.leitung.simulation ? 'Simulation' : 'Kopplung ' + s.leitung.einstellung);
   if (s.pc) abstand = Date.parse(s.pc) - Date.now();
   document.body.dataset.vAntworten = s.vAntworten;
   document.body.dataset.pAntworten = s.pAntworten;

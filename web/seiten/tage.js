@@ -9,11 +9,17 @@ async function zeigeTag(datei) {
   setzeText('titel', t.tag.datum);
   for (const [id, text] of Object.entries(t.anzeige)) setzeText(id, text);
   document.getElementById('download').href = '/api/tage/' + encodeURIComponent(datei) + '.csv';
-  document.body.dataset.tag = datei;
-  if (t.tag.tag && window.Chart) {
-    const v = await holeJson('/api/verlauf?von=' + t.tag.tag + '&tage=1');
-    diagramm = zeichneVerlauf(document.getElementById('diagramm'), v, diagramm);
+  // A day whose date is no real date has no history to ask for; its figures show all the same.
+  let v = null;
+  if (t.tag.tag) {
+    try { v = await holeJson('/api/verlauf?von=' + t.tag.tag + '&tage=1'); } catch (e) { v = null; }
   }
+  const mitVerlauf = v != null && v.zeit.length > 0;
+  if (diagramm) diagramm.destroy();
+  diagramm = mitVerlauf && window.Chart ? zeichneVerlauf(document.getElementById('diagramm'), v, null) : null;
+  document.getElementById('ohneVerlauf').classList.toggle('sichtbar', !mitVerlauf);
+  document.body.dataset.verlauf = mitVerlauf ? 'ja' : 'nein';
+  document.body.dataset.tag = datei;
 }
 
 async function ladeListe() {
