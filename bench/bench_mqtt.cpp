@@ -1,6 +1,6 @@
 // The cycle with a new V answer in the buffer, without MQTT and with the bridge connected to a
-// broker that refuses (nothing listens on the port) or never answers (an address that swallows
-// the connect); and the publish path of one state message. WARMEX_BENCH_BROKER=host:port adds
+// broker that refuses (nothing listens on the port) or never answers (a port on this machine that
+// takes the connection and says nothing); and the publish path of one state message. WARMEX_BENCH_BROKER=host:port adds
 // the same against a broker that is there.
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -25,6 +25,24 @@ namespace {
 
 enum class Ziel { Aus, Abgewiesen, Schwarzes_Loch, Broker };
 
+/// A port on loopback that listens but never accepts: the connection is made by the system and
+/// no byte ever comes back.
+quint16 stummerPort()
+{
+    static const quint16 port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t laenge = sizeof a;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &laenge) != 0)
+            return quint16(0);
+        return quint16(ntohs(a.sin_port));  // the socket stays open for the whole run
+    }();
+    return port;
+}
+
 std::optional<MqttAdresse> adresse(Ziel z)
 {
     switch (z) {
@@ -33,7 +51,7 @@ std::optional<MqttAdresse> adresse(Ziel z)
     case Ziel::Abgewiesen:
         return MqttAdresse{false, QStringLiteral("127.0.0.1"), freierPort()};
     case Ziel::Schwarzes_Loch:
-        return MqttAdresse{false, QStringLiteral("10.255.255.1"), 1883};
+        return MqttAdresse{false, QStringLiteral("127.0.0.1"), stummerPort()};
     case Ziel::Broker:
         if (const QString b = qEnvironmentVariable("WARMEX_BENCH_BROKER"); !b.isEmpty())
             return leseMqttAdresse(QStringLiteral("mqtt://") + b);

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The web page under load: the headless program on the controller emulator (pushing every 2 s)
-# runs MINUTES without a page, then MINUTES with PAGES open push streams and a state request
-# from each page every 10 s. Prints the program's CPU seconds and RSS growth in each phase (and
+# runs MINUTES without a page, then MINUTES with PAGES open push streams (and, with ABFRAGE=N, a
+# state request from each page every N seconds). Prints the program's CPU seconds and RSS growth in each phase (and
 # in each half of it) and the ratio of the CPU times.
 #
-#   bash scripts/bench-web-last.sh [MINUTES] [PAGES]      (default 10 minutes, 20 pages)
+#   [ABFRAGE=N] bash scripts/bench-web-last.sh [MINUTES] [PAGES]      (default 10 minutes, 20 pages)
 #
 # Uses the build in build/ (bash scripts/test.sh builds it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minuten=${1:-10}
 seiten=${2:-20}
+# A page holds its push stream only, as the browser's pages do; ABFRAGE=N makes each also ask for
+# the state every N seconds, as a dashboard polling the API would.
+abfrage=${ABFRAGE:-0}
 sekunden=$((minuten * 60))
 tmp=$(mktemp -d)
 pids=()
@@ -49,8 +52,10 @@ phase() {  # name, with pages (0/1)
     for ((s = 0; s < seiten; ++s)); do
       curl -sN "http://127.0.0.1:$port/api/ereignisse" >/dev/null 2>&1 &
       seitenpids+=($!)
-      (while sleep 10; do curl -s "http://127.0.0.1:$port/api/zustand" >/dev/null 2>&1 || true; done) &
-      seitenpids+=($!)
+      if [ "$abfrage" -gt 0 ]; then
+        (while sleep "$abfrage"; do curl -s "http://127.0.0.1:$port/api/zustand" >/dev/null 2>&1 || true; done) &
+        seitenpids+=($!)
+      fi
     done
   fi
   # A minute to settle, then the measured span.
