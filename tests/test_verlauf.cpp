@@ -22,18 +22,6 @@ using namespace warmex::test;
 
 namespace {
 
-/// A V answer as the controller sends it, V001 to V017, with the room temperature `raum`.
-QString vAntwort(const char* datum, const char* zeit, int raum)
-{
-    QString text;
-    for (int i = 1; i <= 17; ++i) {
-        const QString wert = i == 1 ? QString::number(raum) : i == 2 ? QStringLiteral("-26") : QString::number(i);
-        text += QStringLiteral("%1;%2;V%3;%4;Beschreibung\r\n")
-                    .arg(QLatin1String(datum), QLatin1String(zeit), QString::number(i).rightJustified(3, u'0'), wert);
-    }
-    return text;
-}
-
 /// The cycle with the history recorder connected, as the running program has them.
 struct Aufnahme {
     TestProgramm t;
@@ -63,14 +51,14 @@ TEST(Verlauf, EineZeileJeAntwort)
     for (bool fensterSichtbar : {false, true}) {
         SCOPED_TRACE(fensterSichtbar);
         Aufnahme a;
-        a.t.puffer().setText(vAntwort("01.02.26", "08:00:00", 215));
+        a.t.puffer().setText(verlaufsAntwort("01.02.26", "08:00:00", 215));
         for (int n = 0; n < 3; ++n)
             a.zyklus.schritt(fensterSichtbar);
         // The same answer sent again is the same reading, not a new one.
-        a.t.puffer().setText(vAntwort("01.02.26", "08:00:00", 215));
+        a.t.puffer().setText(verlaufsAntwort("01.02.26", "08:00:00", 215));
         a.zyklus.schritt(fensterSichtbar);
         a.t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 2)));
-        a.t.puffer().setText(vAntwort("01.02.26", "08:00:02", 216));
+        a.t.puffer().setText(verlaufsAntwort("01.02.26", "08:00:02", 216));
         a.zyklus.schritt(fensterSichtbar);
         a.zyklus.schritt(fensterSichtbar);
 
@@ -88,9 +76,10 @@ TEST(Verlauf, AntwortImEintreffenZaehltErstGanz)
     // The answer arrives in two parts around a cycle: the row must hold the new answer's values,
     // not the first half's mixed with the previous answer's.
     Aufnahme a;
-    a.t.puffer().setText(vAntwort("01.02.26", "08:00:00", 215));
+    a.t.puffer().setText(verlaufsAntwort("01.02.26", "08:00:00", 215));
     a.zyklus.schritt(false);
-    const QString neu = vAntwort("01.02.26", "08:00:02", 230).replace(QStringLiteral(";16;"), QStringLiteral(";61;"));
+    const QString neu
+        = verlaufsAntwort("01.02.26", "08:00:02", 230).replace(QStringLiteral(";16;"), QStringLiteral(";61;"));
     const qsizetype haelfte = neu.indexOf(u"V009");
     a.t.puffer().einfuegen(QStringView(neu).left(haelfte));
     a.zyklus.schritt(false);
@@ -108,10 +97,10 @@ TEST(Verlauf, TageswechselUmMitternacht)
 {
     Aufnahme a;
     a.t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(23, 59, 59)));
-    a.t.puffer().setText(vAntwort("01.02.26", "23:59:58", 200));
+    a.t.puffer().setText(verlaufsAntwort("01.02.26", "23:59:58", 200));
     a.zyklus.schritt(false);
     a.t.uhr.stellen(QDateTime(QDate(2026, 2, 2), QTime(0, 0, 1)));
-    a.t.puffer().setText(vAntwort("02.02.26", "00:00:00", 199));
+    a.t.puffer().setText(verlaufsAntwort("02.02.26", "00:00:00", 199));
     a.zyklus.schritt(false);
 
     const QList<QByteArray> gestern = a.zeilen(QDate(2026, 2, 1)), heute = a.zeilen(QDate(2026, 2, 2));
@@ -194,7 +183,7 @@ TEST(Verlauf, LinkStattTagesdateiEinmalGemeldet)
     ASSERT_TRUE(QFile::link(fremd, a.datei()));
     Fehlerausgabe fehler;
     for (int n = 0; n < 3; ++n) {
-        a.t.puffer().setText(vAntwort("01.02.26", qPrintable(QStringLiteral("08:00:0%1").arg(n)), 200 + n));
+        a.t.puffer().setText(verlaufsAntwort("01.02.26", qPrintable(QStringLiteral("08:00:0%1").arg(n)), 200 + n));
         a.zyklus.schritt(false);
     }
     EXPECT_EQ(fehler.text().count("symbolic link"), 1);
@@ -253,7 +242,7 @@ TEST(Verlauf, VollePlatteEinmalGemeldetUndZyklusLaeuftWeiter)
     auto antwort = [&](int raum) {
         ++sekunde;
         a.t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, sekunde)));
-        a.t.puffer().setText(vAntwort("01.02.26", qPrintable(QTime(8, 0, sekunde).toString("hh:mm:ss")), raum));
+        a.t.puffer().setText(verlaufsAntwort("01.02.26", qPrintable(QTime(8, 0, sekunde).toString("hh:mm:ss")), raum));
         return a.zyklus.schritt(false);
     };
     // The day's file ends 30 bytes short of a page, and the disk is full: the next row is cut
@@ -291,7 +280,7 @@ TEST(Verlauf, ErsteZeileAufVollerPlatteLaesstKeineLeereDatei)
         GTEST_SKIP() << lw.fehlt();
     lw.fuelle();
     Fehlerausgabe fehler;
-    a.t.puffer().setText(vAntwort("01.02.26", "08:00:00", 210));
+    a.t.puffer().setText(verlaufsAntwort("01.02.26", "08:00:00", 210));
     a.zyklus.schritt(false);
     EXPECT_EQ(a.verlauf.fehlschlaege(), 1);
     EXPECT_EQ(fehler.text().count("warmex: history file"), 1);
@@ -299,7 +288,7 @@ TEST(Verlauf, ErsteZeileAufVollerPlatteLaesstKeineLeereDatei)
 
     lw.leere();
     a.t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 1)));
-    a.t.puffer().setText(vAntwort("01.02.26", "08:00:01", 211));
+    a.t.puffer().setText(verlaufsAntwort("01.02.26", "08:00:01", 211));
     a.zyklus.schritt(false);
     const QList<QByteArray> z = a.zeilen();
     ASSERT_EQ(z.size(), 2) << "the header and the row";
@@ -318,8 +307,8 @@ TEST(Verlauf, JedeAntwortAmEmpfangsweg)
     Betrieb& b = t.betrieb();
     b.oeffneLeitung();
     const QString pfad = verlaufsdatei(t.wurzel.filePath(QStringLiteral("Verlauf")), QDate(2026, 2, 1));
-    const QString zwei = vAntwort("01.02.26", "08:00:00", 215) + vAntwort("01.02.26", "08:00:01", 216);
-    const QString dritte = vAntwort("01.02.26", "08:00:02", 217);
+    const QString zwei = verlaufsAntwort("01.02.26", "08:00:00", 215) + verlaufsAntwort("01.02.26", "08:00:01", 216);
+    const QString dritte = verlaufsAntwort("01.02.26", "08:00:02", 217);
     t.puffer().empfangen(zwei);
     const qsizetype mitten = dritte.indexOf(u"V016") + 6;  // within its value
     t.puffer().empfangen(QStringView(dritte).first(mitten));

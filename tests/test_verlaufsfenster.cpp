@@ -68,18 +68,6 @@ std::pair<double, double> spanne(const QList<QPointF>& punkte)
     return {a->y(), b->y()};
 }
 
-/// A V answer as the controller sends it, V001 to V017, with the room temperature `raum`.
-QString vAntwort(const char* datum, const char* zeit, int raum)
-{
-    QString text;
-    for (int i = 1; i <= 17; ++i) {
-        const QString wert = i == 1 ? QString::number(raum) : i == 2 ? QStringLiteral("-26") : QString::number(i);
-        text += QStringLiteral("%1;%2;V%3;%4;Beschreibung\r\n")
-                    .arg(QLatin1String(datum), QLatin1String(zeit), QString::number(i).rightJustified(3, u'0'), wert);
-    }
-    return text;
-}
-
 }  // namespace
 
 TEST(Verlaufsfenster, AusDemHauptfensterMitDenReihenDesTages)
@@ -148,7 +136,7 @@ TEST(Verlaufsfenster, HauptfensterZeichnetAuf)
     TestProgramm t;
     t.uhr.stellen(QDateTime(QDate(2026, 2, 1), QTime(8, 0, 0)));
     Form1 f(t.betrieb());
-    t.puffer().empfangen(vAntwort("01.02.26", "08:00:00", 215));
+    t.puffer().empfangen(verlaufsAntwort("01.02.26", "08:00:00", 215));
     f.Timer1_Timer();
     f.Timer1_Timer();
     const QByteArray inhalt = leseBytes(verlaufsdatei(t.wurzel.filePath(QStringLiteral("Verlauf")), QDate(2026, 2, 1)));

@@ -64,6 +64,17 @@ std::unique_ptr<PseudoTerminal> steckeAnCom1(TestProgramm& t, const QString& lin
     return geraet;
 }
 
+QString verlaufsAntwort(const char* datum, const char* zeit, int raum)
+{
+    QString text;
+    for (int i = 1; i <= 17; ++i) {
+        const QString wert = i == 1 ? QString::number(raum) : i == 2 ? QStringLiteral("-26") : QString::number(i);
+        text += QStringLiteral("%1;%2;V%3;%4;Beschreibung\r\n")
+                    .arg(QLatin1String(datum), QLatin1String(zeit), QString::number(i).rightJustified(3, u'0'), wert);
+    }
+    return text;
+}
+
 QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen)
 {
     QString s;

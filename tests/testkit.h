@@ -31,6 +31,10 @@ namespace warmex::test {
 /// among them).
 QString zufallsText(QRandomGenerator& z, qsizetype laenge, QStringView zeichen = u"ab\r\n;7");
 
+/// A V answer as the controller sends it, V001 to V017, stamped `datum` and `zeit`, with the
+/// room temperature `raum`, the outside temperature -26 and each other record its own number.
+QString verlaufsAntwort(const char* datum, const char* zeit, int raum);
+
 /// A program with a fixed clock, timers that never fire by themselves, a temporary data root
 /// (with Archiv/ and Jahr/ unless told otherwise), fatal errors recorded instead of shown and the
 /// log recorded (and still written to standard error).
